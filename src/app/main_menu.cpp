@@ -1,0 +1,73 @@
+#include "app/main_menu.h"
+
+#include <cerrno>
+
+#include "console/console.h"
+#include "editors/printer_map_editor.h"
+#include "editors/screen_graphics_editor.h"
+
+namespace {
+
+void show_menu() {
+  print("\n\n%s\n%s\n%s\n\n%s\n%s\n%s\n%s\n\n%s\n%s\n\n%s\n\n%s\n\n%s",
+        "This program adjusts tables in the console driver that affect the way that",
+        "KALTO III displays and prints certain symbols. Please select among the",
+        "following options:",
+        "  A  Modify Printer Character Set. Allows you to match the symbols available",
+        "     on your printer to those needed to print KALTO III reports. NOTE -- you",
+        "     must use INSTALL to set \"Special\" international printing or these",
+        "     modifications will not take effect.",
+        "  B  Modify screen block graphics. Use this only if you are using a console",
+        "     that is not IBM or Z100 compatible.",
+        "  Q  Quit without saving changes.",
+        "  W  Save changes and quit.",
+        "Enter selection: ");
+}
+
+}  // namespace
+
+int main_menu(DriverImage& image) {
+  for (;;) {
+    show_menu();
+    for (bool shown = true; shown;) {
+      int key = read_key();
+      if (key == kEndOfInput) {
+        errno = 0;
+        report_error("kaltomod: end of input, quitting without saving");
+        return 1;
+      }
+      if (key >= 'a' && key <= 'z') key -= 0x20;
+      put_char(key);
+      switch (key) {
+        case 'A':
+          edit_printer_map(image);
+          print("\n\n\n\n\n\n\n\n\n\n\n\n\n\n");
+          shown = false;
+          break;
+        case 'B':
+          edit_screen_graphics(image);
+          print("\n\n\n\n\n\n\n\n\n\n\n\n\n\n");
+          shown = false;
+          break;
+        case 'Q':
+          print("\n\n");
+          return 0;
+        case 'W':
+          switch (save_driver_image(image)) {
+            case SaveResult::kSaved:
+              return 0;
+            case SaveResult::kCloseFailed:
+              report_error("Can't close output file\n.");
+              break;
+            case SaveResult::kWriteFailed:
+            case SaveResult::kReopenFailed:
+              break;
+          }
+          break;
+        default:
+          print("\b \b");
+          break;
+      }
+    }
+  }
+}

@@ -1,0 +1,52 @@
+#include "app/startup.h"
+
+#include "app/driver_path.h"
+#include "app/main_menu.h"
+#include "console/console.h"
+#include "driver/driver_image.h"
+
+namespace {
+
+// The driver text comes from the file: control bytes other than tab and line
+// ends are shown in caret form so the file cannot drive the terminal.
+void show_driver_text(const DriverImage& image) {
+  DriverText text = driver_text(image);
+  for (std::size_t i = 0; i < text.length; ++i) {
+    unsigned char c = text.bytes[i];
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+      put_char('^');
+      put_char(c + 0x40);
+    } else {
+      put_char(c);
+    }
+  }
+}
+
+}  // namespace
+
+int run_kaltomod(int argc, char** argv) {
+  terminal_start();
+  DriverPath path = build_driver_path(argc > 1 ? argv[1] : nullptr);
+
+  print("\n\n\n\n\n\n\n\n");
+  print("KALTOMOD  KALTO III Console Driver Modification Program  Version 3.1\n"
+        "Made 2026 by the kaltomod developers\n%s\n",
+        "Keep a copy of KALTO3.COD: changes are written over the file itself.\n");
+
+  static DriverImage image;  // lives, with its open file, for the whole run
+  switch (load_driver_image(image, path.typed.c_str(), path.shown.c_str())) {
+    case LoadResult::kLoaded:
+      break;
+    case LoadResult::kCannotOpen:
+      print("Can't find KALTO3.COD.\n\n");
+      print("If KALTO3.COD is on another disk or directory, please supply the\n");
+      print("path on the command line.\n\n");
+      return 1;
+    default:
+      return 1;
+  }
+
+  print("Modifying %s:\n\n", path.shown.c_str());
+  show_driver_text(image);
+  return main_menu(image);
+}

@@ -1,0 +1,85 @@
+#include "console/console.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Output waits here until the program waits for input, unless it goes to a
+// screen; one write per wait keeps scripted runs cheap.
+std::string pending;
+
+void emit(const char* data, std::size_t n) {
+  pending.append(data, n);
+  if (terminal_output_is_screen()) flush_output();
+}
+
+}  // namespace
+
+void flush_output() {
+  if (pending.empty()) return;
+  terminal_write(1, pending.data(), pending.size());
+  pending.clear();
+}
+
+void print(const char* format, ...) {
+  char small[512];
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  int n = std::vsnprintf(small, sizeof small, format, args);
+  va_end(args);
+  if (n >= 0 && static_cast<std::size_t>(n) < sizeof small) {
+    emit(small, static_cast<std::size_t>(n));
+  } else if (n > 0) {
+    std::string big(static_cast<std::size_t>(n) + 1, '\0');
+    std::vsnprintf(big.data(), big.size(), format, again);
+    emit(big.data(), static_cast<std::size_t>(n));
+  }
+  va_end(again);
+}
+
+void put_char(int c) {
+  char byte = static_cast<char>(c);
+  // A terminal shows most control bytes as nothing (ESC even swallows what
+  // follows), so an echoed key could not be erased by "\b \b"; stand in a
+  // visible one-column mark for them there.
+  bool invisible = (c < 0x20 && c != '\a' && c != '\b' && c != '\t' && c != '\n' && c != '\r') ||
+                   c == 0x7F;
+  if (invisible && terminal_output_is_screen()) byte = '?';
+  emit(&byte, 1);
+}
+
+int read_key() {
+  flush_output();
+  return terminal_read_key();
+}
+
+int read_key_echo() {
+  int key = read_key();
+  if (key != kEndOfInput) put_char(key);
+  return key;
+}
+
+std::size_t read_input_line(char* buf, std::size_t cap) {
+  flush_output();
+  return terminal_read_line(buf, cap);
+}
+
+void report_error(const char* message) {
+  int error = errno;  // before flushing, which may touch errno
+  flush_output();
+  std::string text = message;
+  if (error != 0) {
+    if (!text.empty()) text += ": ";
+    text += std::strerror(error);
+    text += '\n';
+  } else if (text.empty() || text.back() != '\n') {
+    text += '\n';
+  }
+  terminal_write(2, text.data(), text.size());
+}

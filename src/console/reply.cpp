@@ -1,0 +1,78 @@
+#include "console/reply.h"
+
+#include "console/console.h"
+
+namespace {
+
+// The line being answered; whatever a token leaves of it stays for the next.
+char line[4096];
+std::size_t line_len = 0;
+std::size_t line_pos = 0;
+bool input_ended = false;
+
+bool is_blank(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
+
+// Makes a byte available, reading another line when this one is used up.
+bool have_byte() {
+  if (line_pos < line_len) return true;
+  if (input_ended) return false;
+  line_len = read_input_line(line, sizeof line);
+  line_pos = 0;
+  if (line_len == 0) input_ended = true;
+  return line_len > 0;
+}
+
+}  // namespace
+
+void reset_reply_input() {
+  line_len = line_pos = 0;
+  input_ended = false;
+}
+
+int read_token(char* buffer, int max) {
+  for (;;) {
+    if (!have_byte()) {
+      buffer[0] = '\0';
+      return -1;
+    }
+    if (!is_blank(static_cast<unsigned char>(line[line_pos]))) break;
+    ++line_pos;
+  }
+  int n = 0;
+  while (n < max && have_byte() && !is_blank(static_cast<unsigned char>(line[line_pos])))
+    buffer[n++] = line[line_pos++];
+  buffer[n] = '\0';
+  return 1;
+}
+
+int read_reply(char (&buffer)[kReplyMax + 1]) {
+  if (read_token(buffer, kReplyMax) < 0) return -1;
+  bool longer = false;
+  while (have_byte() && !is_blank(static_cast<unsigned char>(line[line_pos]))) {
+    ++line_pos;
+    longer = true;
+  }
+  return longer ? 0 : 1;
+}
+
+int parse_hex(const char* token, std::uint16_t& value) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(token);
+  while (is_blank(*p)) ++p;
+  if (*p == '\0') return -1;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  unsigned number = 0;
+  bool any = false;
+  for (;; ++p) {
+    unsigned digit;
+    if (*p >= '0' && *p <= '9') digit = *p - '0';
+    else if (*p >= 'A' && *p <= 'F') digit = *p - 'A' + 10;
+    else if (*p >= 'a' && *p <= 'f') digit = *p - 'a' + 10;
+    else break;
+    number = ((number << 4) | digit) & 0xFFFF;
+    any = true;
+  }
+  if (!any) return 0;
+  value = static_cast<std::uint16_t>(negative ? (0x10000 - number) & 0xFFFF : number);
+  return 1;
+}

@@ -1,0 +1,23 @@
+// Replies typed on a line: tokens and hexadecimal numbers.
+#pragma once
+
+#include <cstdint>
+
+// The most characters a reply without a limit of its own may have.
+constexpr int kReplyMax = 5;
+
+// Stores the next token (at most max characters) in buffer, terminated, and
+// returns 1; at the end of input stores an empty token and returns -1.
+int read_token(char* buffer, int max);
+
+// Converts the hexadecimal number at the start of token: 1 when a number was
+// stored in value (low 16 bits), 0 when no digit came, -1 for an empty token.
+int parse_hex(const char* token, std::uint16_t& value);
+
+// A reply without a limit of its own: 1 for a token of up to kReplyMax
+// characters, 0 for a longer one (consumed whole and rejected), -1 at the end
+// of input.
+int read_reply(char (&buffer)[kReplyMax + 1]);
+
+// Forgets everything read so far (for tests and in-memory sessions).
+void reset_reply_input();

@@ -1,0 +1,229 @@
+// POSIX terminal: the whole run in non-canonical, no-echo mode so keys need
+// no Enter, canonical with echo only while a reply line is typed. Output
+// processing and signals stay on. The settings found at start are put back
+// on every way out: exit, fatal signals, and across Ctrl-Z.
+#include "console/terminal.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+namespace {
+
+constexpr int kIn = 0;
+constexpr int kEscTimeoutMs = 50;
+
+enum Mode : int { kOriginal, kKeys, kLine };
+
+bool started = false;
+bool in_tty = false;
+bool in_regular = false;
+bool out_screen = false;
+bool ended = false;
+int pushed_back = -1;  // a byte read ahead while telling ESC from a sequence
+
+termios original_mode;
+termios key_mode;
+termios line_mode;
+volatile sig_atomic_t current = kOriginal;
+
+void apply(int mode) {
+  const termios* t = mode == kKeys ? &key_mode : mode == kLine ? &line_mode : &original_mode;
+  tcsetattr(kIn, TCSANOW, t);  // TCSANOW: typed-ahead keys must survive
+}
+
+void set_mode(Mode mode) {
+  if (!in_tty || current == mode) return;
+  current = mode;
+  apply(mode);
+}
+
+void on_fatal_signal(int sig) {
+  if (in_tty) tcsetattr(kIn, TCSANOW, &original_mode);
+  signal(sig, SIG_DFL);
+  raise(sig);  // delivered, with the default action, once the handler returns
+}
+
+void on_stop_signal(int) {
+  int saved = errno;
+  tcsetattr(kIn, TCSANOW, &original_mode);
+  signal(SIGTSTP, SIG_DFL);
+  raise(SIGTSTP);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);  // stops here until SIGCONT
+  struct sigaction again {};
+  again.sa_handler = on_stop_signal;
+  sigemptyset(&again.sa_mask);
+  sigaction(SIGTSTP, &again, nullptr);
+  apply(current);
+  errno = saved;
+}
+
+void on_continue(int) {
+  int saved = errno;
+  apply(current);
+  errno = saved;
+}
+
+void install(int sig, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(sig, &action, nullptr);
+}
+
+void restore_at_exit() { terminal_stop(); }
+
+// One byte from standard input, or -1 at its end (or on a read error).
+int read_byte() {
+  if (pushed_back >= 0) {
+    int c = pushed_back;
+    pushed_back = -1;
+    return c;
+  }
+  if (ended) return -1;
+  unsigned char c;
+  for (;;) {
+    ssize_t n = read(kIn, &c, 1);
+    if (n == 1) return c;
+    if (n < 0 && errno == EINTR) continue;
+    ended = true;
+    return -1;
+  }
+}
+
+bool byte_within(int ms) {
+  if (pushed_back >= 0) return true;
+  pollfd p{kIn, POLLIN, 0};
+  for (;;) {
+    int r = poll(&p, 1, ms);
+    if (r < 0 && errno == EINTR) continue;
+    return r > 0;
+  }
+}
+
+// After ESC: swallow the rest of a cursor or function key sequence.
+// Returns false when the ESC stood alone.
+bool swallow_sequence() {
+  if (!byte_within(kEscTimeoutMs)) return false;
+  int c = read_byte();
+  if (c < 0) return true;
+  if (c == 0x1B) {  // ESC ESC: the first was a key of its own
+    pushed_back = c;
+    return false;
+  }
+  if (c == 'O') {  // SS3: one final byte
+    if (byte_within(kEscTimeoutMs)) read_byte();
+    return true;
+  }
+  if (c != '[') return true;  // Alt+key: no meaning either
+  // CSI: parameter and intermediate bytes up to a final byte 0x40..0x7E.
+  for (int i = 0; i < 32 && byte_within(kEscTimeoutMs); ++i) {
+    c = read_byte();
+    if (c < 0 || (c >= 0x40 && c <= 0x7E)) break;
+  }
+  return true;
+}
+
+}  // namespace
+
+void terminal_start() {
+  if (started) return;
+  started = true;
+  struct stat st;
+  in_regular = fstat(kIn, &st) == 0 && S_ISREG(st.st_mode);
+  out_screen = isatty(1) == 1;
+  if (isatty(kIn) != 1 || tcgetattr(kIn, &original_mode) != 0) return;
+  in_tty = true;
+  key_mode = original_mode;
+  key_mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  key_mode.c_cc[VMIN] = 1;
+  key_mode.c_cc[VTIME] = 0;
+  line_mode = original_mode;
+  line_mode.c_lflag |= ICANON | ECHO;
+  std::atexit(restore_at_exit);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) install(sig, on_fatal_signal);
+  install(SIGTSTP, on_stop_signal);
+  install(SIGCONT, on_continue);
+  set_mode(kKeys);
+}
+
+void terminal_stop() { set_mode(kOriginal); }
+
+bool terminal_output_is_screen() { return out_screen; }
+
+int terminal_read_key() {
+  for (;;) {
+    int c = read_byte();
+    if (c < 0) return kEndOfInput;
+    if (c != 0x1B || !in_tty) return c;
+    if (!swallow_sequence()) return c;
+  }
+}
+
+std::size_t terminal_read_line(char* buf, std::size_t cap) {
+  if (cap == 0) return 0;
+  std::size_t n = 0;
+  if (pushed_back >= 0) {
+    buf[n++] = static_cast<char>(pushed_back);
+    pushed_back = -1;
+    if (buf[0] == '\n') return n;
+  }
+  if (ended) return n;
+  if (in_tty) {
+    // Canonical mode hands over at most one line per read.
+    set_mode(kLine);
+    ssize_t got;
+    do got = read(kIn, buf + n, cap - n);
+    while (got < 0 && errno == EINTR);
+    set_mode(kKeys);
+    if (got <= 0) ended = true;
+    return got > 0 ? n + static_cast<std::size_t>(got) : n;
+  }
+  if (in_regular) {
+    // Read a block, then give back what lies beyond the line.
+    ssize_t got;
+    do got = read(kIn, buf + n, cap - n);
+    while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+      ended = true;
+      return n;
+    }
+    std::size_t end = n + static_cast<std::size_t>(got);
+    void* nl = std::memchr(buf + n, '\n', end - n);
+    if (nl) {
+      std::size_t keep = static_cast<std::size_t>(static_cast<char*>(nl) - buf) + 1;
+      if (keep < end && lseek(kIn, -static_cast<off_t>(end - keep), SEEK_CUR) >= 0) end = keep;
+    }
+    return end;
+  }
+  // A pipe cannot give bytes back: take them one at a time.
+  while (n < cap) {
+    int c = read_byte();
+    if (c < 0) break;
+    buf[n++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  return n;
+}
+
+bool terminal_write(int fd, const char* data, std::size_t n) {
+  while (n > 0) {
+    ssize_t done = write(fd, data, n);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    data += done;
+    n -= static_cast<std::size_t>(done);
+  }
+  return true;
+}

@@ -1,0 +1,31 @@
+// The platform's file services for the driver file. Each call sets errno to
+// 0 before it starts, so a failure's errno is its own and a success leaves 0.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct DriverFile {
+  int fd = -1;
+  std::string opened_path;  // what was opened, for reopening after a failed save
+};
+
+// Opens the driver file read-write, never creating or truncating it.
+// typed_path is the path as built from the command line, shown_path the same
+// upper-cased; each platform opens the one its file system expects.
+bool file_open(DriverFile& file, const char* typed_path, const char* shown_path);
+// Opens the same file again after it was closed.
+bool file_reopen(DriverFile& file);
+bool file_is_open(const DriverFile& file);
+// The file's length, without moving its position.
+bool file_length(const DriverFile& file, std::uint64_t& length);
+// Reads up to n bytes from the current position; returns how many arrived.
+std::size_t file_read(DriverFile& file, std::uint8_t* data, std::size_t n);
+bool file_rewind(DriverFile& file);
+// Writes n bytes, retrying short writes; returns how many were written.
+std::size_t file_write(DriverFile& file, const std::uint8_t* data, std::size_t n);
+// Makes the written bytes durable.
+bool file_sync(DriverFile& file);
+// Closes the file; it is closed afterwards even when this fails.
+bool file_close(DriverFile& file);
