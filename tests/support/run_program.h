@@ -1,0 +1,35 @@
+// Runs the built kaltomod as a child process with scripted standard input.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct RunResult {
+  std::string out;
+  std::string err;
+  int status = -1;  // exit status, or -1 when killed by a signal
+  int signal = 0;   // the signal that ended it, if any
+};
+
+struct RunOptions {
+  std::vector<std::string> args;  // after the program name
+  std::string input;              // standard input, through a pipe
+  std::string cwd;                // empty: the test's own
+  std::vector<std::string> wrapper;  // e.g. {"strace", "-f", ...}: run kaltomod under it
+  int timeout_seconds = 20;
+};
+
+// The kaltomod under test (KALTOMOD_BINARY, set by the build).
+std::string kaltomod_path();
+RunResult run_kaltomod(const RunOptions& options);
+
+// A directory that is removed with everything in it when it goes.
+struct TempDir {
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::string path;
+  std::string file(const std::string& name) const { return path + "/" + name; }
+};
