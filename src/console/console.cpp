@@ -25,7 +25,8 @@ void flush_output() {
   pending.clear();
 }
 
-void print(const char* format, ...) {
+// printf-style by design: the compiler checks every call's format.
+void print(const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
   char small[512];
   va_list args;
   va_start(args, format);
@@ -37,7 +38,7 @@ void print(const char* format, ...) {
     emit(small, static_cast<std::size_t>(n));
   } else if (n > 0) {
     std::string big(static_cast<std::size_t>(n) + 1, '\0');
-    std::vsnprintf(big.data(), big.size(), format, again);
+    (void)std::vsnprintf(big.data(), big.size(), format, again);  // n again
     emit(big.data(), static_cast<std::size_t>(n));
   }
   va_end(again);

@@ -45,17 +45,18 @@ void set_mode(Mode mode) {
   apply(mode);
 }
 
+// A handler has no one to report a failure to, so results go unchecked.
 void on_fatal_signal(int sig) {
-  if (in_tty) tcsetattr(kIn, TCSANOW, &original_mode);
-  signal(sig, SIG_DFL);
-  raise(sig);  // delivered, with the default action, once the handler returns
+  if (in_tty) (void)tcsetattr(kIn, TCSANOW, &original_mode);
+  (void)signal(sig, SIG_DFL);
+  (void)raise(sig);  // delivered, with the default action, once the handler returns
 }
 
 void on_stop_signal(int) {
   int saved = errno;
-  tcsetattr(kIn, TCSANOW, &original_mode);
-  signal(SIGTSTP, SIG_DFL);
-  raise(SIGTSTP);
+  (void)tcsetattr(kIn, TCSANOW, &original_mode);
+  (void)signal(SIGTSTP, SIG_DFL);
+  (void)raise(SIGTSTP);
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGTSTP);
@@ -151,7 +152,7 @@ void terminal_start() {
   key_mode.c_cc[VTIME] = 0;
   line_mode = original_mode;
   line_mode.c_lflag |= ICANON | ECHO;
-  std::atexit(restore_at_exit);
+  (void)std::atexit(restore_at_exit);  // main restores it as well
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) install(sig, on_fatal_signal);
   install(SIGTSTP, on_stop_signal);
   install(SIGCONT, on_continue);
