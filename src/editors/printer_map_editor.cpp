@@ -33,19 +33,6 @@ void show_map(const DriverImage& image) {
   }
 }
 
-// The host code to give the printer code; false at the end of input.
-bool ask_host_code(std::uint16_t& host_code) {
-  for (;;) {
-    print("Enter KALTO III code: ");
-    char reply[kReplyMax + 1];
-    int got = read_reply(reply);
-    if (got < 0) return false;
-    if (got == 1 && parse_hex(reply, host_code) == 1 && host_code >= kFirstHostCode &&
-        host_code <= kHighestHostCode)
-      return true;
-  }
-}
-
 void assign(DriverImage& image, std::uint16_t printer_code, std::uint16_t host_code) {
   // Clear first, so a printer code belongs to one host code at most.
   for (int entry = 0; entry < kPrinterEntries; ++entry)
@@ -76,7 +63,8 @@ void edit_printer_map(DriverImage& image) {
           printer_code > kHighestPrinterCode)
         continue;
       std::uint16_t host_code;
-      if (!ask_host_code(host_code)) return;  // end of input: map unchanged
+      if (!ask_hex_reply("Enter KALTO III code: ", kFirstHostCode, kHighestHostCode, host_code))
+        return;  // end of input: map unchanged
       assign(image, printer_code, host_code);
       break;
     }
