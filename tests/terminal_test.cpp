@@ -42,7 +42,7 @@ class TerminalTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(write_file(dir.file("KALTO3.COD"), original));
     std::string why;
-    ASSERT_TRUE(pty_start(run, {dir.path}, "", pty_default_settings(), &why)) << why;
+    ASSERT_TRUE(pty_start(run, {dir.path}, "", start_settings, &why)) << why;
     ASSERT_TRUE(pty_expect(run, kMenuPrompt)) << run.output;
     menu_at = run.matched;
   }
@@ -86,10 +86,19 @@ class TerminalTest : public ::testing::Test {
         << "now:    " << describe_settings(now) << "\nbefore: " << describe_settings(run.initial);
   }
 
+  termios start_settings = pty_default_settings();
   TempDir dir;
   std::vector<std::uint8_t> original = make_sample_driver(SampleDriver{});
   PtyRun run;
   std::size_t menu_at = 0;
+};
+
+// Started with echo off (as "stty -echo" leaves a terminal): both of the
+// run's modes then differ from the settings found, so a missing restore
+// shows whichever mode the run was in, and a reply line's echo is the run's.
+class EchoOffTest : public TerminalTest {
+ protected:
+  EchoOffTest() { start_settings.c_lflag &= ~static_cast<tcflag_t>(ECHO); }
 };
 
 // While a key is awaited the terminal delivers keys one by one without
@@ -142,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A reply line is typed with the terminal's own echo and line editing.
-TEST_F(TerminalTest, ReplyLineIsEchoedAndEditable) {
+TEST_F(EchoOffTest, ReplyLineIsEchoedAndEditable) {
   pty_send(run, "A");
   ASSERT_TRUE(pty_expect(run, kCodePrompt)) << run.output;
   ASSERT_TRUE(pty_wait_canonical(run, true));
@@ -209,7 +218,7 @@ struct EndCase {
 
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
-class RunEnds : public TerminalTest, public ::testing::WithParamInterface<EndCase> {};
+class RunEnds : public EchoOffTest, public ::testing::WithParamInterface<EndCase> {};
 
 // However the run ends, the terminal is left as it was found and only W
 // touches the file.
@@ -254,7 +263,7 @@ struct StopCase {
 
 void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
-class CtrlZ : public TerminalTest, public ::testing::WithParamInterface<StopCase> {};
+class CtrlZ : public EchoOffTest, public ::testing::WithParamInterface<StopCase> {};
 
 // ^Z stops the run with the terminal as it was found; continuing puts the
 // run's own mode back, so a key then still needs no Enter.
