@@ -60,7 +60,7 @@ int count(const std::string& text, const std::string& part) {
 
 struct FaultCase {
   const char* name;
-  std::vector<std::string> faults;  // strace inject= specs
+  std::vector<std::string> faults;  // strace inject= arguments
   int injected;                     // calls they make fail
   std::string keys;                 // typed at the menu after the edit
   std::string err;                  // all of standard error
@@ -74,8 +74,11 @@ class SaveFaults : public ::testing::TestWithParam<FaultCase> {
  protected:
   static void SetUpTestSuite() {
     unusable = new std::string(why_no_injection());
-    // LeakSanitizer cannot work in a process that strace already traces.
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
+    // LeakSanitizer cannot work in a process that strace already traces;
+    // the last setting of an option wins.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    std::string options = asan && *asan ? std::string(asan) + ":detect_leaks=0" : "detect_leaks=0";
+    setenv("ASAN_OPTIONS", options.c_str(), 1);
   }
   static void TearDownTestSuite() {
     delete unusable;

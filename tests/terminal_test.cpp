@@ -214,6 +214,7 @@ struct EndCase {
   int status = -1;    // how the run ends: exit status, or
   int signal = 0;     // the signal it dies of
   bool saved = false;
+  std::string last = "";  // how the output ends, where that is fixed
 };
 
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
@@ -233,17 +234,20 @@ TEST_P(RunEnds, RestoreTheTerminal) {
   EXPECT_EQ(run.status, c.status);
   EXPECT_EQ(run.signal, c.signal);
   EXPECT_EQ(file(), c.saved ? sample_driver_edited() : original);
+  EXPECT_TRUE(run.output.ends_with(c.last)) << after_menu();
   expect_settings_restored();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Terminal, RunEnds,
     ::testing::Values(
-        EndCase{"Quit", Await::kKey, "q", 0, 0},
-        EndCase{"Save", Await::kKey, "w", 0, 0, 0, true},
+        EndCase{"Quit", Await::kKey, "q", 0, 0, 0, false, kMenuPrompt + "Q\r\n\r\n"},
+        EndCase{"Save", Await::kKey, "w", 0, 0, 0, true, kMenuPrompt + "W"},
         // ^D on an empty reply line ends the input: the editor returns and
         // the menu's key read finds nothing more.
-        EndCase{"EndOfInput", Await::kLine, "\x04", 0, 1},
+        EndCase{"EndOfInput", Await::kLine, "\x04", 0, 1, 0, false,
+                on_screen(after_editor() + main_menu_screen() +
+                          "kaltomod: end of input, quitting without saving\n")},
         EndCase{"CtrlCAtKey", Await::kKey, "\x03", 0, -1, SIGINT},
         EndCase{"CtrlCAtLine", Await::kLine, "\x03", 0, -1, SIGINT},
         EndCase{"CtrlBackslashAtKey", Await::kKey, "\x1c", 0, -1, SIGQUIT},

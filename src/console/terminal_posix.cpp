@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -213,9 +214,9 @@ std::size_t read_terminal_line(char* buf, std::size_t cap) {
   // line: keep what follows its newline for the next reads.
   if (void* nl = std::memchr(buf + n, '\n', end - n)) {
     std::size_t keep = static_cast<std::size_t>(static_cast<char*>(nl) - buf) + 1;
-    std::memcpy(ahead, buf + keep, end - keep);
+    ahead_len = std::min(end - keep, sizeof ahead);
     ahead_pos = 0;
-    ahead_len = end - keep;
+    std::memcpy(ahead, buf + keep, ahead_len);
     end = keep;
   }
   return end;
