@@ -119,6 +119,12 @@ bool file_sync(DriverFile& file) {
   int r;
   do r = fsync(file.fd);
   while (r != 0 && errno == EINTR);
+  // A file that cannot be synced at all (EINVAL, EROFS) already holds what
+  // was written; calling that a failure would leave no save that succeeds.
+  if (r != 0 && (errno == EINVAL || errno == EROFS)) {
+    errno = 0;
+    return true;
+  }
   return r == 0;
 }
 
