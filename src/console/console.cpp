@@ -46,13 +46,17 @@ void print(const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
 
 void put_char(int c) {
   char byte = static_cast<char>(c);
-  // A terminal shows most control bytes as nothing (ESC even swallows what
-  // follows), so an echoed key could not be erased by "\b \b"; stand in a
-  // visible one-column mark for them there.
-  bool invisible = (c < 0x20 && c != '\a' && c != '\b' && c != '\t' && c != '\n' && c != '\r') ||
-                   c == 0x7F;
-  if (invisible && terminal_output_is_screen()) byte = '?';
   emit(&byte, 1);
+}
+
+void echo_key(int key) {
+  // A terminal shows most control bytes as nothing (ESC even swallows what
+  // follows), so their echo could not be erased by "\b \b"; a visible
+  // one-column mark stands in for them there.
+  bool invisible =
+      (key < 0x20 && key != '\a' && key != '\b' && key != '\t' && key != '\n' && key != '\r') ||
+      key == 0x7F;
+  put_char(invisible && terminal_output_is_screen() ? '?' : key);
 }
 
 int read_key() {
@@ -62,7 +66,7 @@ int read_key() {
 
 int read_key_echo() {
   int key = read_key();
-  if (key != kEndOfInput) put_char(key);
+  if (key != kEndOfInput) echo_key(key);
   return key;
 }
 
