@@ -262,25 +262,24 @@ int terminal_read_key() {
 std::size_t terminal_read_line(char* buf, std::size_t cap) {
   if (cap == 0) return 0;
   if (in_tty) return read_terminal_line(buf, cap);
-  std::size_t n = 0;
-  if (ended) return n;
+  if (ended) return 0;
   if (in_regular) {
     // Read a block, then give back what lies beyond the line.
     ssize_t got;
-    do got = read(kIn, buf + n, cap - n);
+    do got = read(kIn, buf, cap);
     while (got < 0 && errno == EINTR);
     if (got <= 0) {
       ended = true;
-      return n;
+      return 0;
     }
-    std::size_t end = n + static_cast<std::size_t>(got);
-    void* nl = std::memchr(buf + n, '\n', end - n);
-    if (nl) {
+    std::size_t end = static_cast<std::size_t>(got);
+    if (void* nl = std::memchr(buf, '\n', end)) {
       std::size_t keep = static_cast<std::size_t>(static_cast<char*>(nl) - buf) + 1;
       if (keep < end && lseek(kIn, -static_cast<off_t>(end - keep), SEEK_CUR) >= 0) end = keep;
     }
     return end;
   }
+  std::size_t n = 0;
   // A pipe cannot give bytes back: take them one at a time.
   while (n < cap) {
     int c = read_byte();
