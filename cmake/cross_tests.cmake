@@ -11,6 +11,10 @@ add_subdirectory(${KALTOMOD_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EX
 target_compile_options(gtest PRIVATE -w)
 target_compile_options(gtest_main PRIVATE -w)
 
+# Test cases are listed when ctest runs, not at build time: building needs
+# no Wine.
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+
 if(WIN32 AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
   set(KALTOMOD_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.in ${CMAKE_BINARY_DIR}/wine-run @ONLY

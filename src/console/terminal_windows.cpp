@@ -13,7 +13,6 @@
 #include <sys/stat.h>
 #include <windows.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstring>
 
@@ -27,7 +26,8 @@ bool started = false;
 bool in_console = false;
 bool in_regular = false;
 bool out_console = false;
-bool ended = false;
+bool ended = false;        // no more keys or bytes: standard input is over
+bool lines_ended = false;  // on a console, a Ctrl-Z ended the reply lines only
 
 bool is_console(DWORD which) {
   HANDLE h = GetStdHandle(which);
@@ -91,20 +91,21 @@ int terminal_read_key() {
 }
 
 std::size_t terminal_read_line(char* buf, std::size_t cap) {
-  if (cap == 0 || ended) return 0;
+  if (cap == 0 || ended || lines_ended) return 0;
   unsigned ask = cap > INT_MAX ? INT_MAX : static_cast<unsigned>(cap);
   if (in_console) {
     // The console hands over at most one line per read, through its CR LF.
     int got = _read(kIn, buf, ask);
     if (got <= 0) {
-      ended = true;
+      lines_ended = true;
       return 0;
     }
     std::size_t n = static_cast<std::size_t>(got);
-    // Ctrl-Z in a line ends standard input; what stands before it counts.
+    // Ctrl-Z in a line ends standard input, what stands before it still
+    // counts; the keys come from the keyboard and go on.
     if (void* z = std::memchr(buf, kCtrlZ, n)) {
       n = static_cast<std::size_t>(static_cast<char*>(z) - buf);
-      ended = true;
+      lines_ended = true;
     }
     return n;
   }
