@@ -5,7 +5,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: make_sample_driver FILE\n");
+    (void)std::fprintf(stderr, "usage: make_sample_driver FILE\n");
     return 2;
   }
   if (!write_file(argv[1], make_sample_driver(SampleDriver{}))) {

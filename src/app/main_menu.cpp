@@ -37,7 +37,7 @@ int main_menu(DriverImage& image) {
         return 1;
       }
       if (key >= 'a' && key <= 'z') key -= 0x20;
-      put_char(key);
+      echo_key(key);
       switch (key) {
         case 'A':
           edit_printer_map(image);

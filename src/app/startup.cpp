@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include <cstring>
+
 #include "app/driver_path.h"
 #include "app/main_menu.h"
 #include "console/console.h"
@@ -22,9 +24,31 @@ void show_driver_text(const DriverImage& image) {
   }
 }
 
+constexpr const char* kUsage =
+    "Usage: kaltomod [DIRECTORY]\n"
+    "Changes the printer character set and the screen block graphics codes in\n"
+    "KALTO3.COD, the KALTO III console driver, in DIRECTORY or else in the current\n"
+    "directory. DIRECTORY may be written as under DOS (C:\\KALTO); \"\\\" is read\n"
+    "as \"/\". Nothing is written to the file before W at the menu.\n"
+    "\n"
+    "  kaltomod --help      show this text\n"
+    "  kaltomod --version   show the version\n"
+    "\n"
+    "Exit status: 0 after Q or a completed W, 1 when the file cannot be used or\n"
+    "input ends at the menu. See kaltomod(1).\n";
+
 }  // namespace
 
 int run_kaltomod(int argc, char** argv) {
+  // Only these exact words; anything else, "--helpx" too, names a directory.
+  if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+    print("%s", kUsage);
+    return 0;
+  }
+  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+    print("kaltomod 3.1\n");
+    return 0;
+  }
   terminal_start();
   DriverPath path = build_driver_path(argc > 1 ? argv[1] : nullptr);
 

@@ -25,7 +25,8 @@ void flush_output() {
   pending.clear();
 }
 
-void print(const char* format, ...) {
+// printf-style by design: the compiler checks every call's format.
+void print(const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
   char small[512];
   va_list args;
   va_start(args, format);
@@ -37,7 +38,7 @@ void print(const char* format, ...) {
     emit(small, static_cast<std::size_t>(n));
   } else if (n > 0) {
     std::string big(static_cast<std::size_t>(n) + 1, '\0');
-    std::vsnprintf(big.data(), big.size(), format, again);
+    (void)std::vsnprintf(big.data(), big.size(), format, again);  // n again
     emit(big.data(), static_cast<std::size_t>(n));
   }
   va_end(again);
@@ -45,13 +46,17 @@ void print(const char* format, ...) {
 
 void put_char(int c) {
   char byte = static_cast<char>(c);
-  // A terminal shows most control bytes as nothing (ESC even swallows what
-  // follows), so an echoed key could not be erased by "\b \b"; stand in a
-  // visible one-column mark for them there.
-  bool invisible = (c < 0x20 && c != '\a' && c != '\b' && c != '\t' && c != '\n' && c != '\r') ||
-                   c == 0x7F;
-  if (invisible && terminal_output_is_screen()) byte = '?';
   emit(&byte, 1);
+}
+
+void echo_key(int key) {
+  // A terminal shows most control bytes as nothing (ESC even swallows what
+  // follows), so their echo could not be erased by "\b \b"; a visible
+  // one-column mark stands in for them there.
+  bool invisible =
+      (key < 0x20 && key != '\a' && key != '\b' && key != '\t' && key != '\n' && key != '\r') ||
+      key == 0x7F;
+  put_char(invisible && terminal_output_is_screen() ? '?' : key);
 }
 
 int read_key() {
@@ -61,7 +66,7 @@ int read_key() {
 
 int read_key_echo() {
   int key = read_key();
-  if (key != kEndOfInput) put_char(key);
+  if (key != kEndOfInput) echo_key(key);
   return key;
 }
 

@@ -7,6 +7,8 @@
 void print(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // One byte to the console, as it is.
 void put_char(int c);
+// Shows a key as typed (control keys as a mark a terminal can show).
+void echo_key(int key);
 // Waits for one key without echo; kEndOfInput at the end of input.
 int read_key();
 // The same, echoing the key.

@@ -76,3 +76,17 @@ int parse_hex(const char* token, std::uint16_t& value) {
   value = static_cast<std::uint16_t>(negative ? (0x10000 - number) & 0xFFFF : number);
   return 1;
 }
+
+bool ask_hex_reply(const char* prompt, unsigned low, unsigned high, std::uint16_t& value) {
+  for (;;) {
+    print("%s", prompt);
+    char reply[kReplyMax + 1];
+    int got = read_reply(reply);
+    if (got < 0) return false;
+    std::uint16_t number;
+    if (got == 1 && parse_hex(reply, number) == 1 && number >= low && number <= high) {
+      value = number;
+      return true;
+    }
+  }
+}

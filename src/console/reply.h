@@ -19,5 +19,10 @@ int parse_hex(const char* token, std::uint16_t& value);
 // of input.
 int read_reply(char (&buffer)[kReplyMax + 1]);
 
+// Prints prompt and reads replies without a limit of their own until one is
+// a number from low to high; repeats the prompt otherwise. False at the end
+// of input.
+bool ask_hex_reply(const char* prompt, unsigned low, unsigned high, std::uint16_t& value);
+
 // Forgets everything read so far (for tests and in-memory sessions).
 void reset_reply_input();

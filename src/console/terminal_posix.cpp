@@ -10,10 +10,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 namespace {
 
@@ -27,7 +29,11 @@ bool in_tty = false;
 bool in_regular = false;
 bool out_screen = false;
 bool ended = false;
-int pushed_back = -1;  // a byte read ahead while telling ESC from a sequence
+// Bytes taken from the terminal before their turn: the one after an ESC that
+// proved to be a key of its own, and keys typed ahead of a reply line.
+unsigned char ahead[4096];
+std::size_t ahead_pos = 0;
+std::size_t ahead_len = 0;
 
 termios original_mode;
 termios key_mode;
@@ -45,25 +51,31 @@ void set_mode(Mode mode) {
   apply(mode);
 }
 
+void install(int sig, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(sig, &action, nullptr);
+}
+
+// A handler has no one to report a failure to, so results go unchecked.
 void on_fatal_signal(int sig) {
-  if (in_tty) tcsetattr(kIn, TCSANOW, &original_mode);
-  signal(sig, SIG_DFL);
-  raise(sig);  // delivered, with the default action, once the handler returns
+  if (in_tty) (void)tcsetattr(kIn, TCSANOW, &original_mode);
+  (void)signal(sig, SIG_DFL);
+  (void)raise(sig);  // delivered, with the default action, once the handler returns
 }
 
 void on_stop_signal(int) {
   int saved = errno;
-  tcsetattr(kIn, TCSANOW, &original_mode);
-  signal(SIGTSTP, SIG_DFL);
-  raise(SIGTSTP);
+  (void)tcsetattr(kIn, TCSANOW, &original_mode);
+  (void)signal(SIGTSTP, SIG_DFL);
+  (void)raise(SIGTSTP);
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);  // stops here until SIGCONT
-  struct sigaction again {};
-  again.sa_handler = on_stop_signal;
-  sigemptyset(&again.sa_mask);
-  sigaction(SIGTSTP, &again, nullptr);
+  install(SIGTSTP, on_stop_signal);
   apply(current);
   errno = saved;
 }
@@ -74,23 +86,11 @@ void on_continue(int) {
   errno = saved;
 }
 
-void install(int sig, void (*handler)(int)) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(sig, &action, nullptr);
-}
-
 void restore_at_exit() { terminal_stop(); }
 
 // One byte from standard input, or -1 at its end (or on a read error).
 int read_byte() {
-  if (pushed_back >= 0) {
-    int c = pushed_back;
-    pushed_back = -1;
-    return c;
-  }
+  if (ahead_pos < ahead_len) return ahead[ahead_pos++];
   if (ended) return -1;
   unsigned char c;
   for (;;) {
@@ -102,8 +102,19 @@ int read_byte() {
   }
 }
 
+// Gives back the byte read_byte just returned.
+void unread(unsigned char c) {
+  if (ahead_pos < ahead_len) {
+    ahead[--ahead_pos] = c;  // it came from here
+  } else {
+    ahead[0] = c;
+    ahead_pos = 0;
+    ahead_len = 1;
+  }
+}
+
 bool byte_within(int ms) {
-  if (pushed_back >= 0) return true;
+  if (ahead_pos < ahead_len) return true;
   pollfd p{kIn, POLLIN, 0};
   for (;;) {
     int r = poll(&p, 1, ms);
@@ -119,7 +130,7 @@ bool swallow_sequence() {
   int c = read_byte();
   if (c < 0) return true;
   if (c == 0x1B) {  // ESC ESC: the first was a key of its own
-    pushed_back = c;
+    unread(static_cast<unsigned char>(c));
     return false;
   }
   if (c == 'O') {  // SS3: one final byte
@@ -133,6 +144,83 @@ bool swallow_sequence() {
     if (c < 0 || (c >= 0x40 && c <= 0x7E)) break;
   }
   return true;
+}
+
+// Keys typed while no line was awaited arrived without echo, and at the
+// switch to canonical mode the kernel would hand them all over as one line,
+// newlines and all, so that keys meant for later reads were lost. Take them
+// here instead, in key mode, without waiting.
+void take_typed_ahead() {
+  if (ahead_pos > 0) {
+    std::memmove(ahead, ahead + ahead_pos, ahead_len - ahead_pos);
+    ahead_len -= ahead_pos;
+    ahead_pos = 0;
+  }
+  while (!ended && ahead_len < sizeof ahead) {
+    pollfd p{kIn, POLLIN, 0};
+    int r = poll(&p, 1, 0);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return;
+    ssize_t got = read(kIn, ahead + ahead_len, sizeof ahead - ahead_len);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) ended = true;
+    else ahead_len += static_cast<std::size_t>(got);
+  }
+}
+
+// Shows typed-ahead reply text as the terminal's echo would have, on the
+// terminal itself, control bytes in caret form.
+void echo(const char* text, std::size_t n) {
+  std::string shown;
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7F) {
+      shown += '^';
+      shown += static_cast<char>(c ^ 0x40);
+    } else {
+      shown += static_cast<char>(c);
+    }
+  }
+  ssize_t ignored = write(kIn, shown.data(), shown.size());
+  (void)ignored;
+}
+
+// A line from the terminal: first what was typed ahead, then, if that holds
+// no whole line, the rest typed in canonical mode with the terminal's echo.
+std::size_t read_terminal_line(char* buf, std::size_t cap) {
+  take_typed_ahead();
+  std::size_t n = 0;
+  while (n < cap && ahead_pos < ahead_len) {
+    buf[n] = static_cast<char>(ahead[ahead_pos++]);
+    if (buf[n++] == '\n') break;
+  }
+  if ((n > 0 && buf[n - 1] == '\n') || n == cap || ended) {
+    echo(buf, n);
+    return n;
+  }
+  // Echoed once canonical mode is on: what the user types on seeing it is
+  // then the terminal's to echo and edit.
+  set_mode(kLine);
+  echo(buf, n);
+  ssize_t got;
+  do got = read(kIn, buf + n, cap - n);
+  while (got < 0 && errno == EINTR);
+  set_mode(kKeys);
+  if (got <= 0) {
+    ended = true;
+    return n;
+  }
+  std::size_t end = n + static_cast<std::size_t>(got);
+  // Keys that slipped in just before the switch come as one chunk with the
+  // line: keep what follows its newline for the next reads.
+  if (void* nl = std::memchr(buf + n, '\n', end - n)) {
+    std::size_t keep = static_cast<std::size_t>(static_cast<char*>(nl) - buf) + 1;
+    ahead_len = std::min(end - keep, sizeof ahead);
+    ahead_pos = 0;
+    std::memcpy(ahead, buf + keep, ahead_len);
+    end = keep;
+  }
+  return end;
 }
 
 }  // namespace
@@ -151,7 +239,7 @@ void terminal_start() {
   key_mode.c_cc[VTIME] = 0;
   line_mode = original_mode;
   line_mode.c_lflag |= ICANON | ECHO;
-  std::atexit(restore_at_exit);
+  (void)std::atexit(restore_at_exit);  // main restores it as well
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) install(sig, on_fatal_signal);
   install(SIGTSTP, on_stop_signal);
   install(SIGCONT, on_continue);
@@ -173,23 +261,9 @@ int terminal_read_key() {
 
 std::size_t terminal_read_line(char* buf, std::size_t cap) {
   if (cap == 0) return 0;
+  if (in_tty) return read_terminal_line(buf, cap);
   std::size_t n = 0;
-  if (pushed_back >= 0) {
-    buf[n++] = static_cast<char>(pushed_back);
-    pushed_back = -1;
-    if (buf[0] == '\n') return n;
-  }
   if (ended) return n;
-  if (in_tty) {
-    // Canonical mode hands over at most one line per read.
-    set_mode(kLine);
-    ssize_t got;
-    do got = read(kIn, buf + n, cap - n);
-    while (got < 0 && errno == EINTR);
-    set_mode(kKeys);
-    if (got <= 0) ended = true;
-    return got > 0 ? n + static_cast<std::size_t>(got) : n;
-  }
   if (in_regular) {
     // Read a block, then give back what lies beyond the line.
     ssize_t got;

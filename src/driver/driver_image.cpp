@@ -25,6 +25,16 @@ bool table_inside(const DriverImage& image, std::size_t field_at, int count) {
          table_place(image, field_at, count, count - 1, last);
 }
 
+std::uint8_t table_byte(const DriverImage& image, std::size_t field_at, int count, int k) {
+  std::size_t at;
+  return table_place(image, field_at, count, k, at) ? image.bytes[at] : 0;
+}
+
+void set_table_byte(DriverImage& image, std::size_t field_at, int count, int k, std::uint8_t value) {
+  std::size_t at;
+  if (table_place(image, field_at, count, k, at)) image.bytes[at] = value;
+}
+
 void report_plain(const char* message) {
   errno = 0;
   report_error(message);
@@ -85,23 +95,19 @@ DriverText driver_text(const DriverImage& image) {
 }
 
 std::uint8_t graphics_code(const DriverImage& image, int item) {
-  std::size_t at;
-  return table_place(image, kGraphicsOffsetAt, kGraphicsItems, item, at) ? image.bytes[at] : 0;
+  return table_byte(image, kGraphicsOffsetAt, kGraphicsItems, item);
 }
 
 void set_graphics_code(DriverImage& image, int item, std::uint8_t code) {
-  std::size_t at;
-  if (table_place(image, kGraphicsOffsetAt, kGraphicsItems, item, at)) image.bytes[at] = code;
+  set_table_byte(image, kGraphicsOffsetAt, kGraphicsItems, item, code);
 }
 
 std::uint8_t printer_entry(const DriverImage& image, int entry) {
-  std::size_t at;
-  return table_place(image, kPrinterOffsetAt, kPrinterEntries, entry, at) ? image.bytes[at] : 0;
+  return table_byte(image, kPrinterOffsetAt, kPrinterEntries, entry);
 }
 
 void set_printer_entry(DriverImage& image, int entry, std::uint8_t code) {
-  std::size_t at;
-  if (table_place(image, kPrinterOffsetAt, kPrinterEntries, entry, at)) image.bytes[at] = code;
+  set_table_byte(image, kPrinterOffsetAt, kPrinterEntries, entry, code);
 }
 
 SaveResult save_driver_image(DriverImage& image) {

@@ -21,7 +21,8 @@ int open_rw(const std::string& path) {
 
 // The name in path's directory equal to its last component ignoring case;
 // the first such name in byte order, so the choice never depends on the
-// directory's order.
+// directory's order. Directories are passed over: they can never be opened
+// as the driver file and would hide one that can.
 bool find_ignoring_case(const std::string& path, std::string& found) {
   std::size_t slash = path.rfind('/');
   std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
@@ -30,8 +31,11 @@ bool find_ignoring_case(const std::string& path, std::string& found) {
   if (!d) return false;
   std::string best;
   while (dirent* e = readdir(d)) {
-    if (strcasecmp(e->d_name, name.c_str()) == 0 && (best.empty() || best > e->d_name))
-      best = e->d_name;
+    if (strcasecmp(e->d_name, name.c_str()) != 0 || (!best.empty() && best <= e->d_name))
+      continue;
+    struct stat st;
+    if (fstatat(dirfd(d), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode)) continue;
+    best = e->d_name;
   }
   closedir(d);
   if (best.empty()) return false;
@@ -115,6 +119,12 @@ bool file_sync(DriverFile& file) {
   int r;
   do r = fsync(file.fd);
   while (r != 0 && errno == EINTR);
+  // A file that cannot be synced at all (EINVAL, EROFS) already holds what
+  // was written; calling that a failure would leave no save that succeeds.
+  if (r != 0 && (errno == EINVAL || errno == EROFS)) {
+    errno = 0;
+    return true;
+  }
   return r == 0;
 }
 

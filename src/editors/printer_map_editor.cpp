@@ -18,31 +18,22 @@ void show_map(const DriverImage& image) {
         "column values designate the hex code expected by the printer, while the",
         "values in the table represent the codes used by KALTO III.",
         "    x0  x1  x2  x3  x4  x5  x6  x7  x8  x9  xA  xB  xC  xD  xE  xF");
+  // The lowest host code that holds each printer code: one pass over the
+  // map instead of one search per cell.
+  int holder[256];
+  for (int& h : holder) h = -1;
+  for (int entry = kPrinterEntries - 1; entry >= 0; --entry)
+    holder[printer_entry(image, entry)] = entry;
   for (unsigned row = 2; row <= 14; ++row) {
     print("%Xx", row);
     for (unsigned column = 0; column < 16; ++column) {
-      unsigned printer_code = row * 16 + column;
-      int holder = 0;
-      while (holder < kPrinterEntries && printer_entry(image, holder) != printer_code) ++holder;
-      if (holder < kPrinterEntries)
-        print("  %2X", static_cast<unsigned>(holder + kFirstHostCode));
+      int entry = holder[row * 16 + column];
+      if (entry >= 0)
+        print("  %2X", static_cast<unsigned>(entry + kFirstHostCode));
       else
         print("    ");
     }
     print("\n");
-  }
-}
-
-// The host code to give the printer code; false at the end of input.
-bool ask_host_code(std::uint16_t& host_code) {
-  for (;;) {
-    print("Enter KALTO III code: ");
-    char reply[kReplyMax + 1];
-    int got = read_reply(reply);
-    if (got < 0) return false;
-    if (got == 1 && parse_hex(reply, host_code) == 1 && host_code >= kFirstHostCode &&
-        host_code <= kHighestHostCode)
-      return true;
   }
 }
 
@@ -76,7 +67,8 @@ void edit_printer_map(DriverImage& image) {
           printer_code > kHighestPrinterCode)
         continue;
       std::uint16_t host_code;
-      if (!ask_host_code(host_code)) return;  // end of input: map unchanged
+      if (!ask_hex_reply("Enter KALTO III code: ", kFirstHostCode, kHighestHostCode, host_code))
+        return;  // end of input: map unchanged
       assign(image, printer_code, host_code);
       break;
     }

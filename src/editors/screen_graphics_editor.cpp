@@ -45,17 +45,6 @@ int ask_item() {
   }
 }
 
-// The new code; false at the end of input.
-bool ask_code(std::uint16_t& code) {
-  for (;;) {
-    print("\nEnter new hexadecimal code: ");
-    char reply[kReplyMax + 1];
-    int got = read_reply(reply);
-    if (got < 0) return false;
-    if (got == 1 && parse_hex(reply, code) == 1 && code <= 0xFF) return true;
-  }
-}
-
 }  // namespace
 
 void edit_screen_graphics(DriverImage& image) {
@@ -64,7 +53,8 @@ void edit_screen_graphics(DriverImage& image) {
     int item = ask_item();
     if (item < 0) return;
     std::uint16_t code;
-    if (!ask_code(code)) return;  // end of input: the table stays as it was
+    // At the end of input the table stays as it was.
+    if (!ask_hex_reply("\nEnter new hexadecimal code: ", 0, 0xFF, code)) return;
     set_graphics_code(image, item, static_cast<std::uint8_t>(code));
   }
 }

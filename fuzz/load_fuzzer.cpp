@@ -1,0 +1,136 @@
+// Arbitrary bytes as KALTO3.COD. The load must not crash nor touch memory
+// outside the image, must end in the outcome that the fixed fields call for
+// with its report, must leave the file as it was, and a loaded image's text
+// and tables must lie inside it. The same bytes are loaded once more under
+// each fault the load can meet (open, length, read).
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "console/console.h"
+#include "console/terminal_memory.h"
+#include "driver/driver_image.h"
+#include "driver/file_memory.h"
+#include "fuzz_check.h"
+
+namespace {
+
+const std::uint8_t* data;
+std::size_t size;
+
+bool same_bytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+  return n == 0 || std::memcmp(a, b, n) == 0;
+}
+
+std::size_t field(std::size_t at) { return data[at] | (data[at + 1] << 8); }
+
+bool table_fits(std::size_t field_at, std::size_t count) {
+  return field_at + 1 < size && field(field_at) + count <= size;
+}
+
+LoadResult expected_outcome() {
+  if (size > 0xFFFF) return LoadResult::kTooLarge;
+  if (size <= kVersionHighAt || data[kVersionHighAt] != kVersionByte)
+    return LoadResult::kWrongVersion;
+  if (!table_fits(kGraphicsOffsetAt, kGraphicsItems) || !table_fits(kPrinterOffsetAt, kPrinterEntries))
+    return LoadResult::kTableOutside;
+  return LoadResult::kLoaded;
+}
+
+// The byte at element k of the table at field_at, or 0 where there is none.
+std::uint8_t table_byte(const DriverImage& image, std::size_t field_at, int count, int k) {
+  if (k < 0 || k >= count || field_at + 1 >= image.size) return 0;
+  std::size_t at = field(field_at) + static_cast<std::size_t>(k);
+  return at < image.size ? image.bytes[at] : 0;
+}
+
+void check_loaded(DriverImage& image) {
+  require(image.size == size, "the size is the file's length");
+  require(same_bytes(image.bytes, data, size), "the image holds the file's bytes");
+  require(memory_terminal_errors().empty(), "a good load reports nothing");
+
+  DriverText text = driver_text(image);
+  if (size <= kDriverTextAt) {
+    require(text.length == 0, "no text in a file that ends before it");
+  } else {
+    require(text.bytes == image.bytes + kDriverTextAt, "the text starts at its place");
+    std::size_t end = kDriverTextAt + text.length;
+    require(end <= size, "the text ends inside the image");
+    require(std::memchr(text.bytes, '$', text.length) == nullptr, "the text holds no '$'");
+    require(end == size || image.bytes[end] == '$', "the text runs to the first '$'");
+  }
+
+  for (int k = -2; k < kGraphicsItems + 2; ++k)
+    require(graphics_code(image, k) == table_byte(image, kGraphicsOffsetAt, kGraphicsItems, k),
+            "graphics_code reads its table's byte");
+  for (int k = -2; k < kPrinterEntries + 2; ++k)
+    require(printer_entry(image, k) == table_byte(image, kPrinterOffsetAt, kPrinterEntries, k),
+            "printer_entry reads its table's byte");
+
+  // Writes outside a table's range change nothing; one inside changes its
+  // byte only.
+  set_graphics_code(image, -1, 0xEE);
+  set_graphics_code(image, kGraphicsItems, 0xEE);
+  set_printer_entry(image, -1, 0xEE);
+  set_printer_entry(image, kPrinterEntries, 0xEE);
+  require(same_bytes(image.bytes, data, size), "a write outside a table is dropped");
+  int k = static_cast<int>(size % kPrinterEntries);
+  std::size_t at = field(kPrinterOffsetAt) + static_cast<std::size_t>(k);
+  std::uint8_t flipped = static_cast<std::uint8_t>(~data[at]);
+  set_printer_entry(image, k, flipped);
+  require(image.bytes[at] == flipped, "set_printer_entry writes its table's byte");
+  image.bytes[at] = data[at];
+  require(same_bytes(image.bytes, data, size), "set_printer_entry writes nothing else");
+}
+
+// Loads the bytes with the fault given (if any) and checks the outcome.
+void load(const FileFault* fault, LoadResult expected, const std::string& report) {
+  memory_terminal_reset("");
+  memory_file_reset(data, size);
+  if (fault) memory_file_add_fault(*fault);
+  DriverImage image;
+  LoadResult got = load_driver_image(image, "KALTO3.COD", "KALTO3.COD");
+  flush_output();
+
+  require(got == expected, "the load ends in the outcome the file calls for");
+  require(memory_file_contents().size() == size &&
+              same_bytes(memory_file_contents().data(), data, size),
+          "a load leaves the file as it was");
+  require(memory_file_calls(FileCall::kWrite) == 0, "a load writes nothing");
+  require(memory_terminal_output().empty(), "a load prints nothing on standard output");
+  const std::string& errors = memory_terminal_errors();
+  if (got == LoadResult::kLoaded) {
+    check_loaded(image);
+  } else if (!report.empty()) {
+    require(errors == report, "the load's report is the documented one");
+  } else if (got != LoadResult::kCannotOpen) {
+    require(!errors.empty() && errors.back() == '\n', "a failed load says why, on a line");
+  } else {
+    require(errors.empty(), "a file that cannot be opened is explained by the caller");
+  }
+  delete[] image.bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t n) {
+  data = bytes;
+  size = n;
+  LoadResult expected = expected_outcome();
+  std::string report;
+  if (expected == LoadResult::kWrongVersion) report = "KALTO3.COD must be Version 3.01.xx\n";
+  load(nullptr, expected, report);
+
+  const std::string io = std::string(": ") + std::strerror(EIO) + "\n";
+  const FileFault open_fails{FileCall::kOpen, 1, ENOENT};
+  load(&open_fails, LoadResult::kCannotOpen, "");
+  const FileFault length_fails{FileCall::kLength, 1, EIO};
+  load(&length_fails, LoadResult::kNoMemory, "Insufficient memory" + io);
+  if (size > 0 && size <= 0xFFFF) {
+    const FileFault read_short{FileCall::kRead, 1, EIO, size / 2};
+    load(&read_short, LoadResult::kShortRead, "Error reading KALTO3.COD\n" + io);
+  }
+  return 0;
+}

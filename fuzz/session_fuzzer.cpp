@@ -1,0 +1,207 @@
+// A whole session on arbitrary bytes: a driver image and the keys and reply
+// lines typed at it, run through the real menu and editors until the input
+// ends, on the in-memory terminal and driver file.
+//
+// Input: byte 0 picks a fault on the save path (see save_fault), bytes 1-2
+// give the image's length n (little-endian, cut to what follows), the next n
+// bytes are KALTO3.COD and the rest is what the user types.
+//
+// The properties, beyond no crash and no hang:
+// - Every change to the image is one editor write of one byte, at the place
+//   its table held just before that write (offset field + index, inside the
+//   image); nothing else ever changes. A table may overlap its own or the
+//   other's offset field, so a write can move a table: each write is judged
+//   against the table's place at that moment. It follows that every byte
+//   outside the places the tables held during the run is unchanged.
+// - Every write to the file lies inside it, follows a rewind and continues
+//   where the previous one stopped: a save attempt writes from byte 0 and
+//   never past `size`, and one in which no call failed wrote exactly `size`
+//   bytes. Such a save ends the session with status 0 and the file then
+//   equals the image; a file never saved is the file loaded.
+// - A session ends with status 0 right after a clean save (on W) or after Q,
+//   and with status 1 and its message at the end of input; a failed save
+//   never ends it.
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/main_menu.h"
+#include "console/console.h"
+#include "console/terminal_memory.h"
+#include "driver/driver_image.h"
+#include "driver/file_memory.h"
+#include "fuzz_check.h"
+
+// The editors' writes reach the image through these two; the build links
+// them wrapped (ld --wrap) so each write can be checked as it happens.
+extern "C" {
+void __real__Z17set_graphics_codeR11DriverImageih(DriverImage& image, int item, std::uint8_t code);
+void __real__Z17set_printer_entryR11DriverImageih(DriverImage& image, int entry, std::uint8_t code);
+}
+
+namespace {
+
+// What the image should hold: the loaded bytes plus every checked write.
+std::vector<std::uint8_t> expected;
+
+bool image_as_expected(const DriverImage& image) {
+  return image.size == expected.size() && std::memcmp(image.bytes, expected.data(), image.size) == 0;
+}
+
+// Checks one editor write against the table's place as it stands now.
+template <typename Write>
+void checked_write(DriverImage& image, std::size_t field_at, int count, int k, std::uint8_t code,
+                   Write write) {
+  require(image_as_expected(image), "the image changes only through the table accessors");
+  if (k >= 0 && k < count && field_at + 1 < image.size) {
+    std::size_t at = (image.bytes[field_at] | (image.bytes[field_at + 1] << 8)) +
+                     static_cast<std::size_t>(k);
+    if (at < image.size) expected[at] = code;
+  }
+  write();
+  require(image_as_expected(image), "a table write changes its table's byte and nothing else");
+}
+
+// Byte 0 of the input: bits 0-2 pick the fault (0 and 7: none; 1 to 4: a
+// rewind, write, sync or close fails; 5 and 6: the first write or close fails
+// and then a reopen), bits 3-4 which of its calls fails (the reopen's, for 5
+// and 6), bits 5-7 how much of a failing write still reaches the file, in
+// eighths of the image.
+void save_fault(std::uint8_t pick, std::size_t size) {
+  unsigned nth = 1 + ((pick >> 3) & 3u);
+  std::size_t partial = size * (pick >> 5) / 8;
+  switch (pick & 7u) {
+    case 1: memory_file_add_fault({FileCall::kRewind, nth, EIO}); break;
+    case 2: memory_file_add_fault({FileCall::kWrite, nth, ENOSPC, partial}); break;
+    case 3: memory_file_add_fault({FileCall::kSync, nth, EIO}); break;
+    case 4: memory_file_add_fault({FileCall::kClose, nth, EIO}); break;
+    case 5:
+      memory_file_add_fault({FileCall::kWrite, 1, ENOSPC, partial});
+      memory_file_add_fault({FileCall::kReopen, nth, ENOENT});
+      break;
+    case 6:
+      memory_file_add_fault({FileCall::kClose, 1, EIO});
+      memory_file_add_fault({FileCall::kReopen, nth, ENOENT});
+      break;
+    default: break;
+  }
+}
+
+// The file's log, judged as the properties above say; whether the session
+// ended with a clean save. A save attempt is a reopen (when the file was
+// closed), rewind, write, sync and close.
+bool check_saves(const DriverImage& image, const std::vector<std::uint8_t>& loaded) {
+  const std::vector<std::uint8_t>& file = memory_file_contents();
+  require(file.size() == image.size, "the file keeps its length");
+  bool any_write = false;
+  bool rewound = false;     // in this attempt
+  std::size_t next_at = 0;  // where the attempt's next write must begin
+  bool clean = true;        // no call of this attempt failed so far
+  bool saved = false;       // an attempt succeeded, so the run is over
+  const std::vector<FileEvent>& log = memory_file_log();
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    const FileEvent& e = log[i];
+    require(!saved, "nothing follows a save");
+    switch (e.call) {
+      case FileCall::kOpen:
+      case FileCall::kLength:
+      case FileCall::kRead:
+        require(i < 3, "only the load opens, sizes and reads the file");
+        continue;
+      case FileCall::kReopen:
+        rewound = false;  // a failed reopen ends its attempt, a good one starts it
+        clean = true;
+        continue;
+      case FileCall::kRewind:
+        rewound = e.ok;
+        next_at = 0;
+        break;
+      case FileCall::kWrite:
+        any_write = true;
+        require(rewound, "a save writes only after a rewind");
+        require(e.position == next_at, "a save writes on from where it stopped");
+        require(e.position + e.count <= image.size, "a save never writes past the image");
+        next_at += e.count;
+        break;
+      case FileCall::kSync:
+        break;
+      case FileCall::kClose:
+        saved = clean && e.ok;
+        if (saved) require(rewound && next_at == image.size, "a clean save writes exactly size bytes");
+        rewound = false;
+        clean = true;
+        continue;
+    }
+    clean = clean && e.ok;
+  }
+  if (saved)
+    require(std::memcmp(file.data(), image.bytes, image.size) == 0, "the saved file is the image");
+  if (!any_write)
+    require(std::memcmp(file.data(), loaded.data(), loaded.size()) == 0,
+            "a file never saved is the file loaded");
+  return saved;
+}
+
+void check_end(int status, bool saved, const std::string& keys) {
+  std::size_t consumed = memory_terminal_consumed();
+  char last = consumed > 0 ? keys[consumed - 1] : '\0';
+  if (status == 0) {
+    require(consumed > 0, "a session ends on a key");
+    if (saved) require(last == 'W' || last == 'w', "a clean save comes from W");
+    else require(last == 'Q' || last == 'q', "without a clean save, only Q ends a session well");
+    return;
+  }
+  require(!saved, "a clean save ends the session with status 0");
+  const std::string end = "kaltomod: end of input, quitting without saving\n";
+  const std::string& errors = memory_terminal_errors();
+  require(status == 1 && consumed == keys.size(), "a run ends with status 1 only at the end of input");
+  require(errors.size() >= end.size() && errors.compare(errors.size() - end.size(), end.size(), end) == 0,
+          "the end of input is reported");
+}
+
+}  // namespace
+
+extern "C" {
+
+void __wrap__Z17set_graphics_codeR11DriverImageih(DriverImage& image, int item, std::uint8_t code) {
+  checked_write(image, kGraphicsOffsetAt, kGraphicsItems, item, code, [&] {
+    __real__Z17set_graphics_codeR11DriverImageih(image, item, code);
+  });
+}
+
+void __wrap__Z17set_printer_entryR11DriverImageih(DriverImage& image, int entry, std::uint8_t code) {
+  checked_write(image, kPrinterOffsetAt, kPrinterEntries, entry, code, [&] {
+    __real__Z17set_printer_entryR11DriverImageih(image, entry, code);
+  });
+}
+
+int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t n) {
+  if (n < 3) return 0;
+  std::size_t size = data[1] | (data[2] << 8);
+  if (size > n - 3) size = n - 3;
+  const std::uint8_t* file = data + 3;
+  std::string keys(reinterpret_cast<const char*>(file + size), n - 3 - size);
+
+  memory_terminal_reset("");
+  memory_file_reset(file, size);
+  DriverImage image;
+  if (load_driver_image(image, "KALTO3.COD", "KALTO3.COD") == LoadResult::kLoaded) {
+    expected.assign(image.bytes, image.bytes + image.size);
+    std::vector<std::uint8_t> loaded = expected;
+    save_fault(data[0], size);
+    memory_terminal_reset(keys);
+    int status = main_menu(image);
+    flush_output();
+
+    require(image_as_expected(image), "the image changes only through the table accessors");
+    check_end(status, check_saves(image, loaded), keys);
+  }
+  flush_output();
+  delete[] image.bytes;
+  return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,45 @@
+#include "app/driver_path.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct PathCase {
+  const char* what;
+  const char* directory;  // null: no argument
+  std::string typed;
+  std::string shown;
+};
+
+TEST(BuildDriverPath, AppendsTheFileNameAfterOneSeparator) {
+  const std::string long_dir = "/srv/" + std::string(300, 'd');
+  const PathCase cases[] = {
+      {"no argument", nullptr, "KALTO3.COD", "KALTO3.COD"},
+      {"empty argument", "", "\\KALTO3.COD", "\\KALTO3.COD"},
+      {"drive", "a:", "a:KALTO3.COD", "A:KALTO3.COD"},
+      {"directory", "c:\\apps", "c:\\apps\\KALTO3.COD", "C:\\APPS\\KALTO3.COD"},
+      {"directory ending in backslash", "c:\\apps\\", "c:\\apps\\KALTO3.COD",
+       "C:\\APPS\\KALTO3.COD"},
+      // Only "\" and ":" count as separators.
+      {"ending in slash", "/tmp/x/drv/", "/tmp/x/drv/\\KALTO3.COD", "/TMP/X/DRV/\\KALTO3.COD"},
+      {"posix directory", "/tmp/x/drv", "/tmp/x/drv\\KALTO3.COD", "/TMP/X/DRV\\KALTO3.COD"},
+      {"mixed case", "D:\\Kalto\\Drv", "D:\\Kalto\\Drv\\KALTO3.COD", "D:\\KALTO\\DRV\\KALTO3.COD"},
+      {"only a to z change", "az@[`{AZ09_~", "az@[`{AZ09_~\\KALTO3.COD",
+       "AZ@[`{AZ09_~\\KALTO3.COD"},
+      {"bytes above 0x7F", "\x80\xe4\xff\xb5x", "\x80\xe4\xff\xb5x\\KALTO3.COD",
+       "\x80\xe4\xff\xb5X\\KALTO3.COD"},
+      {"separator only", "\\", "\\KALTO3.COD", "\\KALTO3.COD"},
+      {"colon only", ":", ":KALTO3.COD", ":KALTO3.COD"},
+      {"long path", long_dir.c_str(), long_dir + "\\KALTO3.COD",
+       "/SRV/" + std::string(300, 'D') + "\\KALTO3.COD"},
+  };
+  for (const PathCase& c : cases) {
+    DriverPath path = build_driver_path(c.directory);
+    EXPECT_EQ(path.typed, c.typed) << c.what;
+    EXPECT_EQ(path.shown, c.shown) << c.what;
+  }
+}
+
+}  // namespace

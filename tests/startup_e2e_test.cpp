@@ -1,0 +1,322 @@
+// Start-up and the main menu, end to end: the built kaltomod on temp driver
+// files with scripted standard input, whole outputs compared byte for byte.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "run_program.h"
+#include "sample_driver.h"
+#include "screens.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const std::string kSampleText = SampleDriver{}.text;
+const std::string kEndOfInputMessage = "kaltomod: end of input, quitting without saving\n";
+
+std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+  return s;
+}
+
+// "$D" in s stands for the temp directory, "$U" for it upper-cased.
+std::string expand(std::string s, const TempDir& dir) {
+  for (auto [mark, value] : {std::pair{"$D", dir.path}, std::pair{"$U", upper(dir.path)}})
+    for (std::size_t at; (at = s.find(mark)) != std::string::npos;) s.replace(at, 2, value);
+  return s;
+}
+
+RunResult run(const std::vector<std::string>& args, const std::string& input,
+              const std::string& cwd = "", const std::vector<std::string>& wrapper = {}) {
+  RunOptions options;
+  options.args = args;
+  options.input = input;
+  options.cwd = cwd;
+  options.wrapper = wrapper;
+  return run_kaltomod(options);
+}
+
+// Everything start-up prints before it waits for the first key.
+std::string up_to_menu(const std::string& shown, const std::string& text = kSampleText) {
+  return banner() + heading(shown, text) + main_menu_screen();
+}
+
+// A sample driver file in a temp directory, and what it held at first.
+struct DriverInDir {
+  TempDir dir;
+  std::string path = dir.file("KALTO3.COD");
+  Bytes original;
+  explicit DriverInDir(const SampleDriver& driver = {}) : original(make_sample_driver(driver)) {
+    if (!write_file(path, original)) throw std::runtime_error("cannot write " + path);
+  }
+  Bytes now() const { return read_file(path); }
+};
+
+struct NotFoundCase {
+  const char* what;
+  const char* make_dir;   // created first, relative to the temp directory; may be empty
+  const char* make_file;  // a sample driver written there; may be empty
+  const char* argument;   // "$D" is the temp directory
+};
+
+TEST(StartUp, ShowsTheNotFoundTextWhenNoDriverFileOpens) {
+  const NotFoundCase cases[] = {
+      {"no file in the directory", "", "", "$D"},
+      {"missing directory", "", "", "$D/missing"},
+      {"a file of another name only", "", "KALTO3.BAK", "$D"},
+      {"a directory named KALTO3.COD", "KALTO3.COD", "", "$D"},
+      {"a directory named kalto3.cod", "kalto3.cod", "", "$D"},
+      {"the file lies one level down", "sub", "sub/KALTO3.COD", "$D"},
+  };
+  for (const NotFoundCase& c : cases) {
+    TempDir dir;
+    if (*c.make_dir) std::filesystem::create_directory(dir.file(c.make_dir));
+    const Bytes driver = make_sample_driver({});
+    if (*c.make_file) {
+      ASSERT_TRUE(write_file(dir.file(c.make_file), driver));
+    }
+    RunResult r = run({expand(c.argument, dir)}, "W");
+    EXPECT_EQ(r.out, banner() + not_found_text()) << c.what;
+    EXPECT_EQ(r.err, "") << c.what;
+    EXPECT_EQ(r.status, 1) << c.what;
+    if (*c.make_file) {
+      EXPECT_EQ(read_file(dir.file(c.make_file)), driver) << c.what;
+    }
+  }
+}
+
+struct PathCase {
+  const char* what;
+  const char* file;   // the driver file, relative to the temp directory
+  const char* decoy;  // another driver file beside it ("name/": a directory), or empty
+  std::vector<std::string> args;
+  bool in_dir;        // run with the temp directory as the current one
+  const char* shown;  // "$U" is the temp directory upper-cased
+};
+
+TEST(StartUp, FindsTheFileAndNamesItUpperCased) {
+  const std::string deep = std::string(120, 'd') + "/" + std::string(120, 'e');
+  const std::string deep_file = deep + "/KALTO3.COD";
+  const std::string deep_arg = "$D/" + deep;
+  const std::string deep_shown = "$U/" + upper(deep) + "\\KALTO3.COD";
+  const PathCase cases[] = {
+      {"no argument: the current directory", "KALTO3.COD", "", {}, true, "KALTO3.COD"},
+      {"directory", "drv/KALTO3.COD", "", {"$D/drv"}, false, "$U/DRV\\KALTO3.COD"},
+      // Only "\" and ":" count as separators in the name shown.
+      {"directory ending in a slash", "drv/KALTO3.COD", "", {"$D/drv/"}, false,
+       "$U/DRV/\\KALTO3.COD"},
+      {"opened as typed, not upper-cased", "Drv/KALTO3.COD", "", {"$D/Drv"}, false,
+       "$U/DRV\\KALTO3.COD"},
+      {"backslashes read as slashes", "drv/sub/KALTO3.COD", "", {"drv\\sub"}, true,
+       "DRV\\SUB\\KALTO3.COD"},
+      {"a drive letter", "a:KALTO3.COD", "", {"a:"}, true, "A:KALTO3.COD"},
+      {"file name in lower case", "drv/kalto3.cod", "", {"$D/drv"}, false, "$U/DRV\\KALTO3.COD"},
+      {"file name in mixed case", "Kalto3.Cod", "", {}, true, "KALTO3.COD"},
+      {"the exact name comes first", "drv/KALTO3.COD", "drv/kalto3.cod", {"$D/drv"}, false,
+       "$U/DRV\\KALTO3.COD"},
+      {"of two case variants the first in byte order", "drv/KALTO3.cod", "drv/kalto3.COD",
+       {"$D/drv"}, false, "$U/DRV\\KALTO3.COD"},
+      {"a directory of a matching name passed over", "drv/kalto3.cod", "drv/KALTO3.cod/",
+       {"$D/drv"}, false, "$U/DRV\\KALTO3.COD"},
+      {"a path of any length", deep_file.c_str(), "", {deep_arg}, false, deep_shown.c_str()},
+      {"further arguments ignored", "drv/KALTO3.COD", "", {"$D/drv", "$D/other", "x"}, false,
+       "$U/DRV\\KALTO3.COD"},
+  };
+  for (const PathCase& c : cases) {
+    TempDir dir;
+    std::string file = dir.file(c.file);
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    const Bytes original = make_sample_driver({});
+    ASSERT_TRUE(write_file(file, original));
+    if (std::string decoy_name = c.decoy; decoy_name.ends_with('/')) {
+      std::filesystem::create_directory(dir.file(decoy_name));
+    } else if (!decoy_name.empty()) {
+      SampleDriver decoy;
+      decoy.text = "decoy";
+      ASSERT_TRUE(write_file(dir.file(c.decoy), make_sample_driver(decoy)));
+    }
+    std::vector<std::string> args;
+    for (const std::string& a : c.args) args.push_back(expand(a, dir));
+
+    RunResult r = run(args, "Q", c.in_dir ? dir.path : "");
+    EXPECT_EQ(r.out, up_to_menu(expand(c.shown, dir)) + "Q\n\n") << c.what;
+    EXPECT_EQ(r.err, "") << c.what;
+    EXPECT_EQ(r.status, 0) << c.what;
+    EXPECT_EQ(read_file(file), original) << c.what;
+  }
+}
+
+struct KeyCase {
+  const char* what;
+  std::string input;
+  std::string after_menu;  // everything printed after the first "Enter selection: "
+  std::string err;
+  int status;
+};
+
+TEST(MainMenu, ActsOnKeysWithoutChangingTheFile) {
+  const KeyCase cases[] = {
+      {"Q", "Q", "Q\n\n", "", 0},
+      {"q acts and echoes as Q", "q", "Q\n\n", "", 0},
+      // A save that succeeds ends the run on the prompt's line.
+      {"W without changes", "W", "W", "", 0},
+      {"w acts and echoes as W", "w", "W", "", 0},
+      {"only the first key counts", "QW", "Q\n\n", "", 0},
+      {"other keys are echoed and erased", std::string("x1 \x01\xff\n\x1b\x7fZq", 10),
+       "X\b \b1\b \b \b \b\x01\b \b\xff\b \b\n\b \b\x1b\b \b\x7f\b \bZ\b \bQ\n\n", "", 0},
+      {"a NUL key", std::string("\0w", 2), std::string("\0\b \bW", 5), "", 0},
+      {"end of input at once", "", "", kEndOfInputMessage, 1},
+      {"end of input after other keys", "xy", "X\b \bY\b \b", kEndOfInputMessage, 1},
+      {"a line end is a key too", "\n", "\n\b \b", kEndOfInputMessage, 1},
+  };
+  for (const KeyCase& c : cases) {
+    DriverInDir d;
+    RunResult r = run({d.dir.path}, c.input);
+    EXPECT_EQ(r.out, up_to_menu(upper(d.dir.path) + "\\KALTO3.COD") + c.after_menu) << c.what;
+    EXPECT_EQ(r.err, c.err) << c.what;
+    EXPECT_EQ(r.status, c.status) << c.what;
+    EXPECT_EQ(d.now(), d.original) << c.what;
+  }
+}
+
+struct EditCase {
+  const char* what;
+  std::string input;
+  char first_echo;                 // the menu's echo of the key that opens an editor
+  std::string ending;              // the last thing printed
+  std::vector<int> printer_codes;  // entry -> printer code pairs the file ends up with
+};
+
+TEST(MainMenu, QuitLeavesEditsUnsavedAndWriteSavesThem) {
+  const std::string back = after_editor() + main_menu_screen();
+  const EditCase cases[] = {
+      {"Q after an edit", "A5C 9B\nQ\nQ", 'A', back + "Q\n\n", {}},
+      {"W after an edit", "A5C 9B\nQ\nW", 'A', back + "W", {0x3C, 0x00, 0x7B, 0x5C}},
+      {"lower case throughout", "a5c 9b\nq\nw", 'A', back + "W", {0x3C, 0x00, 0x7B, 0x5C}},
+      {"b opens the other editor", "bqQ", 'B', back + "Q\n\n", {}},
+      // What is left of a line waits for the next reply, across the menu's
+      // key reads, which take the bytes after the line.
+      {"leftover of a line", "A5C 9B\nQ 41 9C\nAQ\nxW", 'A', back + "X\b \bW",
+       {0x3C, 0x00, 0x7B, 0x5C, 0x21, 0x00, 0x7C, 0x41}},
+  };
+  for (const EditCase& c : cases) {
+    DriverInDir d;
+    RunResult r = run({d.dir.path}, c.input);
+    std::string start = up_to_menu(upper(d.dir.path) + "\\KALTO3.COD") + c.first_echo;
+    EXPECT_EQ(r.out.substr(0, start.size()), start) << c.what;
+    ASSERT_GE(r.out.size(), start.size() + c.ending.size()) << c.what;
+    EXPECT_EQ(r.out.substr(r.out.size() - c.ending.size()), c.ending) << c.what;
+    EXPECT_EQ(r.err, "") << c.what;
+    EXPECT_EQ(r.status, 0) << c.what;
+
+    Bytes expected = d.original;
+    for (std::size_t i = 0; i + 1 < c.printer_codes.size(); i += 2)
+      expected[SampleDriver{}.printer_offset + c.printer_codes[i]] =
+          static_cast<std::uint8_t>(c.printer_codes[i + 1]);
+    EXPECT_EQ(d.now(), expected) << c.what;
+  }
+}
+
+struct BadFileCase {
+  const char* what;
+  Bytes bytes;
+  std::string err;
+};
+
+Bytes sample(void (*change)(SampleDriver&)) {
+  SampleDriver d;
+  change(d);
+  return make_sample_driver(d);
+}
+
+TEST(StartUp, RefusesABadDriverFileAndLeavesItAlone) {
+  const std::string version = "KALTO3.COD must be Version 3.01.xx\n";
+  const BadFileCase cases[] = {
+      {"version byte 0x30", sample([](SampleDriver& d) { d.version_high = 0x30; }), version},
+      {"version in byte 24 only",
+       sample([](SampleDriver& d) { d.version_low = 0x31; d.version_high = 0x00; }), version},
+      {"shorter than the version byte", sample([](SampleDriver& d) { d.size = 25; }), version},
+      {"empty", {}, version},
+      {"64 KiB", sample([](SampleDriver& d) { d.size = 0x10000; }),
+       "KALTO3.COD is too large: a driver file is smaller than 64 KiB\n"},
+      {"graphics table outside", sample([](SampleDriver& d) { d.graphics_offset = 0x1F7; }),
+       "KALTO3.COD is damaged: its screen graphics table lies outside the file\n"},
+      {"printer map outside", sample([](SampleDriver& d) { d.printer_offset = 0x181; }),
+       "KALTO3.COD is damaged: its printer character map lies outside the file\n"},
+  };
+  for (const BadFileCase& c : cases) {
+    TempDir dir;
+    ASSERT_TRUE(write_file(dir.file("KALTO3.COD"), c.bytes));
+    // Keys that would save if the menu were reached.
+    RunResult r = run({dir.path}, "A5C 9B\nQ\nW");
+    EXPECT_EQ(r.out, banner()) << c.what;
+    EXPECT_EQ(r.err, c.err) << c.what;
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(read_file(dir.file("KALTO3.COD")), c.bytes) << c.what;
+  }
+}
+
+struct TextCase {
+  const char* what;
+  std::string text;   // the driver's text, before its "$"
+  std::string shown;
+};
+
+TEST(StartUp, ShowsTheDriverTextWithControlBytesMadeVisible) {
+  const TextCase cases[] = {
+      {"empty", "", ""},
+      {"escape sequences cannot reach the terminal", "A\x1b[2J\x1b]0;x\x07!",
+       "A^[[2J^[]0;x^G!"},
+      {"other control bytes", std::string("\0\x01\x08\x0b\x0c\x1f|", 7), "^@^A^H^K^L^_|"},
+      {"tab and line ends pass", "a\tb\r\nc\n", "a\tb\r\nc\n"},
+      {"bytes from 0x7F up pass", "\x7f\x80\x9b\xe4\xff", "\x7f\x80\x9b\xe4\xff"},
+  };
+  for (const TextCase& c : cases) {
+    SampleDriver driver;
+    driver.text = c.text;
+    DriverInDir d(driver);
+    RunResult r = run({}, "Q", d.dir.path);
+    EXPECT_EQ(r.out, up_to_menu("KALTO3.COD", c.shown) + "Q\n\n") << c.what;
+    EXPECT_EQ(r.status, 0) << c.what;
+  }
+}
+
+// As root, permissions would not stop the open: run as nobody then.
+TEST(StartUp, AReadOnlyFileCountsAsNotFound) {
+  std::vector<std::string> wrapper;
+  if (geteuid() == 0) {
+    wrapper = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    std::string probe = "setpriv --reuid=65534 --regid=65534 --clear-groups test -x '" +
+                        kaltomod_path() + "' 2>/dev/null";
+    if (std::system(probe.c_str()) != 0)
+      GTEST_SKIP() << "running as root, and setpriv cannot run " << kaltomod_path()
+                   << " as user 65534";
+  }
+  struct ModeCase {
+    mode_t mode;
+    bool loads;
+  };
+  for (ModeCase c : {ModeCase{0666, true}, ModeCase{0444, false}}) {
+    DriverInDir d;
+    // The other user must be able to enter the directory, not write in it.
+    ASSERT_EQ(chmod(d.dir.path.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(d.path.c_str(), c.mode), 0);
+    RunResult r = run({}, "W", d.dir.path, wrapper);
+    EXPECT_EQ(r.out, c.loads ? up_to_menu("KALTO3.COD") + "W" : banner() + not_found_text())
+        << std::oct << c.mode;
+    EXPECT_EQ(r.err, "") << std::oct << c.mode;
+    EXPECT_EQ(r.status, c.loads ? 0 : 1) << std::oct << c.mode;
+    EXPECT_EQ(d.now(), d.original) << std::oct << c.mode;
+  }
+}
+
+}  // namespace

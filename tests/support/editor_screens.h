@@ -1,0 +1,26 @@
+// The table editors' screens, written out from their texts so that
+// end-to-end tests can compare whole outputs byte for byte.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+using PrinterMap = std::array<std::uint8_t, 128>;  // entry i: host code i + 0x20
+using GraphicsCodes = std::array<std::uint8_t, 10>;
+
+// The printer map screen: its explanation and column labels, then the grid.
+std::string printer_map_heading();
+// The grid alone: rows 2x to Ex, each cell the lowest host code holding that
+// printer code, or blank.
+std::string printer_map_rows(const PrinterMap& map);
+std::string printer_map_screen(const PrinterMap& map);
+std::string printer_code_prompt();
+std::string host_code_prompt();
+
+std::string font_reference_screen();
+
+// Sixteen newlines, the explanation and the ten items with their codes.
+std::string graphics_screen(const GraphicsCodes& codes);
+std::string item_prompt();
+std::string code_prompt();

@@ -1,0 +1,306 @@
+// kaltomod on a real pseudo-terminal: what a user at a terminal sees and
+// what the terminal is left as. Waits are for expected output or states,
+// each with a deadline; nothing depends on how long a step takes.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include "pty.h"
+#include "run_program.h"
+#include "sample_driver.h"
+#include "sample_edit.h"
+#include "screens.h"
+
+namespace {
+
+const std::string kMenuPrompt = "Enter selection: ";
+const std::string kCodePrompt = "or the a printer code: ";
+
+// What the terminal shows for text written with output processing on.
+std::string on_screen(const std::string& text) {
+  std::string shown;
+  for (char c : text) {
+    if (c == '\n') shown += '\r';
+    shown += c;
+  }
+  return shown;
+}
+
+std::size_t count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++n;
+  return n;
+}
+
+using Steps = std::vector<std::pair<std::string, std::string>>;
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(write_file(dir.file("KALTO3.COD"), original));
+    std::string why;
+    ASSERT_TRUE(pty_start(run, {dir.path}, "", start_settings, &why)) << why;
+    ASSERT_TRUE(pty_expect(run, kMenuPrompt)) << run.output;
+    menu_at = run.matched;
+  }
+
+  std::vector<std::uint8_t> file() const { return read_file(dir.file("KALTO3.COD")); }
+
+  // Everything after the first menu's prompt.
+  std::string after_menu() const { return run.output.substr(menu_at); }
+
+  // Makes the sample edit and stops at the printer-code prompt, with a
+  // reply line awaited.
+  void edit_and_await_line() {
+    pty_send(run, "A");
+    ASSERT_TRUE(pty_expect(run, kCodePrompt)) << run.output;
+    pty_send(run, "5C 9B\n");
+    ASSERT_TRUE(pty_expect(run, kCodePrompt)) << run.output;
+    ASSERT_TRUE(pty_wait_canonical(run, true)) << describe_settings(pty_settings(run));
+  }
+
+  // The same, then back at the menu with a key awaited.
+  void edit_and_await_key() {
+    edit_and_await_line();
+    pty_send(run, "Q\n");
+    ASSERT_TRUE(pty_expect(run, kMenuPrompt)) << run.output;
+    ASSERT_TRUE(pty_wait_canonical(run, false)) << describe_settings(pty_settings(run));
+  }
+
+  // Types each step's bytes and waits for its output ("" for none).
+  void type(const Steps& steps) {
+    for (const auto& [typed, expected] : steps) {
+      pty_send(run, typed);
+      if (!expected.empty()) {
+        ASSERT_TRUE(pty_expect(run, expected)) << after_menu();
+      }
+    }
+  }
+
+  void expect_settings_restored() const {
+    termios now = pty_settings(run);
+    EXPECT_TRUE(same_settings(now, run.initial))
+        << "now:    " << describe_settings(now) << "\nbefore: " << describe_settings(run.initial);
+  }
+
+  termios start_settings = pty_default_settings();
+  TempDir dir;
+  std::vector<std::uint8_t> original = make_sample_driver(SampleDriver{});
+  PtyRun run;
+  std::size_t menu_at = 0;
+};
+
+// Started with echo off (as "stty -echo" leaves a terminal): both of the
+// run's modes then differ from the settings found, so a missing restore
+// shows whichever mode the run was in, and a reply line's echo is the run's.
+class EchoOffTest : public TerminalTest {
+ protected:
+  EchoOffTest() { start_settings.c_lflag &= ~static_cast<tcflag_t>(ECHO); }
+};
+
+// While a key is awaited the terminal delivers keys one by one without
+// echo, while signals and output processing stay on.
+TEST_F(TerminalTest, KeyModeIsRawWithSignalsAndOutputProcessing) {
+  ASSERT_TRUE(pty_wait_canonical(run, false));
+  termios keys = pty_settings(run);
+  EXPECT_EQ(keys.c_lflag & ECHO, 0u);
+  EXPECT_NE(keys.c_lflag & ISIG, 0u);
+  EXPECT_NE(keys.c_oflag & OPOST, 0u);
+  EXPECT_EQ(keys.c_cc[VMIN], 1);
+  EXPECT_EQ(keys.c_cc[VTIME], 0);
+  pty_send(run, "q");
+  ASSERT_TRUE(pty_wait_end(run));
+  EXPECT_EQ(run.status, 0);
+}
+
+struct KeyCase {
+  const char* name;
+  Steps steps;
+  std::string shown;  // all that follows the menu's prompt up to the end
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
+class MenuKeys : public TerminalTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(MenuKeys, NeedNoEnterAndShowOnce) {
+  type(GetParam().steps);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(pty_wait_end(run)) << after_menu();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(after_menu(), GetParam().shown);
+  EXPECT_EQ(file(), original);
+  expect_settings_restored();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, MenuKeys,
+    ::testing::Values(
+        KeyCase{"OtherKeyErasedThenQuit", {{"x", "X\b \b"}, {"q", ""}}, "X\b \bQ\r\n\r\n"},
+        // The second key arrives while the first one's erasure is printed.
+        KeyCase{"KeysTypedTogether", {{"xq", ""}}, "X\b \bQ\r\n\r\n"},
+        KeyCase{"UpArrowIsNoKey", {{"\x1b[A", ""}, {"x", "X\b \b"}, {"q", ""}}, "X\b \bQ\r\n\r\n"},
+        KeyCase{"FunctionKeysAreNoKeys",
+                {{"\x1bOP", ""}, {"\x1b[15~", ""}, {"\x1b[1;5B", ""}, {"x", "X\b \b"}, {"q", ""}},
+                "X\b \bQ\r\n\r\n"},
+        // Shown as a visible mark, so that "\b \b" can take it off again.
+        KeyCase{"LoneEscIsAKey", {{"\x1b", "?\b \b"}, {"q", ""}}, "?\b \bQ\r\n\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A reply line is typed with the terminal's own echo and line editing.
+TEST_F(EchoOffTest, ReplyLineIsEchoedAndEditable) {
+  pty_send(run, "A");
+  ASSERT_TRUE(pty_expect(run, kCodePrompt)) << run.output;
+  ASSERT_TRUE(pty_wait_canonical(run, true));
+  EXPECT_NE(pty_settings(run).c_lflag & ECHO, 0u);
+  pty_send(run, "5D\x7f");
+  ASSERT_TRUE(pty_expect(run, "5D\b \b")) << after_menu();
+  pty_send(run, "C 9B\n");
+  ASSERT_TRUE(pty_expect(run, "C 9B\r\n")) << after_menu();
+  ASSERT_TRUE(pty_expect(run, kCodePrompt)) << after_menu();
+  pty_send(run, "Q\n");
+  ASSERT_TRUE(pty_expect(run, kMenuPrompt)) << after_menu();
+  pty_send(run, "w");
+  ASSERT_TRUE(pty_wait_end(run)) << after_menu();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(file(), sample_driver_edited());
+  EXPECT_TRUE(run.output.ends_with(on_screen(after_editor() + main_menu_screen()) + "W"));
+  expect_settings_restored();
+}
+
+struct AheadCase {
+  const char* name;
+  Steps steps;
+};
+
+void PrintTo(const AheadCase& c, std::ostream* os) { *os << c.name; }
+
+class TypedAhead : public TerminalTest, public ::testing::WithParamInterface<AheadCase> {};
+
+// Keys and replies typed before the screens that take them are printed:
+// every one is taken, in order, and shown once, at its prompt.
+TEST_P(TypedAhead, KeysAndRepliesAreKept) {
+  type(GetParam().steps);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(pty_wait_end(run)) << after_menu();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(file(), sample_driver_edited());
+  EXPECT_EQ(count(run.output, kCodePrompt + "5C 9B\r\n"), 1u) << after_menu();
+  EXPECT_EQ(count(run.output, kCodePrompt + "Q\r\n"), 1u) << after_menu();
+  EXPECT_TRUE(run.output.ends_with(on_screen(after_editor() + main_menu_screen()) + "W"))
+      << after_menu();
+  expect_settings_restored();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, TypedAhead,
+    ::testing::Values(
+        AheadCase{"AllAtOnce", {{std::string(kSampleEditKeys) + "W", ""}}},
+        // The start of a reply typed ahead, the rest typed at its prompt.
+        AheadCase{"PartOfAReply",
+                  {{"A5C", kCodePrompt + "5C"}, {" 9B\n", kCodePrompt}, {"Q\n", kMenuPrompt}, {"w", ""}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+enum class Await { kKey, kLine };
+
+struct EndCase {
+  const char* name;
+  Await await;
+  std::string typed;  // typed at that point, or
+  int sent = 0;       // a signal sent to kaltomod
+  int status = -1;    // how the run ends: exit status, or
+  int signal = 0;     // the signal it dies of
+  bool saved = false;
+  std::string last = "";  // how the output ends, where that is fixed
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+class RunEnds : public EchoOffTest, public ::testing::WithParamInterface<EndCase> {};
+
+// However the run ends, the terminal is left as it was found and only W
+// touches the file.
+TEST_P(RunEnds, RestoreTheTerminal) {
+  const EndCase& c = GetParam();
+  if (c.await == Await::kKey) edit_and_await_key();
+  else edit_and_await_line();
+  if (HasFatalFailure()) return;
+  if (c.sent) ASSERT_EQ(kill(run.pid, c.sent), 0);
+  else pty_send(run, c.typed);
+  ASSERT_TRUE(pty_wait_end(run)) << after_menu();
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_EQ(run.signal, c.signal);
+  EXPECT_EQ(file(), c.saved ? sample_driver_edited() : original);
+  EXPECT_TRUE(run.output.ends_with(c.last)) << after_menu();
+  expect_settings_restored();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, RunEnds,
+    ::testing::Values(
+        EndCase{"Quit", Await::kKey, "q", 0, 0, 0, false, kMenuPrompt + "Q\r\n\r\n"},
+        EndCase{"Save", Await::kKey, "w", 0, 0, 0, true, kMenuPrompt + "W"},
+        // ^D on an empty reply line ends the input: the editor returns and
+        // the menu's key read finds nothing more.
+        EndCase{"EndOfInput", Await::kLine, "\x04", 0, 1, 0, false,
+                on_screen(after_editor() + main_menu_screen() +
+                          "kaltomod: end of input, quitting without saving\n")},
+        EndCase{"CtrlCAtKey", Await::kKey, "\x03", 0, -1, SIGINT},
+        EndCase{"CtrlCAtLine", Await::kLine, "\x03", 0, -1, SIGINT},
+        EndCase{"CtrlBackslashAtKey", Await::kKey, "\x1c", 0, -1, SIGQUIT},
+        EndCase{"SigtermAtKey", Await::kKey, "", SIGTERM, -1, SIGTERM},
+        EndCase{"SigtermAtLine", Await::kLine, "", SIGTERM, -1, SIGTERM},
+        EndCase{"SighupAtKey", Await::kKey, "", SIGHUP, -1, SIGHUP},
+        EndCase{"SighupAtLine", Await::kLine, "", SIGHUP, -1, SIGHUP},
+        EndCase{"SigquitAtKey", Await::kKey, "", SIGQUIT, -1, SIGQUIT},
+        EndCase{"SigquitAtLine", Await::kLine, "", SIGQUIT, -1, SIGQUIT}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct StopCase {
+  const char* name;
+  Await await;
+  int stops;  // ^Z and continue, this many times
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+class CtrlZ : public EchoOffTest, public ::testing::WithParamInterface<StopCase> {};
+
+// ^Z stops the run with the terminal as it was found; continuing puts the
+// run's own mode back, so a key then still needs no Enter.
+TEST_P(CtrlZ, RestoresWhileStoppedAndResumes) {
+  const StopCase& c = GetParam();
+  if (c.await == Await::kKey) edit_and_await_key();
+  else edit_and_await_line();
+  if (HasFatalFailure()) return;
+  for (int i = 1; i <= c.stops; ++i) {
+    pty_send(run, "\x1a");
+    ASSERT_TRUE(pty_wait(run, [&] { return run.stopped; })) << "stop " << i;
+    expect_settings_restored();
+    ASSERT_EQ(kill(run.pid, SIGCONT), 0);
+    ASSERT_TRUE(pty_wait(run, [&] { return run.continued == i; })) << "continue " << i;
+    ASSERT_TRUE(pty_wait_canonical(run, c.await == Await::kLine));
+  }
+  if (c.await == Await::kLine) {
+    pty_send(run, "Q\n");
+    ASSERT_TRUE(pty_expect(run, kMenuPrompt)) << after_menu();
+  }
+  pty_send(run, "x");
+  ASSERT_TRUE(pty_expect(run, "X\b \b")) << after_menu();
+  pty_send(run, "q");
+  ASSERT_TRUE(pty_wait_end(run)) << after_menu();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(file(), original);
+  expect_settings_restored();
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, CtrlZ,
+                         ::testing::Values(StopCase{"AtKey", Await::kKey, 1},
+                                           StopCase{"AtKeyTwice", Await::kKey, 2},
+                                           StopCase{"AtLine", Await::kLine, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,11 @@
+# Unit tests of the start-up pieces: the driver path and the driver image.
+
+kaltomod_add_test(driver_path_test SOURCES driver_path_test.cpp
+  LIBS kaltomod_memory_terminal kaltomod_screens)
+
+# The driver image on real files, with the in-memory terminal: only the file
+# half of the platform layer, since both terminals define terminal_*.
+add_library(kaltomod_file_posix OBJECT ${PROJECT_SOURCE_DIR}/src/driver/file_posix.cpp)
+target_include_directories(kaltomod_file_posix PUBLIC ${PROJECT_SOURCE_DIR}/src)
+kaltomod_add_test(driver_image_test SOURCES driver_image_test.cpp
+  LIBS kaltomod_file_posix kaltomod_memory_terminal kaltomod_screens e2e_support)
