@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "run_program.h"
@@ -117,6 +118,31 @@ TEST(PlatformEndToEnd, TheFileIsFoundUnderItsShownPath) {
     RunResult r = run_kaltomod(run_in(dir, "q", {"drivers"}));
     EXPECT_EQ(r.out, banner() + heading("DRIVERS\\KALTO3.COD", driver.text) + main_menu_screen() +
                          "Q\n\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+// A drive letter names a drive, as under DOS: Wine's drive Z: is the root
+// of the host's file system, and "Z:" alone the current directory on it.
+TEST(PlatformEndToEnd, ADriveLetterNamesTheDrive) {
+  if (!testing_windows_build())
+    GTEST_SKIP() << "only Windows has drives; the POSIX build reads \"a:\" as a directory "
+                    "(StartUp.FindsTheFileAmongPosixOnlyNames)";
+  TempDir dir;
+  SampleDriver driver;
+  ASSERT_TRUE(write_file(dir.file("KALTO3.COD"), make_sample_driver(driver)));
+  std::string upper_dir = dir.path;
+  for (char& c : upper_dir)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+  const std::pair<std::string, std::string> cases[] = {
+      {"z:", "Z:KALTO3.COD"},
+      {"z:" + dir.path, "Z:" + upper_dir + "\\KALTO3.COD"},
+  };
+  for (const auto& [arg, shown] : cases) {
+    SCOPED_TRACE(arg);
+    RunResult r = run_kaltomod(run_in(dir, "q", {arg}));
+    EXPECT_EQ(r.out, banner() + heading(shown, driver.text) + main_menu_screen() + "Q\n\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
   }

@@ -65,14 +65,23 @@ int console_key() {
   }
 }
 
+// Text mode would turn each "\n" written into CR LF. Done on the first
+// write as well, since --help and --version print without a terminal_start.
+void binary_streams() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+}
+
 }  // namespace
 
 void terminal_start() {
   if (started) return;
   started = true;
-  _setmode(_fileno(stdin), _O_BINARY);
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
+  binary_streams();
   in_console = is_console(STD_INPUT_HANDLE);
   out_console = is_console(STD_OUTPUT_HANDLE);
   struct _stat64 st;
@@ -136,6 +145,7 @@ std::size_t terminal_read_line(char* buf, std::size_t cap) {
 }
 
 bool terminal_write(int fd, const char* data, std::size_t n) {
+  binary_streams();
   if (fd == 1 && out_console) {
     // Straight to the console, byte by byte, as the screens were made for.
     for (std::size_t i = 0; i < n; ++i)
