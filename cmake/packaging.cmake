@@ -14,30 +14,34 @@ install(TARGETS kaltomod RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/man/kaltomod.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-set(CPACK_PACKAGE_NAME kaltomod)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "the kaltomod developers")
-set(KALTOMOD_MAINTAINER "kaltomod developers <developers@kaltomod.invalid>"
-    CACHE STRING "Maintainer field of the Debian package")
-set(CPACK_PACKAGE_CONTACT "${KALTOMOD_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "change the character tables of the KALTO III console driver")
-set(CPACK_PACKAGE_DESCRIPTION
-    "kaltomod adjusts two tables inside KALTO3.COD, the console driver file of\n"
-    "the KALTO III application: the printer character set and the ten screen\n"
-    "block graphics codes. It reads the whole file, checks its version, lets the\n"
-    "user change entries through a one-key menu and short hexadecimal replies,\n"
-    "and on request writes the file back in place, every other byte untouched.")
-string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
+# The Debian package is for the POSIX build; a Windows build installs
+# kaltomod.exe and makes no package.
+if(NOT WIN32)
+  set(CPACK_PACKAGE_NAME kaltomod)
+  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+  set(CPACK_PACKAGE_VENDOR "the kaltomod developers")
+  set(KALTOMOD_MAINTAINER "kaltomod developers <developers@kaltomod.invalid>"
+      CACHE STRING "Maintainer field of the Debian package")
+  set(CPACK_PACKAGE_CONTACT "${KALTOMOD_MAINTAINER}")
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "change the character tables of the KALTO III console driver")
+  set(CPACK_PACKAGE_DESCRIPTION
+      "kaltomod adjusts two tables inside KALTO3.COD, the console driver file of\n"
+      "the KALTO III application: the printer character set and the ten screen\n"
+      "block graphics codes. It reads the whole file, checks its version, lets the\n"
+      "user change entries through a one-key menu and short hexadecimal replies,\n"
+      "and on request writes the file back in place, every other byte untouched.")
+  string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_STRIP_FILES ON)
 
-set(CPACK_DEBIAN_PACKAGE_NAME kaltomod)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries it links, worked out by dpkg-shlibdeps.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_NAME kaltomod)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  # The libraries it links, worked out by dpkg-shlibdeps.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
-set(CPACK_GENERATOR DEB)
-include(CPack)
+  set(CPACK_GENERATOR DEB)
+  include(CPack)
+endif()

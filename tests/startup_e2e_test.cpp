@@ -103,34 +103,9 @@ struct PathCase {
   const char* shown;  // "$U" is the temp directory upper-cased
 };
 
-TEST(StartUp, FindsTheFileAndNamesItUpperCased) {
-  const std::string deep = std::string(120, 'd') + "/" + std::string(120, 'e');
-  const std::string deep_file = deep + "/KALTO3.COD";
-  const std::string deep_arg = "$D/" + deep;
-  const std::string deep_shown = "$U/" + upper(deep) + "\\KALTO3.COD";
-  const PathCase cases[] = {
-      {"no argument: the current directory", "KALTO3.COD", "", {}, true, "KALTO3.COD"},
-      {"directory", "drv/KALTO3.COD", "", {"$D/drv"}, false, "$U/DRV\\KALTO3.COD"},
-      // Only "\" and ":" count as separators in the name shown.
-      {"directory ending in a slash", "drv/KALTO3.COD", "", {"$D/drv/"}, false,
-       "$U/DRV/\\KALTO3.COD"},
-      {"opened as typed, not upper-cased", "Drv/KALTO3.COD", "", {"$D/Drv"}, false,
-       "$U/DRV\\KALTO3.COD"},
-      {"backslashes read as slashes", "drv/sub/KALTO3.COD", "", {"drv\\sub"}, true,
-       "DRV\\SUB\\KALTO3.COD"},
-      {"a drive letter", "a:KALTO3.COD", "", {"a:"}, true, "A:KALTO3.COD"},
-      {"file name in lower case", "drv/kalto3.cod", "", {"$D/drv"}, false, "$U/DRV\\KALTO3.COD"},
-      {"file name in mixed case", "Kalto3.Cod", "", {}, true, "KALTO3.COD"},
-      {"the exact name comes first", "drv/KALTO3.COD", "drv/kalto3.cod", {"$D/drv"}, false,
-       "$U/DRV\\KALTO3.COD"},
-      {"of two case variants the first in byte order", "drv/KALTO3.cod", "drv/kalto3.COD",
-       {"$D/drv"}, false, "$U/DRV\\KALTO3.COD"},
-      {"a directory of a matching name passed over", "drv/kalto3.cod", "drv/KALTO3.cod/",
-       {"$D/drv"}, false, "$U/DRV\\KALTO3.COD"},
-      {"a path of any length", deep_file.c_str(), "", {deep_arg}, false, deep_shown.c_str()},
-      {"further arguments ignored", "drv/KALTO3.COD", "", {"$D/drv", "$D/other", "x"}, false,
-       "$U/DRV\\KALTO3.COD"},
-  };
+// Runs Q in each case and checks the heading names the file as shown.
+template <std::size_t N>
+void expect_found(const PathCase (&cases)[N]) {
   for (const PathCase& c : cases) {
     TempDir dir;
     std::string file = dir.file(c.file);
@@ -153,6 +128,48 @@ TEST(StartUp, FindsTheFileAndNamesItUpperCased) {
     EXPECT_EQ(r.status, 0) << c.what;
     EXPECT_EQ(read_file(file), original) << c.what;
   }
+}
+
+TEST(StartUp, FindsTheFileAndNamesItUpperCased) {
+  const std::string deep = std::string(120, 'd') + "/" + std::string(120, 'e');
+  const std::string deep_file = deep + "/KALTO3.COD";
+  const std::string deep_arg = "$D/" + deep;
+  const std::string deep_shown = "$U/" + upper(deep) + "\\KALTO3.COD";
+  const PathCase cases[] = {
+      {"no argument: the current directory", "KALTO3.COD", "", {}, true, "KALTO3.COD"},
+      {"directory", "drv/KALTO3.COD", "", {"$D/drv"}, false, "$U/DRV\\KALTO3.COD"},
+      // Only "\" and ":" count as separators in the name shown.
+      {"directory ending in a slash", "drv/KALTO3.COD", "", {"$D/drv/"}, false,
+       "$U/DRV/\\KALTO3.COD"},
+      {"opened as typed, not upper-cased", "Drv/KALTO3.COD", "", {"$D/Drv"}, false,
+       "$U/DRV\\KALTO3.COD"},
+      {"backslashes read as slashes", "drv/sub/KALTO3.COD", "", {"drv\\sub"}, true,
+       "DRV\\SUB\\KALTO3.COD"},
+      {"file name in lower case", "drv/kalto3.cod", "", {"$D/drv"}, false, "$U/DRV\\KALTO3.COD"},
+      {"file name in mixed case", "Kalto3.Cod", "", {}, true, "KALTO3.COD"},
+      {"a path of any length", deep_file.c_str(), "", {deep_arg}, false, deep_shown.c_str()},
+      {"further arguments ignored", "drv/KALTO3.COD", "", {"$D/drv", "$D/other", "x"}, false,
+       "$U/DRV\\KALTO3.COD"},
+  };
+  expect_found(cases);
+}
+
+// Names that only a POSIX file system has: "a:" is a directory there, and
+// names that differ in case alone can stand side by side.
+TEST(StartUp, FindsTheFileAmongPosixOnlyNames) {
+  if (testing_windows_build())
+    GTEST_SKIP() << "Windows reads \"a:\" as drive A, and its file system holds no two names "
+                    "that differ in case only";
+  const PathCase cases[] = {
+      {"a drive letter", "a:KALTO3.COD", "", {"a:"}, true, "A:KALTO3.COD"},
+      {"the exact name comes first", "drv/KALTO3.COD", "drv/kalto3.cod", {"$D/drv"}, false,
+       "$U/DRV\\KALTO3.COD"},
+      {"of two case variants the first in byte order", "drv/KALTO3.cod", "drv/kalto3.COD",
+       {"$D/drv"}, false, "$U/DRV\\KALTO3.COD"},
+      {"a directory of a matching name passed over", "drv/kalto3.cod", "drv/KALTO3.cod/",
+       {"$D/drv"}, false, "$U/DRV\\KALTO3.COD"},
+  };
+  expect_found(cases);
 }
 
 struct KeyCase {
@@ -292,6 +309,9 @@ TEST(StartUp, ShowsTheDriverTextWithControlBytesMadeVisible) {
 
 // As root, permissions would not stop the open: run as nobody then.
 TEST(StartUp, AReadOnlyFileCountsAsNotFound) {
+  if (testing_windows_build())
+    GTEST_SKIP() << "file modes, and another user through setpriv: Wine refuses a prefix that "
+                    "user does not own, and as root it opens a read-only file for writing";
   std::vector<std::string> wrapper;
   if (geteuid() == 0) {
     wrapper = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};

@@ -40,6 +40,9 @@ using Steps = std::vector<std::pair<std::string, std::string>>;
 class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (testing_windows_build())
+      GTEST_SKIP() << "termios modes, signals and job control of the POSIX terminal layer; the "
+                      "Windows console is tested under Wine through tmux (windows_console_keys)";
     ASSERT_TRUE(write_file(dir.file("KALTO3.COD"), original));
     std::string why;
     ASSERT_TRUE(pty_start(run, {dir.path}, "", start_settings, &why)) << why;

@@ -4,8 +4,12 @@ kaltomod_add_test(driver_path_test SOURCES driver_path_test.cpp
   LIBS kaltomod_memory_terminal kaltomod_screens)
 
 # The driver image on real files, with the in-memory terminal: only the file
-# half of the platform layer, since both terminals define terminal_*.
-add_library(kaltomod_file_posix OBJECT ${PROJECT_SOURCE_DIR}/src/driver/file_posix.cpp)
-target_include_directories(kaltomod_file_posix PUBLIC ${PROJECT_SOURCE_DIR}/src)
-kaltomod_add_test(driver_image_test SOURCES driver_image_test.cpp
-  LIBS kaltomod_file_posix kaltomod_memory_terminal kaltomod_screens e2e_support)
+# half of the platform layer, since both terminals define terminal_*. POSIX
+# files and temporary directories; the Windows file layer has its own tests
+# (platform_file_test), and the image code above it is the same.
+if(NOT WIN32)
+  add_library(kaltomod_file_posix OBJECT ${PROJECT_SOURCE_DIR}/src/driver/file_posix.cpp)
+  target_include_directories(kaltomod_file_posix PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  kaltomod_add_test(driver_image_test POSIX SOURCES driver_image_test.cpp
+    LIBS kaltomod_file_posix kaltomod_memory_terminal kaltomod_screens e2e_support)
+endif()

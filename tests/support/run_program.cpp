@@ -16,6 +16,11 @@ std::string kaltomod_path() {
   return env ? env : KALTOMOD_BINARY;
 }
 
+bool testing_windows_build() {
+  const char* env = std::getenv("KALTOMOD_TARGET");
+  return env && std::string(env) == "windows";
+}
+
 RunResult run_kaltomod(const RunOptions& options) {
   int in[2], out[2], err[2];
   if (pipe(in) || pipe(out) || pipe(err)) throw std::runtime_error("pipe");

@@ -22,6 +22,10 @@ struct RunOptions {
 
 // The kaltomod under test (KALTOMOD_BINARY, set by the build).
 std::string kaltomod_path();
+// Whether that is the Windows build, run under Wine (KALTOMOD_TARGET=windows).
+// A test of behaviour that only the POSIX build has (path mapping, ptys,
+// strace, file modes) skips there: if (testing_windows_build()) GTEST_SKIP() << why;
+bool testing_windows_build();
 RunResult run_kaltomod(const RunOptions& options);
 
 // A directory that is removed with everything in it when it goes.

@@ -1,0 +1,163 @@
+// Windows console: keys come from the console itself through _getch, which
+// needs no Enter and restores the console's mode on its own, and a reply line
+// through the console's own line editing and echo. Input that is not a
+// console (a pipe or a file) is read as plain bytes, as on POSIX, so scripted
+// runs behave the same. The standard streams are binary: every byte read or
+// written is the program's own, with no CR added or taken away.
+#include "console/terminal.h"
+
+#include <conio.h>
+#include <fcntl.h>
+#include <io.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <climits>
+#include <cstring>
+
+namespace {
+
+constexpr int kIn = 0;
+constexpr int kCtrlC = 0x03;
+constexpr char kCtrlZ = 0x1A;
+
+bool started = false;
+bool in_console = false;
+bool in_regular = false;
+bool out_console = false;
+bool ended = false;        // no more keys or bytes: standard input is over
+bool lines_ended = false;  // on a console, a Ctrl-Z ended the reply lines only
+
+bool is_console(DWORD which) {
+  HANDLE h = GetStdHandle(which);
+  DWORD mode;
+  return h != nullptr && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode) != 0;
+}
+
+// _getch runs with the console's input processing off, so Ctrl-C arrives as
+// a key; end the run as the console's own handler does during a line read.
+[[noreturn]] void interrupted() { ExitProcess(STATUS_CONTROL_C_EXIT); }
+
+int read_byte() {
+  if (ended) return -1;
+  unsigned char c;
+  if (_read(kIn, &c, 1) == 1) return c;
+  ended = true;
+  return -1;
+}
+
+int console_key() {
+  for (;;) {
+    int c = _getch();
+    if (c == EOF) {
+      ended = true;
+      return kEndOfInput;
+    }
+    if (c == kCtrlC) interrupted();
+    // A function or cursor key: 0 or 0xE0, its scan code already waiting.
+    // Without one, 0xE0 is a character of the code page like any other.
+    if ((c == 0 || c == 0xE0) && _kbhit()) {
+      _getch();
+      continue;
+    }
+    return c;
+  }
+}
+
+// Text mode would turn each "\n" written into CR LF. Done on the first
+// write as well, since --help and --version print without a terminal_start.
+void binary_streams() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+}
+
+}  // namespace
+
+void terminal_start() {
+  if (started) return;
+  started = true;
+  binary_streams();
+  in_console = is_console(STD_INPUT_HANDLE);
+  out_console = is_console(STD_OUTPUT_HANDLE);
+  struct _stat64 st;
+  in_regular = !in_console && _fstat64(kIn, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG;
+}
+
+// Nothing to put back: the console's mode is only changed inside _getch.
+void terminal_stop() {}
+
+bool terminal_output_is_screen() { return out_console; }
+
+int terminal_read_key() {
+  if (in_console) return ended ? kEndOfInput : console_key();
+  int c = read_byte();
+  return c < 0 ? kEndOfInput : c;
+}
+
+std::size_t terminal_read_line(char* buf, std::size_t cap) {
+  if (cap == 0 || ended || lines_ended) return 0;
+  unsigned ask = cap > INT_MAX ? INT_MAX : static_cast<unsigned>(cap);
+  if (in_console) {
+    // The console hands over at most one line per read, through its CR LF.
+    int got = _read(kIn, buf, ask);
+    if (got <= 0) {
+      lines_ended = true;
+      return 0;
+    }
+    std::size_t n = static_cast<std::size_t>(got);
+    // Ctrl-Z in a line ends standard input, what stands before it still
+    // counts; the keys come from the keyboard and go on.
+    if (void* z = std::memchr(buf, kCtrlZ, n)) {
+      n = static_cast<std::size_t>(static_cast<char*>(z) - buf);
+      lines_ended = true;
+    }
+    return n;
+  }
+  if (in_regular) {
+    // Read a block, then give back what lies beyond the line.
+    int got = _read(kIn, buf, ask);
+    if (got <= 0) {
+      ended = true;
+      return 0;
+    }
+    std::size_t end = static_cast<std::size_t>(got);
+    if (void* nl = std::memchr(buf, '\n', end)) {
+      std::size_t keep = static_cast<std::size_t>(static_cast<char*>(nl) - buf) + 1;
+      if (keep < end && _lseeki64(kIn, -static_cast<__int64>(end - keep), SEEK_CUR) >= 0)
+        end = keep;
+    }
+    return end;
+  }
+  // A pipe cannot give bytes back: take them one at a time.
+  std::size_t n = 0;
+  while (n < cap) {
+    int c = read_byte();
+    if (c < 0) break;
+    buf[n++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  return n;
+}
+
+bool terminal_write(int fd, const char* data, std::size_t n) {
+  binary_streams();
+  if (fd == 1 && out_console) {
+    // Straight to the console, byte by byte, as the screens were made for.
+    for (std::size_t i = 0; i < n; ++i)
+      if (_putch(static_cast<unsigned char>(data[i])) == EOF) return false;
+    return true;
+  }
+  while (n > 0) {
+    unsigned chunk = n > INT_MAX ? INT_MAX : static_cast<unsigned>(n);
+    int done = _write(fd, data, chunk);
+    if (done <= 0) return false;
+    data += done;
+    n -= static_cast<std::size_t>(done);
+  }
+  return true;
+}

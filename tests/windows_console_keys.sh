@@ -1,0 +1,86 @@
+#!/bin/sh
+# kaltomod.exe on Wine's console, typed at through tmux: a menu key and an
+# item number are taken without Enter, a cursor key is swallowed whole, a
+# reply line is edited and echoed by the console itself, and W saves.
+# Usage: windows_console_keys.sh KALTOMOD-WINE WINE-RUN MAKE-SAMPLE-DRIVER.EXE
+set -eu
+kaltomod=$1
+wine_run=$2
+make_driver=$3
+command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kaltomod-console-XXXXXX")
+sock=kaltomod-console-$$
+tm() { tmux -L "$sock" -f /dev/null "$@"; }
+cleanup() {
+  tm kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+"$wine_run" "$make_driver" "$work/KALTO3.COD"
+cp "$work/KALTO3.COD" "$work/original"
+
+# The whole pane, history included, wrapped lines joined.
+screen() { tm capture-pane -p -J -S - -t smoke; }
+fail() {
+  echo "$1"
+  echo "--- screen:"
+  screen || true
+  exit 1
+}
+# Waits until the last line shown starts with $1, then a little longer: a
+# key that Wine's console gets together with its prompt may be echoed twice.
+# The first key of a fresh Wine server may take seconds to arrive.
+wait_for() {
+  tries=0
+  while :; do
+    last=$(screen | grep -v '^ *$' | tail -n 1)
+    case "$last" in "$1"*) break ;; esac
+    tries=$((tries + 1))
+    [ "$tries" -le 600 ] || fail "never saw: $1"
+    sleep 0.1
+  done
+  sleep 0.2
+}
+count() { screen | grep -c -x -F "$1" || true; }
+
+item_prompt='Enter item number to change or "Q" to quit:'
+tm new-session -d -s smoke -x 100 -y 50 "cd '$work' && '$kaltomod'; echo \$? > '$work/status'"
+
+wait_for "Enter selection:"
+tm send-keys -t smoke b
+wait_for "$item_prompt"
+[ "$(count 'Enter selection: B')" = 1 ] || fail "the menu key was not taken and echoed at once"
+
+# A cursor key at the item prompt: were any of its bytes taken as a key, it
+# would be echoed and the prompt shown again before the 5.
+tm send-keys -t smoke Up
+tm send-keys -t smoke 5
+wait_for "Enter new hexadecimal code:"
+[ "$(screen | grep -c -F "$item_prompt")" = 1 ] && [ "$(count "$item_prompt 5")" = 1 ] ||
+  fail "the cursor key was not swallowed whole"
+
+tm send-keys -t smoke 4 1 Enter
+wait_for "$item_prompt"
+[ "$(screen | grep -c '^ 5   41  Vertical segment')" = 1 ] || fail "the reply line was not taken"
+
+tm send-keys -t smoke q
+wait_for "Enter selection:"
+tm send-keys -t smoke w
+tries=0
+until [ -s "$work/status" ]; do
+  tries=$((tries + 1))
+  [ "$tries" -le 300 ] || fail "kaltomod did not end after W"
+  sleep 0.1
+done
+[ "$(cat "$work/status")" = 0 ] || fail "exit status $(cat "$work/status") after W"
+
+# Exactly one byte changed: item 5 of the graphics table, now 0x41 (octal 101).
+offset=$(od -An -tu2 -j 26 -N 2 "$work/original" | tr -d ' ')
+changed=$(cmp -l "$work/original" "$work/KALTO3.COD" || true)
+case "$changed" in
+  "$((offset + 6)) "*" 101") ;;
+  *) fail "the saved file differs unexpectedly: $changed" ;;
+esac
+echo "keys, cursor key, reply line and save all taken on Wine's console"
