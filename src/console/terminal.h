@@ -25,5 +25,10 @@ std::size_t terminal_read_line(char* buf, std::size_t cap);
 // once; elsewhere output may wait until the program waits for input.
 bool terminal_output_is_screen();
 
+// Whether text may be written as UTF-8: the locale's character set is
+// UTF-8 (POSIX) or the console shows UTF-8 (Windows). Where it is not, text
+// from a DOS file is written as its own bytes.
+bool terminal_locale_utf8();
+
 // Writes all bytes to standard output (fd 1) or standard error (fd 2).
 bool terminal_write(int fd, const char* data, std::size_t n);

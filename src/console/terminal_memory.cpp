@@ -9,6 +9,7 @@ std::string input;
 std::size_t taken = 0;
 std::string output;
 std::string errors;
+bool utf8 = false;
 
 }  // namespace
 
@@ -27,6 +28,8 @@ std::size_t memory_terminal_consumed() { return taken; }
 void terminal_start() {}
 void terminal_stop() {}
 bool terminal_output_is_screen() { return false; }
+bool terminal_locale_utf8() { return utf8; }
+void memory_terminal_set_utf8(bool on) { utf8 = on; }
 
 int terminal_read_key() {
   if (taken == input.size()) return kEndOfInput;

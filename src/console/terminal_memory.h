@@ -11,3 +11,5 @@ const std::string& memory_terminal_output();
 const std::string& memory_terminal_errors();
 // How much of the input has been taken.
 std::size_t memory_terminal_consumed();
+// What terminal_locale_utf8 answers (false after start).
+void memory_terminal_set_utf8(bool on);

@@ -4,6 +4,8 @@
 // on every way out: exit, fatal signals, and across Ctrl-Z.
 #include "console/terminal.h"
 
+#include <langinfo.h>
+#include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -249,6 +251,19 @@ void terminal_start() {
 void terminal_stop() { set_mode(kOriginal); }
 
 bool terminal_output_is_screen() { return out_screen; }
+
+bool terminal_locale_utf8() {
+  static int utf8 = -1;
+  if (utf8 < 0) {
+    // Only the character set is wanted: the program's own texts and error
+    // messages stay in the C locale.
+    const char* was = setlocale(LC_CTYPE, "");
+    const char* set = was ? nl_langinfo(CODESET) : "";
+    utf8 = std::strcmp(set, "UTF-8") == 0 || std::strcmp(set, "utf8") == 0;
+    (void)setlocale(LC_CTYPE, "C");
+  }
+  return utf8 == 1;
+}
 
 int terminal_read_key() {
   for (;;) {

@@ -93,6 +93,8 @@ void terminal_stop() {}
 
 bool terminal_output_is_screen() { return out_console; }
 
+bool terminal_locale_utf8() { return GetConsoleOutputCP() == CP_UTF8; }
+
 int terminal_read_key() {
   if (in_console) return ended ? kEndOfInput : console_key();
   int c = read_byte();
