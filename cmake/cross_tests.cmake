@@ -3,7 +3,6 @@
 # googletest package installs. The test programs run under Wine, in this
 # build's own Wine prefix; kaltomod-wine, beside kaltomod.exe, runs the
 # cross-built kaltomod for the host's end-to-end tests (KALTOMOD_BINARY).
-set(KALTOMOD_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources for a cross build")
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${KALTOMOD_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)

@@ -11,8 +11,40 @@ if(KALTOMOD_STATIC_CXX_RUNTIME AND NOT KALTOMOD_SANITIZE AND CMAKE_CXX_COMPILER_
 endif()
 
 install(TARGETS kaltomod RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/man/kaltomod.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The Windows build installs kaltomod.exe alone: its manual travels as text in
+# the release zip. The POSIX build installs, as a Debian package wants them,
+# the manual page compressed, the licence and changelog, and bash completion.
+if(NOT WIN32)
+  # A stripped program keeps no build tool identification either.
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/kaltomod\"
+                      COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
+
+  # The manual page with the version filled in (build/man/kaltomod.1, the
+  # one the tests lint), and both it and the changelog compressed with no
+  # name or time inside, so that the package is the same on every build.
+  find_program(KALTOMOD_GZIP gzip REQUIRED)
+  configure_file(man/kaltomod.1 man/kaltomod.1 @ONLY)
+  set(kaltomod_gz ${CMAKE_CURRENT_BINARY_DIR}/gz)
+  add_custom_command(OUTPUT ${kaltomod_gz}/kaltomod.1.gz ${kaltomod_gz}/changelog.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${kaltomod_gz}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_BINARY_DIR}/man/kaltomod.1
+            ${CMAKE_CURRENT_SOURCE_DIR}/packaging/debian/changelog ${kaltomod_gz}
+    COMMAND ${KALTOMOD_GZIP} -9nf ${kaltomod_gz}/kaltomod.1 ${kaltomod_gz}/changelog
+    DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/man/kaltomod.1 packaging/debian/changelog
+    VERBATIM)
+  add_custom_target(kaltomod_docs ALL DEPENDS ${kaltomod_gz}/kaltomod.1.gz ${kaltomod_gz}/changelog.gz)
+
+  install(FILES ${kaltomod_gz}/kaltomod.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES packaging/debian/copyright ${kaltomod_gz}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES packaging/bash-completion/kaltomod
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+endif()
 
 # The Debian package is for the POSIX build; a Windows build installs
 # kaltomod.exe and makes no package.

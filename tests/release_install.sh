@@ -8,11 +8,17 @@ build=$1 source=$2
 
 cmake --install "$build" --prefix "$scratch/prefix" >"$scratch/install.log" ||
   fail "cmake --install: $(cat "$scratch/install.log")"
-bin="$scratch/prefix/bin/kaltomod"
-page="$scratch/prefix/share/man/man1/kaltomod.1"
+prefix=$scratch/prefix
+bin=$prefix/bin/kaltomod
+page=$prefix/share/man/man1/kaltomod.1.gz
 [ -x "$bin" ] || fail "no $bin"
 [ -f "$page" ] || fail "no $page"
-cmp -s "$page" "$source/man/kaltomod.1" || fail "the installed manual page differs"
-[ "$("$bin" --version)" = "kaltomod 3.1" ] || fail "installed --version"
+zcat "$page" | cmp -s - "$build/man/kaltomod.1" || fail "the installed manual page differs"
+for file in share/doc/kaltomod/copyright share/doc/kaltomod/changelog.gz \
+  share/bash-completion/completions/kaltomod; do
+  [ -f "$prefix/$file" ] || fail "no $file installed"
+done
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ "$("$bin" --version | head -n 1)" = "kaltomod $version" ] || fail "installed --version"
 quit_session "$bin"
 echo "installed kaltomod runs; manual page in place"

@@ -47,11 +47,17 @@ TEST(InformationalOptions, PrintOnlyTheirTextAndExitZero) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     if (c.version) {
-      EXPECT_EQ(r.out, "kaltomod 3.1\n");
+      EXPECT_EQ(r.out, "kaltomod " KALTOMOD_VERSION "\n"
+                       "Copyright 2026 the kaltomod developers\n"
+                       "License MIT: <https://opensource.org/licenses/MIT>.\n"
+                       "This is free software: you are free to change and redistribute it.\n"
+                       "There is NO WARRANTY, to the extent permitted by law.\n");
     } else {
       EXPECT_EQ(r.out.rfind("Usage: kaltomod [DIRECTORY]\n", 0), 0u) << r.out;
       EXPECT_NE(r.out.find("--version"), std::string::npos);
-      EXPECT_EQ(r.out.back(), '\n');
+      // The last line says where to read more.
+      const std::string last = "\nFull documentation: man kaltomod, or kaltomod.txt beside the program.\n";
+      EXPECT_TRUE(r.out.ends_with(last)) << r.out;
       EXPECT_EQ(r.out.find("KALTOMOD"), std::string::npos) << "the banner was printed";
     }
     EXPECT_EQ(read_file(dir.file("KALTO3.COD")), driver);

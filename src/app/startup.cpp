@@ -7,6 +7,10 @@
 #include "console/console.h"
 #include "driver/driver_image.h"
 
+#ifndef KALTOMOD_VERSION
+#error "KALTOMOD_VERSION comes from the build: project() in CMakeLists.txt sets it"
+#endif
+
 namespace {
 
 // The driver text comes from the file: control bytes other than tab and line
@@ -35,7 +39,16 @@ constexpr const char* kUsage =
     "  kaltomod --version   show the version\n"
     "\n"
     "Exit status: 0 after Q or a completed W, 1 when the file cannot be used or\n"
-    "input ends at the menu. See kaltomod(1).\n";
+    "input ends at the menu.\n"
+    "\n"
+    "Full documentation: man kaltomod, or kaltomod.txt beside the program.\n";
+
+constexpr const char* kVersion =
+    "kaltomod " KALTOMOD_VERSION "\n"
+    "Copyright 2026 the kaltomod developers\n"
+    "License MIT: <https://opensource.org/licenses/MIT>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 }  // namespace
 
@@ -46,14 +59,14 @@ int run_kaltomod(int argc, char** argv) {
     return 0;
   }
   if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-    print("kaltomod 3.1\n");
+    print("%s", kVersion);
     return 0;
   }
   terminal_start();
   DriverPath path = build_driver_path(argc > 1 ? argv[1] : nullptr);
 
   print("\n\n\n\n\n\n\n\n");
-  print("KALTOMOD  KALTO III Console Driver Modification Program  Version 3.1\n"
+  print("KALTOMOD  KALTO III Console Driver Modification Program  Version " KALTOMOD_VERSION "\n"
         "Made 2026 by the kaltomod developers\n%s\n",
         "Keep a copy of KALTO3.COD: changes are written over the file itself.\n");
 

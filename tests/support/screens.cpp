@@ -2,7 +2,7 @@
 
 std::string banner() {
   return std::string(8, '\n') +
-         "KALTOMOD  KALTO III Console Driver Modification Program  Version 3.1\n"
+         "KALTOMOD  KALTO III Console Driver Modification Program  Version " KALTOMOD_VERSION "\n"
          "Made 2026 by the kaltomod developers\n"
          "Keep a copy of KALTO3.COD: changes are written over the file itself.\n\n";
 }
