@@ -5,6 +5,9 @@ include(GNUInstallDirs)
 # everything else kaltomod does before its menu, and doubled its resident
 # memory; the few parts it uses cost about 200 KiB linked in. The sanitizers
 # bring runtimes of their own, so they keep the shared one.
+# Linked in, the runtime brings the C library symbol versions of the system
+# it was built on (a runtime built against glibc 2.36 needs arc4random and
+# more from it): scripts/release therefore builds against Debian 11's.
 option(KALTOMOD_STATIC_CXX_RUNTIME "Link the C++ runtime into kaltomod" ON)
 if(KALTOMOD_STATIC_CXX_RUNTIME AND NOT KALTOMOD_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   target_link_options(kaltomod PRIVATE -static-libstdc++ -static-libgcc)
