@@ -29,3 +29,9 @@ std::size_t file_write(DriverFile& file, const std::uint8_t* data, std::size_t n
 bool file_sync(DriverFile& file);
 // Closes the file; it is closed afterwards even when this fails.
 bool file_close(DriverFile& file);
+
+// Another file, read whole and never written: a table file for --apply.
+enum class WholeFile { kRead, kCannotOpen, kTooLarge, kReadFailed };
+// Reads the file at path (as given, no mapping) into data, at most cap
+// bytes; n is how many were read. errno holds the error of a failure.
+WholeFile file_read_whole(const char* path, std::uint8_t* data, std::size_t cap, std::size_t& n);

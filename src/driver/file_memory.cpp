@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <string>
 
 #include "driver/driver_file.h"
 
@@ -15,6 +17,8 @@ std::size_t position = 0;
 std::vector<FileFault> faults;
 std::vector<FileEvent> events;
 unsigned counts[static_cast<int>(FileCall::kClose) + 1];
+
+std::map<std::string, std::vector<std::uint8_t>> whole_files;
 
 const FileFault kClosed{FileCall::kOpen, 0, EBADF, 0};
 
@@ -122,4 +126,21 @@ bool file_close(DriverFile& file) {
   bool fails = begin(FileCall::kClose, fault, &file);
   file.fd = -1;
   return finish(FileCall::kClose, !fails, position, 0, fails ? fault->error : 0);
+}
+
+void memory_file_put_whole(const char* path, const std::vector<std::uint8_t>& bytes) {
+  whole_files[path] = bytes;
+}
+
+WholeFile file_read_whole(const char* path, std::uint8_t* data, std::size_t cap, std::size_t& n) {
+  n = 0;
+  errno = 0;
+  auto found = whole_files.find(path);
+  if (found == whole_files.end()) {
+    errno = ENOENT;
+    return WholeFile::kCannotOpen;
+  }
+  n = std::min(cap, found->second.size());
+  if (n > 0) std::memcpy(data, found->second.data(), n);
+  return found->second.size() > cap ? WholeFile::kTooLarge : WholeFile::kRead;
 }
