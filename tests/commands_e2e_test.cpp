@@ -507,11 +507,17 @@ TEST(ExportApply, AFailedSaveEndsWithStatusOne) {
   std::string file = d.table("one.txt", "printer 9B 5C\n");
   RunOptions options;
   options.args = {"--apply", file, d.dir.path};
-  options.wrapper = {"strace", "-f", "-o", "/dev/null", "-e", "inject=write:error=ENOSPC:when=1", "-e",
-                     "trace=write"};
+  // Only the driver file's writes fail (-P). LeakSanitizer cannot work in a
+  // traced process; the last setting of an option wins.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::string asan_options = std::string(asan ? asan : "") + ":detect_leaks=0";
+  options.wrapper = {"env", "ASAN_OPTIONS=" + asan_options, "strace", "-f", "-qq", "-o", "/dev/null", "-P", d.path, "-e", "trace=write",
+                     "-e", "inject=write:error=ENOSPC:when=1+"};
   RunResult r = run_kaltomod(options);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out.find("Saved"), std::string::npos);
+  EXPECT_EQ(r.out, "printer 9B  00 -> 5C  e-grave\n");
+  EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+  EXPECT_EQ(d.now(), d.original);
 }
 
 // ---------------------------------------------------------------- load failures

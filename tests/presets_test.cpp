@@ -10,7 +10,6 @@
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -148,6 +147,13 @@ std::string slug(std::string set) {
   return "epson-" + set;
 }
 
+std::vector<std::string> words_of(const std::string& text) {
+  std::vector<std::string> words;
+  std::stringstream in(text);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
 TEST(Presets, EpsonSetsAgreeWithTheReferenceTables) {
   std::ifstream in(PRESETS_REFERENCE);
   if (!in) GTEST_SKIP() << PRESETS_REFERENCE << " is not there: cannot check the Epson sets";
@@ -155,18 +161,21 @@ TEST(Presets, EpsonSetsAgreeWithTheReferenceTables) {
   whole << in.rdbuf();
   std::string md = whole.str();
 
-  // "    2   Germany         90=7B 93=7C 94=7D"
-  std::regex row(R"(\n    (\d+)\s+(\S+(?: \S+)*?)\s{2,}(none[^\n]*|(?:[0-9A-F]{2}=[0-9A-F]{2} ?)+)(?=\n))");
+  // "    2   Germany         90=7B 93=7C 94=7D", after the table's heading.
+  std::size_t at = md.find("\n    n   set ");
+  ASSERT_NE(at, std::string::npos);
+  std::stringstream rows(md.substr(md.find('\n', at + 1) + 1));
   int sets = 0;
-  for (std::sregex_iterator it(md.begin(), md.end(), row), end; it != end; ++it) {
-    std::string name = slug((*it)[2]);
+  for (std::string row; std::getline(rows, row) && row.rfind("    ", 0) == 0;) {
+    std::size_t name_at = row.find_first_not_of(' ', row.find_first_of(' ', 4));
+    std::size_t name_end = row.find("  ", name_at);
+    std::string name = slug(row.substr(name_at, name_end - name_at));
     SCOPED_TRACE(name);
     ++sets;
     std::map<int, int> letters;
-    std::string pairs = (*it)[3];
-    std::regex pair("([0-9A-F]{2})=([0-9A-F]{2})");
-    for (std::sregex_iterator p(pairs.begin(), pairs.end(), pair), pend; p != pend; ++p)
-      letters[std::stoi((*p)[1], nullptr, 16)] = std::stoi((*p)[2], nullptr, 16);
+    for (const std::string& w : words_of(row.substr(name_end)))
+      if (w.size() == 5 && w[2] == '=')
+        letters[std::stoi(w.substr(0, 2), nullptr, 16)] = std::stoi(w.substr(3), nullptr, 16);
     TableEdits e = edits_of(name.c_str());
     for (int host = 0x81; host <= 0x9F; ++host) {
       if (!host_is_letter(host)) continue;
@@ -176,31 +185,46 @@ TEST(Presets, EpsonSetsAgreeWithTheReferenceTables) {
   }
   EXPECT_EQ(sets, 13) << "the reference's table of national sets was not read";
 
-  // What each set gives up prints as something else: never as the ASCII
-  // character, whether a letter stands there or not.
-  std::size_t at = md.find("ASCII characters each set gives up");
+  // "France, Germany: @ [ \ ] { | } ~ . UK: # . ...": what each set gives
+  // up prints as something else, never as the ASCII character, whether a
+  // letter stands there or not.
+  at = md.find("ASCII characters each set gives up");
   ASSERT_NE(at, std::string::npos);
-  std::string given = md.substr(at, md.find("DOSBox-X's emulated printer fills") - at);
-  for (char& c : given) if (c == '\n') c = ' ';
-  std::regex group(R"(([A-Z][A-Za-z ,]*?): ((?:\S )+?)\.)");
+  at = md.find("):", at) + 2;
+  std::vector<std::string> words = words_of(md.substr(at, md.find("DOSBox-X's emulated printer fills") - at));
+  std::string names;
+  std::vector<char> chars;
+  bool in_chars = false;
   int groups = 0;
-  for (std::sregex_iterator it(given.begin(), given.end(), group), end; it != end; ++it) {
+  for (const std::string& w : words) {
+    if (!in_chars) {
+      names += " " + w;
+      if (w.back() == ':') {
+        names.pop_back();
+        in_chars = true;
+      }
+      continue;
+    }
+    if (w != ".") {
+      chars.push_back(w[0]);
+      continue;
+    }
     ++groups;
-    std::string names = (*it)[1];
-    std::string chars = (*it)[2];
     std::stringstream list(names);
     for (std::string set; std::getline(list, set, ',');) {
       set.erase(0, set.find_first_not_of(' '));
       PrinterSet printer;
       ASSERT_TRUE(load_printer_set(slug(set).c_str(), printer)) << set;
       for (char c : chars) {
-        if (c == ' ') continue;
         Printed p = printed_at(printer, static_cast<std::uint8_t>(c));
         EXPECT_FALSE(p.kind == PrintedKind::kHostChar && p.host_code == c) << set << " " << c;
       }
     }
+    names.clear();
+    chars.clear();
+    in_chars = false;
   }
-  EXPECT_GE(groups, 9);
+  EXPECT_EQ(groups, 9);
 }
 
 }  // namespace

@@ -32,27 +32,28 @@ const char* name_of(Command command) {
 // that it stays on one line.
 struct Message {
   char text[200];
-  std::size_t length = 0;
-  void add(const char* s, bool quoted = false) {
-    for (; *s && length < sizeof text - 1; ++s) {
-      unsigned char c = static_cast<unsigned char>(*s);
-      text[length++] = quoted && (c < 0x20 || c == 0x7F) ? '?' : *s;
-    }
-    text[length] = '\0';
-  }
+  std::size_t length;
 };
 
-bool usage_error(const char* a, const char* quoted = nullptr, const char* b = "") {
-  Message m;
-  m.add("kaltomod: ");
-  m.add(a);
-  if (quoted) {
-    m.add("'");
-    m.add(quoted, true);
-    m.add("'");
+void add(Message& m, const char* s, bool quoted = false) {
+  for (; *s && m.length < sizeof m.text - 1; ++s) {
+    unsigned char c = static_cast<unsigned char>(*s);
+    m.text[m.length++] = quoted && (c < 0x20 || c == 0x7F) ? '?' : *s;
   }
-  m.add(b);
-  m.add("\nTry 'kaltomod --help'.\n");
+  m.text[m.length] = '\0';
+}
+
+bool usage_error(const char* a, const char* quoted = nullptr, const char* b = "") {
+  Message m{};
+  add(m, "kaltomod: ");
+  add(m, a);
+  if (quoted) {
+    add(m, "'");
+    add(m, quoted, true);
+    add(m, "'");
+  }
+  add(m, b);
+  add(m, "\nTry 'kaltomod --help'.\n");
   errno = 0;
   report_error(m.text);
   return false;
@@ -60,11 +61,11 @@ bool usage_error(const char* a, const char* quoted = nullptr, const char* b = ""
 
 bool set_command(CommandLine& line, Command command) {
   if (line.command != Command::kInteractive && line.command != command) {
-    Message m;
-    m.add(name_of(line.command));
-    m.add(" and ");
-    m.add(name_of(command));
-    m.add(" cannot be used together");
+    Message m{};
+    add(m, name_of(line.command));
+    add(m, " and ");
+    add(m, name_of(command));
+    add(m, " cannot be used together");
     return usage_error(m.text);
   }
   line.command = command;

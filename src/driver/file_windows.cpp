@@ -98,7 +98,7 @@ WholeFile file_read_whole(const char* path, std::uint8_t* data, std::size_t cap,
   int fd = _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
   if (fd < 0) return WholeFile::kCannotOpen;
   // One byte beyond cap tells a file that does not fit.
-  std::uint8_t extra;
+  std::uint8_t extra = 0;
   WholeFile result = WholeFile::kRead;
   for (;;) {
     std::uint8_t* to = n < cap ? data + n : &extra;

@@ -103,10 +103,9 @@ bool parse_line(const char* line, std::size_t n, TableEdits& edits, TableTextErr
                                : "graphics needs an item and a code");
   if (w.more) return fail(error, "more than an entry on the line");
 
-  unsigned index, value;
-  for (int k = 1; k <= 2; ++k)
-    if (!hex_value(w.token[k], k == 1 ? index : value))
-      return fail(error, "bad hex number ", w.token[k], "");
+  unsigned index = 0, value = 0;
+  if (!hex_value(w.token[1], index)) return fail(error, "bad hex number ", w.token[1], "");
+  if (!hex_value(w.token[2], value)) return fail(error, "bad hex number ", w.token[2], "");
   if (printer) {
     if (index < kFirstHostCode || index >= kFirstHostCode + kPrinterEntries)
       return fail(error, "host code ", w.token[1], " outside 20-9F");
