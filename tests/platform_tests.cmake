@@ -2,7 +2,7 @@
 # (natively, or under Wine for the Windows build) and what it gives the
 # screens end to end.
 kaltomod_add_test(platform_file_test SOURCES platform_file_test.cpp
-                  LIBS kaltomod_platform sample_driver)
+                  LIBS kaltomod_platform kaltomod_screens sample_driver)
 kaltomod_add_test(platform_e2e_test E2E SOURCES platform_e2e_test.cpp)
 
 # The Windows build on Wine's console, through tmux: keys taken without Enter.

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "driver/driver_image.h"
 #include "driver/table_text.h"
+#include "driver/whole_file.h"
 #include "editors/map_report.h"
 #include "editors/presets.h"
 #include "editors/table_apply.h"

@@ -30,8 +30,6 @@ bool file_sync(DriverFile& file);
 // Closes the file; it is closed afterwards even when this fails.
 bool file_close(DriverFile& file);
 
-// Another file, read whole and never written: a table file for --apply.
-enum class WholeFile { kRead, kCannotOpen, kTooLarge, kReadFailed };
-// Reads the file at path (as given, no mapping) into data, at most cap
-// bytes; n is how many were read. errno holds the error of a failure.
-WholeFile file_read_whole(const char* path, std::uint8_t* data, std::size_t cap, std::size_t& n);
+// Opens another file, for reading only: a table file for --apply. The path
+// is used as given, with no mapping.
+bool file_open_read(DriverFile& file, const char* path);

@@ -140,34 +140,10 @@ bool file_close(DriverFile& file) {
   return close(fd) == 0;
 }
 
-WholeFile file_read_whole(const char* path, std::uint8_t* data, std::size_t cap, std::size_t& n) {
-  n = 0;
+bool file_open_read(DriverFile& file, const char* path) {
   errno = 0;
-  int fd;
-  do fd = open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0) return WholeFile::kCannotOpen;
-  // One byte beyond cap tells a file that does not fit.
-  std::uint8_t extra = 0;
-  WholeFile result = WholeFile::kRead;
-  for (;;) {
-    std::uint8_t* to = n < cap ? data + n : &extra;
-    std::size_t want = n < cap ? cap - n : 1;
-    ssize_t got = read(fd, to, want);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      result = WholeFile::kReadFailed;
-      break;
-    }
-    if (got == 0) break;
-    if (n >= cap) {
-      result = WholeFile::kTooLarge;
-      break;
-    }
-    n += static_cast<std::size_t>(got);
-  }
-  int error = errno;
-  close(fd);
-  errno = result == WholeFile::kReadFailed ? error : 0;
-  return result;
+  do file.fd = open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  while (file.fd < 0 && errno == EINTR);
+  file.opened_path = path;
+  return file.fd >= 0;
 }

@@ -92,30 +92,9 @@ bool file_close(DriverFile& file) {
   return _close(fd) == 0;
 }
 
-WholeFile file_read_whole(const char* path, std::uint8_t* data, std::size_t cap, std::size_t& n) {
-  n = 0;
+bool file_open_read(DriverFile& file, const char* path) {
   errno = 0;
-  int fd = _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-  if (fd < 0) return WholeFile::kCannotOpen;
-  // One byte beyond cap tells a file that does not fit.
-  std::uint8_t extra = 0;
-  WholeFile result = WholeFile::kRead;
-  for (;;) {
-    std::uint8_t* to = n < cap ? data + n : &extra;
-    int got = _read(fd, to, chunk(n < cap ? cap - n : 1));
-    if (got < 0) {
-      result = WholeFile::kReadFailed;
-      break;
-    }
-    if (got == 0) break;
-    if (n >= cap) {
-      result = WholeFile::kTooLarge;
-      break;
-    }
-    n += static_cast<std::size_t>(got);
-  }
-  int error = errno;
-  _close(fd);
-  errno = result == WholeFile::kReadFailed ? error : 0;
-  return result;
+  file.fd = _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  file.opened_path = path;
+  return file.fd >= 0;
 }
