@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/driver_file.h"
+#include "driver/whole_file.h"
 #include "sample_driver.h"
 
 namespace {
@@ -133,6 +134,30 @@ TEST(PlatformFile, ReopeningAFileThatWentAwayFails) {
   EXPECT_FALSE(file_reopen(file));
   EXPECT_EQ(errno, ENOENT);
   EXPECT_FALSE(fs::exists(path));  // reopening never creates it either
+}
+
+}  // namespace
+
+namespace {
+
+// A table file read whole: every byte as it is, a file one byte too large
+// refused, a missing file and a directory not read.
+TEST(PlatformFile, ReadsASmallFileWhole) {
+  Scratch s;
+  std::vector<std::uint8_t> bytes = all_byte_values();
+  ASSERT_TRUE(write_file(s.path("table.txt"), bytes));
+  std::vector<std::uint8_t> got(bytes.size());
+  std::size_t n = 99;
+  EXPECT_EQ(file_read_whole(s.path("table.txt").c_str(), got.data(), got.size(), n), WholeFile::kRead);
+  EXPECT_EQ(n, bytes.size());
+  EXPECT_EQ(got, bytes);
+  EXPECT_EQ(file_read_whole(s.path("table.txt").c_str(), got.data(), got.size() - 1, n),
+            WholeFile::kTooLarge);
+  EXPECT_EQ(file_read_whole(s.path("none.txt").c_str(), got.data(), got.size(), n),
+            WholeFile::kCannotOpen);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_NE(file_read_whole(s.dir.string().c_str(), got.data(), got.size(), n), WholeFile::kRead);
+  EXPECT_EQ(read_file(s.path("table.txt")), bytes);
 }
 
 }  // namespace

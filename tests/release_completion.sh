@@ -18,16 +18,6 @@ fail() {
 }
 mkdir -p "$scratch/bin" "$scratch/cwd/kalto" "$scratch/cwd/other"
 touch "$scratch/cwd/table.txt"
-# A program that has --presets, for the names: one name, then its
-# description, per line.
-cat >"$scratch/bin/with-presets" <<'STUB'
-#!/bin/sh
-case $1 in
-  --help) echo "  kaltomod --apply FILE|NAME, --printer NAME, --presets" ;;
-  --presets) printf 'cp437   IBM PC code page 437\nroman8  HP Roman-8\n' ;;
-esac
-STUB
-chmod +x "$scratch/bin/with-presets"
 
 # complete PROGRAM WORD...: what bash offers for the last word.
 complete_words() {
@@ -53,14 +43,28 @@ expect() { # EXPECTED PROGRAM WORD...
   [ "$got" = "$want" ] || fail "completing '$*': got '$got', wanted '$want'"
 }
 
-expect "--help --version " "$kaltomod" --
+all_options=$("$kaltomod" --help | grep -o -- '--[a-z][a-z-]*' | sort -u | tr '\n' ' ')
+case $all_options in *--apply*--presets*) ;; *) fail "--help lists no --apply or --presets: $all_options" ;; esac
+expect "$all_options" "$kaltomod" --
 expect "--version " "$kaltomod" --ve
 expect "kalto other " "$kaltomod" ""
 expect "kalto " "$kaltomod" ka
-# This program has no --presets: after --apply only files, and no error.
-[ -n "$("$kaltomod" --help | grep -e --apply || true)" ] ||
-  expect "kalto other table.txt " "$kaltomod" --apply ""
-expect "cp437 kalto other roman8 table.txt " "$scratch/bin/with-presets" --apply ""
-expect "roman8 " "$scratch/bin/with-presets" --printer ro
-expect "--presets --printer " "$scratch/bin/with-presets" --p
+# --export takes no value: a directory follows it.
+expect "kalto other " "$kaltomod" --export ""
+# After --apply: files and every preset; after --printer: printer sets only.
+applied=$(complete_words "$kaltomod" --apply "")
+for want in table.txt kalto cp437 epson-germany graphics-ibm; do
+  case " $applied" in *" $want "*) ;; *) fail "--apply offers no $want: $applied" ;; esac
+done
+expect "roman8 " "$kaltomod" --printer ro
+expect " " "$kaltomod" --printer graph  # (nothing offered)
+# A program without --presets: after --apply only files, and no error.
+cat >"$scratch/bin/without-presets" <<'STUB'
+#!/bin/sh
+case $1 in
+  --help) echo "  kaltomod --apply FILE" ;;
+esac
+STUB
+chmod +x "$scratch/bin/without-presets"
+expect "kalto other table.txt " "$scratch/bin/without-presets" --apply ""
 echo "completion offers options, directories, files and preset names"

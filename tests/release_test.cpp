@@ -1,5 +1,5 @@
-// The two informational options, and that every other first argument is
-// still the directory.
+// The two informational options, and that the first argument that is no
+// option is still the directory.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -64,11 +64,11 @@ TEST(InformationalOptions, PrintOnlyTheirTextAndExitZero) {
   }
 }
 
-TEST(InformationalOptions, AnyOtherFirstArgumentIsTheDirectory) {
+TEST(InformationalOptions, TheFirstArgumentThatIsNoOptionIsTheDirectory) {
   TempDir dir;
   auto driver = make_sample_driver(SampleDriver{});
   // Directories whose names only look like the options.
-  for (const char* name : {"--helpx", "--Help", "-h", "--versio", "help"}) {
+  for (const char* name : {"--helpx", "-h", "help"}) {
     std::filesystem::create_directory(dir.file(name));
     ASSERT_TRUE(write_file(dir.file(name) + "/KALTO3.COD", driver));
   }
@@ -78,15 +78,14 @@ TEST(InformationalOptions, AnyOtherFirstArgumentIsTheDirectory) {
     std::string shown;
   };
   const Case cases[] = {
-      {{"--helpx"}, "--HELPX\\KALTO3.COD"},
-      {{"--Help"}, "--HELP\\KALTO3.COD"},
-      {{"-h"}, "-H\\KALTO3.COD"},
-      {{"--versio"}, "--VERSIO\\KALTO3.COD"},
-      {{"help", "--version"}, "HELP\\KALTO3.COD"},
-      {{".", "--help"}, ".\\KALTO3.COD"},
+      {{"help"}, "HELP\\KALTO3.COD"},
+      {{"help", "further", "ignored"}, "HELP\\KALTO3.COD"},
+      {{"--", "--helpx"}, "--HELPX\\KALTO3.COD"},
+      {{"--", "-h", "--version"}, "-H\\KALTO3.COD"},
+      {{".", "--"}, ".\\KALTO3.COD"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[0]);
+    SCOPED_TRACE(c.args[0] + " " + c.args[1 % c.args.size()]);
     RunResult r = run(c.args, "Q", dir.path);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
@@ -94,13 +93,29 @@ TEST(InformationalOptions, AnyOtherFirstArgumentIsTheDirectory) {
   }
 }
 
-TEST(InformationalOptions, ALookAlikeThatIsNoDirectoryIsNotFound) {
+TEST(InformationalOptions, ALookAlikeIsAUsageError) {
   TempDir dir;
-  for (const char* arg : {"--help=1", "--version "}) {
-    SCOPED_TRACE(arg);
-    RunResult r = run({arg}, "Q", dir.path);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, banner() + not_found_text());
+  auto driver = make_sample_driver(SampleDriver{});
+  ASSERT_TRUE(write_file(dir.file("KALTO3.COD"), driver));
+  struct Case {
+    const char* arg;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"--helpx", "unrecognized option '--helpx'"},
+      {"--Help", "unrecognized option '--Help'"},
+      {"-h", "unrecognized option '-h'"},
+      {"--versio", "unrecognized option '--versio'"},
+      {"--version ", "unrecognized option '--version '"},
+      {"--help=1", "option '--help' doesn't allow an argument"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arg);
+    RunResult r = run({c.arg}, "Q", dir.path);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string("kaltomod: ") + c.message + "\nTry 'kaltomod --help'.\n");
+    EXPECT_EQ(read_file(dir.file("KALTO3.COD")), driver);
   }
 }
 

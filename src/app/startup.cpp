@@ -1,7 +1,7 @@
 #include "app/startup.h"
 
-#include <cstring>
-
+#include "app/command_line.h"
+#include "app/commands.h"
 #include "app/driver_path.h"
 #include "app/main_menu.h"
 #include "console/console.h"
@@ -30,16 +30,37 @@ void show_driver_text(const DriverImage& image) {
 
 constexpr const char* kUsage =
     "Usage: kaltomod [DIRECTORY]\n"
+    "       kaltomod --show [--printer SET] [DIRECTORY]\n"
+    "       kaltomod --export [DIRECTORY]\n"
+    "       kaltomod --apply FILE|PRESET [--dry-run] [DIRECTORY]\n"
+    "       kaltomod --presets\n"
+    "       kaltomod --test-page [--printer SET] [DIRECTORY]\n"
+    "       kaltomod --test-screen [DIRECTORY]\n"
     "Changes the printer character set and the screen block graphics codes in\n"
     "KALTO3.COD, the KALTO III console driver, in DIRECTORY or else in the current\n"
     "directory. DIRECTORY may be written as under DOS (C:\\KALTO); on POSIX systems\n"
     "\"\\\" is read as \"/\". Nothing is written to the file before W at the menu.\n"
     "\n"
-    "  kaltomod --help      show this text\n"
-    "  kaltomod --version   show the version\n"
+    "  --show           both tables in characters (glyphs on a UTF-8 terminal)\n"
+    "  --printer SET    with --show: what printer set SET prints, marked where it\n"
+    "                   differs; with --test-page: its names of the bytes sent\n"
+    "  --export         both tables as a table file, on standard output\n"
+    "  --apply FILE     sets the entries a table file names: \"printer HH PP\" for\n"
+    "                   host code HH, \"graphics N CC\" for graphics item N\n"
+    "  --apply PRESET   the same from a built-in preset\n"
+    "  --dry-run        with --apply: shows the changes and writes nothing\n"
+    "  --presets        lists the built-in presets\n"
+    "  --test-page      a printer test page on standard output: raw bytes, CR LF,\n"
+    "                   a form feed at the end; send it to the printer\n"
+    "                   (> /dev/lp0, | lp, or on DOS > PRN)\n"
+    "  --test-screen    a box drawn with the screen graphics codes\n"
+    "  --help           show this text\n"
+    "  --version        show the version\n"
+    "Options may stand anywhere; \"--\" ends them. Only W and --apply write the file.\n"
     "\n"
-    "Exit status: 0 after Q or a completed W, 1 when the file cannot be used or\n"
-    "input ends at the menu.\n"
+    "Exit status: 0 after Q or a completed W or command, 1 when the file cannot be\n"
+    "used, input ends at the menu or --apply cannot save, 2 for a bad option or a\n"
+    "bad table file.\n"
     "\n"
     "Full documentation: man kaltomod, or kaltomod.txt beside the program.\n";
 
@@ -53,17 +74,22 @@ constexpr const char* kVersion =
 }  // namespace
 
 int run_kaltomod(int argc, char** argv) {
-  // Only these exact words; anything else, "--helpx" too, names a directory.
-  if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
-    print("%s", kUsage);
-    return 0;
-  }
-  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-    print("%s", kVersion);
-    return 0;
+  CommandLine line;
+  if (!parse_command_line(argc, argv, line)) return 2;
+  switch (line.command) {
+    case Command::kHelp:
+      print("%s", kUsage);
+      return 0;
+    case Command::kVersion:
+      print("%s", kVersion);
+      return 0;
+    case Command::kInteractive:
+      break;
+    default:
+      return run_command(line);
   }
   terminal_start();
-  DriverPath path = build_driver_path(argc > 1 ? argv[1] : nullptr);
+  DriverPath path = build_driver_path(line.directory);
 
   print("\n\n\n\n\n\n\n\n");
   print("KALTOMOD  KALTO III Console Driver Modification Program  Version " KALTOMOD_VERSION "\n"
@@ -75,9 +101,7 @@ int run_kaltomod(int argc, char** argv) {
     case LoadResult::kLoaded:
       break;
     case LoadResult::kCannotOpen:
-      print("Can't find KALTO3.COD.\n\n");
-      print("If KALTO3.COD is on another disk or directory, please supply the\n");
-      print("path on the command line.\n\n");
+      print("%s", kDriverNotFound);
       return 1;
     default:
       return 1;

@@ -19,10 +19,11 @@ void emit(const char* data, std::size_t n) {
 
 }  // namespace
 
-void flush_output() {
-  if (pending.empty()) return;
-  terminal_write(1, pending.data(), pending.size());
+bool flush_output() {
+  if (pending.empty()) return true;
+  bool written = terminal_write(1, pending.data(), pending.size());
   pending.clear();
+  return written;
 }
 
 // printf-style by design: the compiler checks every call's format.

@@ -19,5 +19,5 @@ void report_error(const char* message);
 
 // Waits for a line of standard input (see terminal_read_line).
 std::size_t read_input_line(char* buf, std::size_t cap);
-// Sends whatever print has not yet written.
-void flush_output();
+// Sends whatever print has not yet written; false if it could not be.
+bool flush_output();

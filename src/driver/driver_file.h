@@ -29,3 +29,7 @@ std::size_t file_write(DriverFile& file, const std::uint8_t* data, std::size_t n
 bool file_sync(DriverFile& file);
 // Closes the file; it is closed afterwards even when this fails.
 bool file_close(DriverFile& file);
+
+// Opens another file, for reading only: a table file for --apply. The path
+// is used as given, with no mapping.
+bool file_open_read(DriverFile& file, const char* path);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <string>
 
 #include "driver/driver_file.h"
 
@@ -15,6 +17,21 @@ std::size_t position = 0;
 std::vector<FileFault> faults;
 std::vector<FileEvent> events;
 unsigned counts[static_cast<int>(FileCall::kClose) + 1];
+
+// Other files, opened for reading only (file_open_read), apart from the
+// driver file: not logged, never failing.
+constexpr int kWholeFd = 4;
+std::map<std::string, std::vector<std::uint8_t>> whole_files;
+std::size_t whole_position = 0;
+
+std::size_t read_whole(const DriverFile& file, std::uint8_t* data, std::size_t n) {
+  errno = 0;
+  const std::vector<std::uint8_t>& bytes = whole_files[file.opened_path];
+  std::size_t count = std::min(n, bytes.size() - std::min(whole_position, bytes.size()));
+  if (count > 0) std::memcpy(data, bytes.data() + whole_position, count);
+  whole_position += count;
+  return count;
+}
 
 const FileFault kClosed{FileCall::kOpen, 0, EBADF, 0};
 
@@ -85,6 +102,7 @@ bool file_length(const DriverFile& file, std::uint64_t& length) {
 }
 
 std::size_t file_read(DriverFile& file, std::uint8_t* data, std::size_t n) {
+  if (file.fd == kWholeFd) return read_whole(file, data, n);
   const FileFault* fault;
   bool fails = begin(FileCall::kRead, fault, &file);
   std::size_t at = position;
@@ -118,8 +136,28 @@ std::size_t file_write(DriverFile& file, const std::uint8_t* data, std::size_t n
 bool file_sync(DriverFile& file) { return simple(FileCall::kSync, &file); }
 
 bool file_close(DriverFile& file) {
+  if (file.fd == kWholeFd) {
+    file.fd = -1;
+    return true;
+  }
   const FileFault* fault;
   bool fails = begin(FileCall::kClose, fault, &file);
   file.fd = -1;
   return finish(FileCall::kClose, !fails, position, 0, fails ? fault->error : 0);
+}
+
+void memory_file_put_whole(const char* path, const std::vector<std::uint8_t>& bytes) {
+  whole_files[path] = bytes;
+}
+
+bool file_open_read(DriverFile& file, const char* path) {
+  errno = 0;
+  if (whole_files.find(path) == whole_files.end()) {
+    errno = ENOENT;
+    return false;
+  }
+  file.fd = kWholeFd;
+  file.opened_path = path;
+  whole_position = 0;
+  return true;
 }

@@ -36,3 +36,6 @@ const std::vector<std::uint8_t>& memory_file_contents();
 const std::vector<FileEvent>& memory_file_log();
 // How many times call was made since the reset.
 unsigned memory_file_calls(FileCall call);
+
+// A file that file_open_read finds at path (a table file), until replaced.
+void memory_file_put_whole(const char* path, const std::vector<std::uint8_t>& bytes);

@@ -139,3 +139,11 @@ bool file_close(DriverFile& file) {
   // Linux frees the descriptor even when close fails, so never retry it.
   return close(fd) == 0;
 }
+
+bool file_open_read(DriverFile& file, const char* path) {
+  errno = 0;
+  do file.fd = open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  while (file.fd < 0 && errno == EINTR);
+  file.opened_path = path;
+  return file.fd >= 0;
+}

@@ -91,3 +91,10 @@ bool file_close(DriverFile& file) {
   }
   return _close(fd) == 0;
 }
+
+bool file_open_read(DriverFile& file, const char* path) {
+  errno = 0;
+  file.fd = _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  file.opened_path = path;
+  return file.fd >= 0;
+}

@@ -1,0 +1,20 @@
+# cmake -DOUTPUT=FILE.cpp -DPRESETS="a.txt;b.txt" -P embed_presets.cmake
+# Writes the preset files into a C++ source as byte arrays, so that the
+# program carries them with no tool beyond CMake.
+set(body "// Written by cmake/embed_presets.cmake from presets/: do not edit.\n#include \"editors/preset_data.h\"\n\nnamespace {\n")
+set(table "")
+set(index 0)
+foreach(file ${PRESETS})
+  get_filename_component(name ${file} NAME_WE)
+  file(READ ${file} hex HEX)
+  string(LENGTH "${hex}" digits)
+  math(EXPR size "${digits} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
+  string(APPEND body "const char kText${index}[] = {\n    ${bytes}'\\0'};\n")
+  string(APPEND table "    {\"${name}\", kText${index}, ${size}},\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+string(APPEND body "}  // namespace\n\nconst PresetData kPresetData[] = {\n${table}};\nconst int kPresetCount = ${index};\n")
+file(WRITE ${OUTPUT}.new "${body}")
+file(COPY_FILE ${OUTPUT}.new ${OUTPUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT}.new)

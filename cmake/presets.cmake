@@ -1,0 +1,19 @@
+# The built-in presets (presets/*.txt) as a generated source of the program.
+# The order here is the order --presets lists them in.
+set(kaltomod_presets cp437 roman8 latin1
+  epson-usa epson-france epson-germany epson-uk epson-denmark1 epson-sweden
+  epson-italy epson-spain1 epson-japan epson-norway epson-denmark2 epson-spain2
+  epson-latin-america
+  graphics-ibm graphics-ascii)
+set(preset_files "")
+foreach(name ${kaltomod_presets})
+  list(APPEND preset_files ${PROJECT_SOURCE_DIR}/presets/${name}.txt)
+endforeach()
+set(preset_source ${PROJECT_BINARY_DIR}/generated/preset_data.cpp)
+add_custom_command(OUTPUT ${preset_source}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/generated
+  COMMAND ${CMAKE_COMMAND} -DOUTPUT=${preset_source} "-DPRESETS=${preset_files}"
+          -P ${PROJECT_SOURCE_DIR}/cmake/embed_presets.cmake
+  DEPENDS ${preset_files} ${PROJECT_SOURCE_DIR}/cmake/embed_presets.cmake
+  COMMENT "Embedding the presets"
+  VERBATIM)

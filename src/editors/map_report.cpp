@@ -1,0 +1,135 @@
+#include "editors/map_report.h"
+
+#include "console/console.h"
+#include "console/cp437.h"
+#include "editors/font_reference.h"
+#include "editors/report_text.h"
+#include "editors/screen_graphics_editor.h"
+
+namespace {
+
+constexpr int kCharColumn = 6;
+constexpr int kCodeColumn = 19;
+constexpr int kPrintsColumn = 26;  // with a printer set: mark, then what it prints
+constexpr int kPrintsWidth = 18;
+constexpr int kMostListed = 8;
+
+void note(ReportLine& line, bool& first, const char* text) {
+  if (!first) line_add(line, "; ");
+  first = false;
+  line_add(line, text);
+}
+
+// The other host codes sent as the same printer code, with who shows in the
+// editor's grid (the lowest of them).
+void add_sharing(ReportLine& line, bool& first, const DriverImage& image, int entry) {
+  std::uint8_t code = printer_entry(image, entry);
+  int lowest = -1, others = 0;
+  for (int i = 0; i < kPrinterEntries; ++i) {
+    if (printer_entry(image, i) != code) continue;
+    if (lowest < 0) lowest = i;
+    if (i != entry) ++others;
+  }
+  if (others == 0) return;
+  if (lowest != entry && in_editor_grid(code)) {
+    note(line, first, "hidden by ");
+    line_add_hex(line, static_cast<unsigned>(lowest + kFirstHostCode));
+    return;
+  }
+  note(line, first, in_editor_grid(code) ? "hides" : "shared with");
+  int listed = 0;
+  for (int i = 0; i < kPrinterEntries; ++i) {
+    if (i == entry || printer_entry(image, i) != code) continue;
+    if (listed++ == kMostListed) break;
+    line_add(line, " ");
+    line_add_hex(line, static_cast<unsigned>(i + kFirstHostCode));
+  }
+  if (others > kMostListed) line_add(line, " and more");
+}
+
+void show_printer_line(const DriverImage& image, int entry, const PrinterSet* set, bool utf8) {
+  int host = entry + kFirstHostCode;
+  std::uint8_t code = printer_entry(image, entry);
+  ReportLine line;
+  line_start(line);
+  line_add_hex(line, static_cast<unsigned>(host));
+  line_pad(line, kCharColumn);
+  line_add(line, host_char_text(host, utf8));
+  line_pad(line, kCodeColumn);
+  line_add_hex(line, code);
+  int notes_column = kPrintsColumn;
+  if (set) {
+    Printed printed = printed_at(*set, code);
+    bool differs = host_has_character(host) &&
+                   !(printed.kind == PrintedKind::kHostChar && printed.host_code == host);
+    line_pad(line, kPrintsColumn);
+    line_add(line, differs ? "* " : "  ");
+    line_add(line, utf8 ? printed.utf8 : printed.name);
+    notes_column = kPrintsColumn + 2 + kPrintsWidth;
+  }
+  line_pad(line, notes_column);
+  bool first = true;
+  if (code == 0) {
+    note(line, first, "no printer code");
+  } else {
+    if (is_stand_in(host, code)) note(line, first, "ASCII stand-in");
+    if (!in_editor_grid(code)) note(line, first, "not in the editor's grid");
+    add_sharing(line, first, image, entry);
+  }
+  line_print(line, "\n");
+}
+
+void show_graphics(const DriverImage& image, bool utf8) {
+  print("\nScreen graphics codes\n\n");
+  print(utf8 ? "Item  Code  Glyph  Name\n" : "Item  Code  Name\n");
+  for (int item = 0; item < kGraphicsItems; ++item) {
+    std::uint8_t code = graphics_code(image, item);
+    ReportLine line;
+    line_start(line);
+    char digit[2] = {static_cast<char>('0' + item), '\0'};
+    line_add(line, digit);
+    line_pad(line, 6);
+    line_add_hex(line, code);
+    line_pad(line, 12);
+    if (utf8) {
+      line_add(line, cp437_utf8(code));
+      line_pad(line, 19);
+    }
+    line_add(line, graphics_item_name(item));
+    line_print(line, "\n");
+  }
+}
+
+}  // namespace
+
+bool in_editor_grid(std::uint8_t code) { return code >= 0x20 && code <= 0xEF; }
+
+void show_map(const DriverImage& image, const char* shown_path, const PrinterSet* set, bool utf8) {
+  print("Printer character set of ");
+  print_path(shown_path);
+  print("\n");
+  print("Where host codes share a printer code, the editor's grid shows the lowest.\n");
+  if (set)
+    print("* marks a host code whose printer code %s prints as something else.\n",
+          set->preset->name);
+  print("\n");
+  ReportLine head;
+  line_start(head);
+  line_add(head, "Host");
+  line_pad(head, kCharColumn);
+  line_add(head, "Character");
+  line_pad(head, kCodeColumn);
+  line_add(head, "Code");
+  if (set) {
+    line_pad(head, kPrintsColumn + 2);
+    line_add(head, set->preset->name);
+    line_add(head, " prints");
+    line_pad(head, kPrintsColumn + 2 + kPrintsWidth);
+  } else {
+    line_pad(head, kPrintsColumn);
+  }
+  line_add(head, "Notes");
+  line_print(head, "\n");
+  for (int entry = 0; entry < kPrinterEntries; ++entry) show_printer_line(image, entry, set, utf8);
+  show_graphics(image, utf8);
+}

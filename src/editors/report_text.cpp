@@ -1,0 +1,58 @@
+#include "editors/report_text.h"
+
+#include <cstring>
+
+#include "console/console.h"
+#include "editors/font_reference.h"
+#include "editors/presets.h"
+
+void line_start(ReportLine& line) {
+  line.length = 0;
+  line.columns = 0;
+  line.bytes[0] = '\0';
+}
+
+void line_add(ReportLine& line, const char* text) {
+  for (; *text && line.length < ReportLine::kLineBytes; ++text) {
+    line.bytes[line.length++] = *text;
+    // Continuation bytes of a UTF-8 sequence take no column of their own.
+    if ((static_cast<unsigned char>(*text) & 0xC0) != 0x80) ++line.columns;
+  }
+  line.bytes[line.length] = '\0';
+}
+
+void line_add_byte(ReportLine& line, unsigned char byte) {
+  if (line.length >= ReportLine::kLineBytes) return;
+  line.bytes[line.length++] = static_cast<char>(byte);
+  line.bytes[line.length] = '\0';
+  ++line.columns;
+}
+
+void line_add_hex(ReportLine& line, unsigned value) {
+  const char digits[] = "0123456789ABCDEF";
+  char text[3] = {digits[(value >> 4) & 0xF], digits[value & 0xF], '\0'};
+  line_add(line, text);
+}
+
+void line_pad(ReportLine& line, int column) {
+  if (line.columns >= column && line.columns > 0) line_add(line, " ");
+  while (line.columns < column && line.length < ReportLine::kLineBytes) line_add(line, " ");
+}
+
+void line_print(const ReportLine& line, const char* end) {
+  std::size_t n = line.length;
+  while (n > 0 && line.bytes[n - 1] == ' ') --n;
+  print("%.*s%s", static_cast<int>(n), line.bytes, end);
+}
+
+void print_path(const char* path) {
+  for (; *path; ++path) {
+    unsigned char c = static_cast<unsigned char>(*path);
+    put_char(c < 0x20 || c == 0x7F ? '?' : c);
+  }
+}
+
+const char* host_char_text(int host_code, bool utf8) {
+  if (utf8 && host_has_character(host_code)) return host_char_utf8(host_code);
+  return font_name(host_code);
+}

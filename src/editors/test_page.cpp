@@ -1,0 +1,39 @@
+#include "editors/test_page.h"
+
+#include "console/console.h"
+#include "editors/font_reference.h"
+#include "editors/report_text.h"
+
+namespace {
+
+constexpr const char* kEnd = "\r\n";  // what a printer expects, whatever the platform
+
+}  // namespace
+
+void print_test_page(const DriverImage& image, const char* shown_path, const PrinterSet* set) {
+  print("KALTO III printer test page: ");
+  print_path(shown_path);
+  print("%s", kEnd);
+  if (set) print("After each byte: what %s prints there.%s", set->preset->name, kEnd);
+  print("%s", kEnd);
+  for (int host = kFirstHostCode; host < kFirstHostCode + kPrinterEntries; ++host) {
+    if (!host_has_character(host)) continue;
+    std::uint8_t code = printer_entry(image, host - kFirstHostCode);
+    print("%02X  %-11s : ", static_cast<unsigned>(host), font_name(host));
+    if (code == 0) {
+      print("(none)%s", kEnd);
+      continue;
+    }
+    put_char(code);  // the byte itself: the point of the page
+    if (set) print("       %s", printed_at(*set, code).name);
+    print("%s", kEnd);
+  }
+  print("%sLetters:", kEnd);
+  for (int host = kFirstHostCode; host < kFirstHostCode + kPrinterEntries; ++host) {
+    if (!host_is_letter(host)) continue;
+    std::uint8_t code = printer_entry(image, host - kFirstHostCode);
+    put_char(' ');
+    put_char(code == 0 ? ' ' : code);
+  }
+  print("%s\f", kEnd);
+}

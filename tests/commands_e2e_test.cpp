@@ -1,0 +1,805 @@
+// The commands beside the interactive program, end to end: the built
+// kaltomod on temp driver files, whole outputs and files compared byte for
+// byte.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "run_program.h"
+#include "sample_driver.h"
+#include "sample_edit.h"
+#include "screens.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The font table's names of host codes 20 to 9F, written out here.
+const char* const kNames[128] = {
+    "Space", "expl mark", "doub quote", "pound sign", "dollar sign", "percent", "ampersand",
+    "apostrophe", "left paren", "right paren", "asterisk", "plus sign", "comma", "dash", "period",
+    "f slash", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "colon", "s colon", "l than",
+    "equals", "g than", "ques mk", "at sign", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J",
+    "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "l brkt",
+    "bslash", "r brkt", "circumf", "underl", "grave", "a", "b", "c", "d", "e", "f", "g", "h",
+    "i", "j", "k", "l", "m", "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z",
+    "l brc", "vert", "r brc", "tilde", "", "not used", "a-ring", "A-ring", "c-cedilla",
+    "C-cedilla", "ae-ligit", "AE-ligit", "y-umlaut", "N-tilde", "a-acute", "not used",
+    "e-acute", "i-acute", "not used", "o-acute", "u-acute", "a-umlaut", "e-umlaut", "i-umlaut",
+    "o-umlaut", "u-umlaut", "a-circumfl", "e-circumfl", "i-circumfl", "o-circumfl",
+    "u-circumfl", "a-grave", "e-grave", "i-grave", "o-grave", "u-grave", "n-tilde",
+};
+const char* name(int host) { return kNames[host - 0x20]; }
+bool is_letter(int host) { return host >= 0x81 && host <= 0x9F && host != 0x8A && host != 0x8D; }
+bool has_char(int host) { return (host >= 0x20 && host <= 0x7E) || is_letter(host); }
+
+std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+  return s;
+}
+
+std::string hex2(unsigned v) {
+  char t[4];
+  std::snprintf(t, sizeof t, "%02X", v);
+  return t;
+}
+
+std::string pad(std::string s, std::size_t width) {
+  if (s.size() < width) s.append(width - s.size(), ' ');
+  return s;
+}
+
+// A sample driver in a temp directory.
+struct Driver {
+  TempDir dir;
+  std::string path = dir.file("KALTO3.COD");
+  Bytes original;
+  explicit Driver(const SampleDriver& d = {}) : original(make_sample_driver(d)) {
+    if (!write_file(path, original)) throw std::runtime_error("cannot write " + path);
+  }
+  explicit Driver(const Bytes& bytes) : original(bytes) {
+    if (!write_file(path, original)) throw std::runtime_error("cannot write " + path);
+  }
+  Bytes now() const { return read_file(path); }
+  std::string shown() const { return upper(dir.path) + "\\KALTO3.COD"; }
+  std::string table(const std::string& name, const std::string& text) const {
+    std::string file = dir.file(name);
+    write_file(file, Bytes(text.begin(), text.end()));
+    return file;
+  }
+  // The file as it stands, with when it was last changed.
+  struct State {
+    Bytes bytes;
+    long long mtime_ns;
+    bool operator==(const State&) const = default;
+  };
+  State state() const {
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return {now(), st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+  }
+};
+
+RunResult run(const std::vector<std::string>& args, const std::string& locale = "C",
+              const std::string& cwd = "") {
+  RunOptions options;
+  options.args = args;
+  options.cwd = cwd;
+  options.wrapper = {"env", "LC_ALL=" + locale};
+  return run_kaltomod(options);
+}
+
+// The sample driver's tables with a few entries set.
+SampleDriver odd_driver() {
+  SampleDriver d;
+  d.printer_map[0x41 - 0x20] = 0x5C;  // host 41 and host 5C share 5C
+  d.printer_map[0x9B - 0x20] = 0x5C;  // and host 9B
+  d.printer_map[0x30 - 0x20] = 0x00;  // no code
+  d.printer_map[0x31 - 0x20] = 0xF5;  // above the grid
+  d.printer_map[0x32 - 0x20] = 0x1B;  // below it: ESC
+  d.printer_map[0x81 - 0x20] = 0x61;  // a-ring as a
+  d.printer_map[0x82 - 0x20] = 0xFF;
+  d.printer_map[0x83 - 0x20] = 0xFF;  // two above EF
+  d.graphics = {0x00, 0xFF, 0x01, 0x1B, 0x7F, 0x0A, 0x41, 0x41, 0x0D, 0x80};
+  return d;
+}
+
+
+
+// ---------------------------------------------------------------- usage
+
+TEST(CommandLine, UsageErrorsSayWhatAndEndWithStatusTwo) {
+  TempDir empty;  // no driver: opening anything would say so
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--frobnicate"}, "unrecognized option '--frobnicate'"},
+      {{"-x", "."}, "unrecognized option '-x'"},
+      {{".", "--show", "-h"}, "unrecognized option '-h'"},
+      {{"--helpx"}, "unrecognized option '--helpx'"},
+      {{"--show", "--x\nA"}, "unrecognized option '--x?A'"},
+      {{"--apply"}, "option '--apply' requires an argument"},
+      {{"--show", "--printer"}, "option '--printer' requires an argument"},
+      {{"--show=1"}, "option '--show' doesn't allow an argument"},
+      {{"--help=1"}, "option '--help' doesn't allow an argument"},
+      {{"--show", "--export"}, "--show and --export cannot be used together"},
+      {{"--test-page", "--apply", "cp437"}, "--test-page and --apply cannot be used together"},
+      {{"--printer", "cp437"}, "--printer goes with --show or --test-page only"},
+      {{"--export", "--printer=cp437"}, "--printer goes with --show or --test-page only"},
+      {{"--dry-run", "--show"}, "--dry-run goes with --apply only"},
+      {{"--show", "--printer", "ibm"}, "unknown printer set 'ibm' (kaltomod --presets lists them)"},
+      {{"--test-page", "--printer", "graphics-ibm"},
+       "unknown printer set 'graphics-ibm' (kaltomod --presets lists them)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
+    RunResult r = run(c.args, "C", empty.path);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "kaltomod: " + c.message + "\nTry 'kaltomod --help'.\n");
+  }
+}
+
+TEST(CommandLine, OptionsStandAnywhereAndTheFirstOtherArgumentIsTheDirectory) {
+  Driver d;
+  RunResult base = run({"--export", d.dir.path});
+  ASSERT_EQ(base.status, 0) << base.err;
+  const std::vector<std::string> same[] = {
+      {d.dir.path, "--export"},
+      {"--export", "--", d.dir.path},
+      {"--export", d.dir.path, "further", "--", "ignored"},
+      {"--export", d.dir.path, "-"},
+  };
+  for (const auto& args : same) {
+    RunResult r = run(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, base.out);
+  }
+  // After "--" an argument that looks like an option is the directory.
+  std::filesystem::create_directory(d.dir.file("-odd"));
+  ASSERT_TRUE(write_file(d.dir.file("-odd") + "/KALTO3.COD", d.original));
+  RunResult odd = run({"--export", "--", "-odd"}, "C", d.dir.path);
+  EXPECT_EQ(odd.status, 0) << odd.err;
+  EXPECT_NE(odd.out.find("of -ODD\\KALTO3.COD\n"), std::string::npos) << odd.out;
+  // No directory: the current one, as the interactive program looks.
+  RunResult here = run({"--export"}, "C", d.dir.path);
+  EXPECT_NE(here.out.find("of KALTO3.COD\n"), std::string::npos) << here.out;
+}
+
+TEST(CommandLine, HelpAndVersionActWhereverTheyStand) {
+  Driver d;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{d.dir.path, "--help"}, {"--show", "--help", "--export"}}) {
+    RunResult r = run(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("Usage: kaltomod [DIRECTORY]\n", 0), 0u);
+  }
+  RunResult v = run({"--show", d.dir.path, "--version"});
+  EXPECT_EQ(v.out.rfind("kaltomod 3.1\nCopyright 2026 the kaltomod developers\n", 0), 0u) << v.out;
+  EXPECT_EQ(d.now(), d.original);
+}
+
+TEST(CommandLine, HelpDescribesEveryCommand) {
+  RunResult r = run({"--help"});
+  for (const char* word : {"--show", "--printer SET", "--export", "--apply FILE", "--apply PRESET",
+                           "--dry-run", "--presets", "--test-page", "--test-screen", "/dev/lp0",
+                           "> PRN", "\"--\" ends them"})
+    EXPECT_NE(r.out.find(word), std::string::npos) << word;
+  for (std::size_t at = 0, next; (next = r.out.find('\n', at)) != std::string::npos; at = next + 1)
+    EXPECT_LE(next - at, 79u) << r.out.substr(at, next - at);
+}
+
+TEST(PresetList, ListsEachPresetOnALineAndEachOneApplies) {
+  RunResult r = run({"--presets"});
+  EXPECT_EQ(r.status, 0);
+  std::vector<std::string> names;
+  for (std::size_t at = 0, next; (next = r.out.find('\n', at)) != std::string::npos; at = next + 1)
+    names.push_back(r.out.substr(at, r.out.find(' ', at) - at));
+  const std::vector<std::string> expected = {
+      "cp437", "roman8", "latin1", "epson-usa", "epson-france", "epson-germany", "epson-uk",
+      "epson-denmark1", "epson-sweden", "epson-italy", "epson-spain1", "epson-japan",
+      "epson-norway", "epson-denmark2", "epson-spain2", "epson-latin-america", "graphics-ibm",
+      "graphics-ascii"};
+  EXPECT_EQ(names, expected);
+  EXPECT_NE(r.out.find("(also cp850 cp858 cp865)"), std::string::npos);
+  EXPECT_NE(r.out.find("(also cp1252)"), std::string::npos);
+  Driver d;
+  for (const std::string& preset : expected) {
+    RunResult a = run({"--apply", preset, "--dry-run", d.dir.path});
+    EXPECT_EQ(a.status, 0) << preset << a.err;
+    EXPECT_EQ(a.out.substr(a.out.size() - 26), "Dry run: nothing written.\n") << preset;
+  }
+  EXPECT_EQ(d.now(), d.original);
+}
+
+// ---------------------------------------------------------------- --show
+
+// --show's printer line for the sample driver's layout: host, character,
+// code and notes at columns 0, 6, 19 and 26.
+std::string show_line(int host, const std::string& character, unsigned code,
+                      const std::string& notes) {
+  std::string line = pad(hex2(static_cast<unsigned>(host)), 6) + pad(character, 13) + hex2(code);
+  if (!notes.empty()) line = pad(line, 26) + notes;
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line + "\n";
+}
+
+const char* const kItemNames[10] = {
+    "Bottom Left Elbow (3:00 clock face)", "Bottom Right Elbow (9:00 clock face)",
+    "Top Left Elbow (3:30 clock face)",    "Top Right Elbow (9:30 clock face)",
+    "Horizontal segment",                  "Vertical segment",
+    "Top brace (3:30 clock face)",         "Bottom brace (3:00 clock face)",
+    "Bullet symbol",                       "Panel separator",
+};
+
+TEST(Show, TheSampleDriverInNamesWithoutAUtf8Locale) {
+  Driver d;
+  SampleDriver s;
+  std::string expected = "Printer character set of " + d.shown() + "\n" +
+                         "Where host codes share a printer code, the editor's grid shows the lowest.\n\n" +
+                         "Host  Character    Code   Notes\n";
+  for (int host = 0x20; host <= 0x9F; ++host) {
+    unsigned code = s.printer_map[host - 0x20];
+    expected += show_line(host, name(host), code, code ? "" : "no printer code");
+  }
+  expected += "\nScreen graphics codes\n\nItem  Code  Name\n";
+  for (int item = 0; item < 10; ++item)
+    expected += pad(std::to_string(item), 6) + pad(hex2(s.graphics[item]), 6) + kItemNames[item] + "\n";
+  RunResult r = run({"--show", d.dir.path});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, expected);
+  EXPECT_EQ(d.now(), d.original);
+}
+
+TEST(Show, NotesNameSharedHiddenStandInAndOutOfGridCodes) {
+  Driver d(odd_driver());
+  RunResult r = run({"--show", d.dir.path});
+  ASSERT_EQ(r.status, 0);
+  for (const std::string& line : {
+           show_line(0x41, "A", 0x5C, "hides 5C 9B"),
+           show_line(0x5C, "bslash", 0x5C, "hidden by 41"),
+           show_line(0x9B, "e-grave", 0x5C, "hidden by 41"),
+           show_line(0x30, "0", 0x00, "no printer code"),
+           show_line(0x31, "1", 0xF5, "not in the editor's grid"),
+           show_line(0x32, "2", 0x1B, "not in the editor's grid"),
+           show_line(0x61, "a", 0x61, "hides 81"),
+           show_line(0x81, "a-ring", 0x61, "ASCII stand-in; hidden by 61"),
+           show_line(0x82, "A-ring", 0xFF, "not in the editor's grid; shared with 83"),
+           show_line(0x83, "c-cedilla", 0xFF, "not in the editor's grid; shared with 82"),
+       })
+    EXPECT_NE(r.out.find("\n" + line), std::string::npos) << line << r.out;
+}
+
+TEST(Show, WithAPrinterSetMarksWhatItPrintsDifferently) {
+  Driver d;
+  ASSERT_EQ(run({"--apply", "epson-germany", d.dir.path}).status, 0);
+  RunResult r = run({"--show", "--printer", "epson-germany", d.dir.path});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("* marks a host code whose printer code epson-germany prints as "
+                       "something else.\n\nHost  Character    Code     epson-germany prints Notes\n"),
+            std::string::npos) << r.out;
+  auto line = [](int host, unsigned code, const char* mark, const char* prints, const char* notes) {
+    std::string l = pad(hex2(static_cast<unsigned>(host)), 6) + pad(name(host), 13) +
+                    pad(hex2(code), 7) + mark + pad(prints, 18) + notes;
+    while (l.back() == ' ') l.pop_back();
+    return "\n" + l + "\n";
+  };
+  for (const std::string& l : {
+           line(0x21, 0x21, "  ", "expl mark", ""),
+           line(0x40, 0x40, "* ", "other", ""),           // the set prints another letter there
+           line(0x5C, 0x5C, "* ", "other", ""),
+           line(0x7B, 0x00, "* ", "nothing", "no printer code"),
+           line(0x7E, 0x7E, "* ", "other", ""),
+           line(0x7F, 0x7F, "  ", "control", ""),
+           line(0x80, 0x00, "  ", "nothing", "no printer code"),
+           line(0x81, 0x61, "* ", "a", "ASCII stand-in; hidden by 61"),
+           line(0x90, 0x7B, "  ", "a-umlaut", ""),
+           line(0x94, 0x7D, "  ", "u-umlaut", ""),
+       })
+    EXPECT_NE(r.out.find(l), std::string::npos) << l;
+  RunResult uk = run({"--show", "--printer", "epson-uk", d.dir.path});
+  EXPECT_NE(uk.out.find(line(0x23, 0x23, "* ", "pound sterling", "")), std::string::npos);
+}
+
+TEST(Show, GlyphsOnAUtf8Locale) {
+  if (testing_windows_build()) GTEST_SKIP() << "the Windows build takes UTF-8 from its console, not the locale";
+  Driver d;
+  ASSERT_EQ(run({"--apply", "cp437", d.dir.path}).status, 0);
+  RunResult r = run({"--show", "--printer", "cp850", d.dir.path}, "C.UTF-8");
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* l : {"\n41    A            41       A\n",
+                        "\n81    \xC3\xA5            86       \xC3\xA5\n",  // a-ring
+                        "\n9F    \xC3\xB1            A4       \xC3\xB1\n",  // n-tilde
+                        "\n5C    \\            5C       \\\n",
+                        "\nItem  Code  Glyph  Name\n",
+                        "\n5     B3    \xE2\x94\x82      Vertical segment\n",
+                        "\n8     07    \xE2\x80\xA2      Bullet symbol\n"})
+    EXPECT_NE(r.out.find(l), std::string::npos) << l << r.out;
+  // The same in the C locale: names, and no glyph column.
+  RunResult c = run({"--show", d.dir.path}, "C");
+  EXPECT_NE(c.out.find("\n81    a-ring       86\n"), std::string::npos) << c.out;
+  EXPECT_NE(c.out.find("\nItem  Code  Name\n0     C0    Bottom Left Elbow"), std::string::npos);
+  EXPECT_NE(c.out.find("\n5     B3    Vertical segment\n"), std::string::npos);
+}
+
+// ---------------------------------------------------------------- export and apply
+
+TEST(ExportApply, AnExportAppliedToTheOriginalGivesItBackByteForByte) {
+  for (const SampleDriver& source : {SampleDriver{}, odd_driver()}) {
+    Driver d(source);
+    RunResult exported = run({"--export", d.dir.path});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(std::count(exported.out.begin(), exported.out.end(), '\n'), 2 + 128 + 10);
+    EXPECT_NE(exported.out.find("\nprinter 9B " + hex2(source.printer_map[0x7B]) + "   # e-grave\n"),
+              std::string::npos);
+    EXPECT_NE(exported.out.find("\nprinter 7F 7F   # no character\n"), std::string::npos);
+    EXPECT_NE(exported.out.find("\ngraphics 8 " + hex2(source.graphics[8]) + "   # Bullet symbol\n"),
+              std::string::npos);
+    std::string file = d.table("export.txt", exported.out);
+    // Change every entry, then apply the export.
+    ASSERT_EQ(run({"--apply", "latin1", d.dir.path}).status, 0);
+    ASSERT_EQ(run({"--apply", "graphics-ascii", d.dir.path}).status, 0);
+    ASSERT_NE(d.now(), d.original);
+    RunResult applied = run({"--apply", file, d.dir.path});
+    EXPECT_EQ(applied.status, 0) << applied.err;
+    EXPECT_EQ(d.now(), d.original);
+  }
+}
+
+TEST(ExportApply, APartialFileChangesExactlyItsEntriesBytes) {
+  Driver d;
+  SampleDriver s;
+  std::string file = d.table("part.txt", "# three entries\nprinter 90 84\nprinter 20 00\ngraphics 8 fe\n");
+  RunResult r = run({"--apply", file, d.dir.path});
+  ASSERT_EQ(r.status, 0) << r.err;
+  Bytes want = d.original;
+  want[s.printer_offset + 0x90 - 0x20] = 0x84;
+  want[s.printer_offset + 0x20 - 0x20] = 0x00;
+  want[s.graphics_offset + 8] = 0xFE;
+  EXPECT_EQ(d.now(), want);
+  EXPECT_EQ(r.out, "printer 20  20 -> 00  Space\n"
+                   "printer 90  00 -> 84  a-umlaut\n"
+                   "graphics 8  07 -> FE  Bullet symbol\n"
+                   "Saved " + d.shown() + ".\n");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(ExportApply, EqualsTheInteractiveEditorWhereItsRulesAgree) {
+  // The editor hands 5C to 9B and takes it from 5C; the file says both.
+  Driver by_apply, by_editor;
+  std::string file = by_apply.table("edit.txt", "printer 9B 5C\nprinter 5C 00\ngraphics 4 CD\n");
+  ASSERT_EQ(run({"--apply", file, by_apply.dir.path}).status, 0);
+  RunOptions options;
+  options.args = {by_editor.dir.path};
+  options.input = std::string(kSampleEditKeys) + "B4CD\nQW";
+  RunResult editor = run_kaltomod(options);
+  ASSERT_EQ(editor.status, 0) << editor.err;
+  EXPECT_EQ(by_apply.now(), by_editor.now());
+  Bytes edited = sample_driver_edited();
+  edited[SampleDriver{}.graphics_offset + 4] = 0xCD;
+  EXPECT_EQ(by_apply.now(), edited);
+}
+
+TEST(ExportApply, PresetsSayWhatTheEditorsGridCannotShow) {
+  Driver d;
+  RunResult r = run({"--apply", "cp1252", "--dry-run", d.dir.path});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\nprinter 87  00 -> FF  y-umlaut (not in the editor's grid)\n"), std::string::npos);
+  EXPECT_NE(r.out.find("\nprinter 90  00 -> E4  a-umlaut\n"), std::string::npos);
+  EXPECT_NE(r.out.find("\nThe editor's grid shows printer codes 20 to EF only: it cannot show 10 of "
+                       "these.\nDry run: nothing written.\n"),
+            std::string::npos) << r.out;
+  EXPECT_EQ(d.now(), d.original);
+  // A printer preset leaves 7F, 80, 8A, 8D and the graphics alone.
+  SampleDriver s;
+  s.printer_map[0x7F - 0x20] = 0x11;
+  s.printer_map[0x80 - 0x20] = 0x12;
+  s.printer_map[0x8A - 0x20] = 0x13;
+  s.printer_map[0x8D - 0x20] = 0x14;
+  Driver kept(s);
+  ASSERT_EQ(run({"--apply", "roman8", kept.dir.path}).status, 0);
+  Bytes now = kept.now();
+  for (int host : {0x7F, 0x80, 0x8A, 0x8D})
+    EXPECT_EQ(now[s.printer_offset + host - 0x20], kept.original[s.printer_offset + host - 0x20]);
+  EXPECT_TRUE(std::equal(now.begin() + s.graphics_offset, now.begin() + s.graphics_offset + 10,
+                         kept.original.begin() + s.graphics_offset));
+}
+
+TEST(ExportApply, EachBadLineIsReportedAndNothingWritten) {
+  struct Case {
+    const char* text;
+    const char* where_what;
+  };
+  const Case cases[] = {
+      {"printer 41 42\nprnter 41 42\n", ":2: unknown word 'prnter': not printer or graphics"},
+      {"# c\n\nprinter 4G 42\n", ":3: bad hex number '4G'"},
+      {"printer 1F 41\n", ":1: host code '1F' outside 20-9F"},
+      {"printer A0 41\n", ":1: host code 'A0' outside 20-9F"},
+      {"graphics 10 41\n", ":1: item '10' outside 0-9"},
+      {"printer 41 100\n", ":1: printer code '100' outside 00-FF"},
+      {"graphics 3 -1\n", ":1: bad hex number '-1'"},
+      {"printer 41 42\nprinter 41\n", ":2: printer needs a host code and a printer code"},
+      {"graphics 1 2 3\n", ":1: more than an entry on the line"},
+  };
+  Driver d;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string file = d.table("bad.txt", c.text);
+    Driver::State before = d.state();
+    for (bool dry : {false, true}) {
+      std::vector<std::string> args = {"--apply", file, d.dir.path};
+      if (dry) args.push_back("--dry-run");
+      RunResult r = run(args);
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, file + c.where_what + "\n");
+    }
+    EXPECT_TRUE(d.state() == before);
+  }
+}
+
+TEST(ExportApply, ATableFileThatCannotBeReadIsReported) {
+  Driver d;
+  Driver::State before = d.state();
+  RunResult missing = run({"--apply", d.dir.file("none.txt"), d.dir.path});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err, "kaltomod: " + d.dir.file("none.txt") + ": No such file or directory\n");
+  std::string big = d.table("big.txt", std::string(70000, '\n'));
+  RunResult large = run({"--apply", big, d.dir.path});
+  EXPECT_EQ(large.status, 2);
+  EXPECT_EQ(large.err, "kaltomod: " + big + ": too large for a table file\n");
+  EXPECT_EQ(large.out, "");
+  EXPECT_TRUE(d.state() == before);
+}
+
+TEST(ExportApply, DryRunAndNothingToChangeWriteNothing) {
+  Driver d;
+  Driver::State before = d.state();
+  std::string file = d.table("one.txt", "printer 9B 5C\n");
+  RunResult dry = run({"--dry-run", "--apply", file, d.dir.path});
+  EXPECT_EQ(dry.status, 0);
+  EXPECT_EQ(dry.out, "printer 9B  00 -> 5C  e-grave\nDry run: nothing written.\n");
+  std::string same = d.table("same.txt", "printer 41 41\ngraphics 0 c0\n");
+  RunResult nothing = run({"--apply", same, d.dir.path});
+  EXPECT_EQ(nothing.status, 0);
+  EXPECT_EQ(nothing.out, "Nothing to change: " + d.shown() + " already holds every entry of " + same + ".\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(d.state() == before);
+}
+
+// What this build can show of a file that changes between runs: --apply
+// reads the file when it runs, so a change made after a dry run is kept
+// and the changes shown are those against the file as it now is.
+TEST(ExportApply, AppliesToTheFileAsItIsWhenItRuns) {
+  Driver d;
+  SampleDriver s;
+  std::string file = d.table("one.txt", "printer 9B 5C\n");
+  ASSERT_EQ(run({"--apply", file, "--dry-run", d.dir.path}).status, 0);
+  Bytes changed = d.original;
+  changed[s.printer_offset + 0x9B - 0x20] = 0x41;  // someone else's edit
+  changed[3] = 0xEE;                                // and a byte outside the tables
+  ASSERT_TRUE(write_file(d.path, changed));
+  RunResult r = run({"--apply", file, d.dir.path});
+  EXPECT_EQ(r.out, "printer 9B  41 -> 5C  e-grave\nSaved " + d.shown() + ".\n");
+  changed[s.printer_offset + 0x9B - 0x20] = 0x5C;
+  EXPECT_EQ(d.now(), changed);
+}
+
+TEST(ExportApply, AFailedSaveEndsWithStatusOne) {
+  if (testing_windows_build()) GTEST_SKIP() << "strace runs the POSIX build only";
+  if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  Driver d;
+  std::string file = d.table("one.txt", "printer 9B 5C\n");
+  RunOptions options;
+  options.args = {"--apply", file, d.dir.path};
+  // Only the driver file's writes fail (-P). LeakSanitizer cannot work in a
+  // traced process; the last setting of an option wins.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::string asan_options = std::string(asan ? asan : "") + ":detect_leaks=0";
+  options.wrapper = {"env", "ASAN_OPTIONS=" + asan_options, "strace", "-f", "-qq", "-o", "/dev/null", "-P", d.path, "-e", "trace=write",
+                     "-e", "inject=write:error=ENOSPC:when=1+"};
+  RunResult r = run_kaltomod(options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "printer 9B  00 -> 5C  e-grave\n");
+  EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+  EXPECT_EQ(d.now(), d.original);
+}
+
+// ---------------------------------------------------------------- load failures
+
+TEST(ReadOnlyCommands, LoadFailuresGiveTheInteractiveMessageAndNeverWrite) {
+  SampleDriver wrong;
+  wrong.version_high = '2';
+  const std::vector<std::vector<std::string>> commands = {
+      {"--show"}, {"--show", "--printer", "cp437"}, {"--export"}, {"--test-page"},
+      {"--test-screen"}, {"--apply", "cp437"}, {"--apply", "cp437", "--dry-run"},
+  };
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command[0]);
+    TempDir none;
+    std::vector<std::string> args = command;
+    args.push_back(none.path);
+    RunResult missing = run(args);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.err, not_found_text());
+
+    Driver bad(wrong);
+    Driver::State before = bad.state();
+    args.back() = bad.dir.path;
+    RunResult version = run(args);
+    EXPECT_EQ(version.status, 1);
+    EXPECT_EQ(version.out, "");
+    EXPECT_EQ(version.err, "KALTO3.COD must be Version 3.01.xx\n");
+    EXPECT_TRUE(bad.state() == before);
+
+    if (testing_windows_build() || geteuid() == 0) continue;  // root may write anything
+    Driver locked;
+    chmod(locked.path.c_str(), 0444);
+    before = locked.state();
+    args.back() = locked.dir.path;
+    RunResult read_only = run(args);
+    EXPECT_EQ(read_only.status, 1);
+    EXPECT_EQ(read_only.err, not_found_text());
+    EXPECT_TRUE(locked.state() == before);
+  }
+}
+
+TEST(ReadOnlyCommands, ReadNeverWriteTheFile) {
+  Driver d(odd_driver());
+  Driver::State before = d.state();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--show"}, {"--export"}, {"--test-page", "--printer", "roman8"}, {"--test-screen"}}) {
+    std::vector<std::string> a = args;
+    a.push_back(d.dir.path);
+    EXPECT_EQ(run(a).status, 0) << args[0];
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(d.state() == before);
+}
+
+TEST(ReadOnlyCommands, OutputThatCannotBeWrittenIsAFailure) {
+  if (testing_windows_build() || !std::filesystem::exists("/dev/full"))
+    GTEST_SKIP() << "needs the POSIX build and /dev/full";
+  Driver d;
+  RunOptions options;
+  options.args = {"--export", d.dir.path};
+  options.wrapper = {"sh", "-c", "exec \"$0\" \"$@\" >/dev/full"};
+  RunResult r = run_kaltomod(options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "kaltomod: cannot write standard output\n");
+}
+
+// ---------------------------------------------------------------- --test-page
+
+// The test page, worked out here from the map.
+std::string test_page(const std::string& shown, const std::array<std::uint8_t, 128>& map,
+                      const std::string& set = "", const std::vector<std::string>& prints = {}) {
+  std::string page = "KALTO III printer test page: " + shown + "\r\n";
+  if (!set.empty()) page += "After each byte: what " + set + " prints there.\r\n";
+  page += "\r\n";
+  for (int host = 0x20; host <= 0x9F; ++host) {
+    if (!has_char(host)) continue;
+    std::uint8_t code = map[host - 0x20];
+    page += hex2(static_cast<unsigned>(host)) + "  " + pad(name(host), 11) + " : ";
+    if (code == 0) {
+      page += "(none)\r\n";
+      continue;
+    }
+    page += static_cast<char>(code);
+    if (!set.empty()) page += "       " + prints[code];
+    page += "\r\n";
+  }
+  page += "\r\nLetters:";
+  for (int host = 0x81; host <= 0x9F; ++host)
+    if (is_letter(host)) page += std::string(" ") + static_cast<char>(map[host - 0x20] ? map[host - 0x20] : ' ');
+  return page + "\r\n\f";
+}
+
+TEST(TestPage, TheSampleDriverByteForByte) {
+  Driver d;
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    RunResult r = run({"--test-page", d.dir.path}, locale);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, test_page(d.shown(), SampleDriver{}.printer_map)) << locale;
+  }
+}
+
+TEST(TestPage, DuplicatesNoCodesAndCodesAboveEfAreSentRaw) {
+  SampleDriver s = odd_driver();
+  s.printer_map[0x90 - 0x20] = 0x84;
+  s.printer_map[0x9F - 0x20] = 0xF1;
+  Driver d(s);
+  RunResult r = run({"--test-page", d.dir.path}, "C.UTF-8");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, test_page(d.shown(), s.printer_map));
+  EXPECT_NE(r.out.find("\r\n30  0           : (none)\r\n"), std::string::npos);
+  EXPECT_NE(r.out.find("\r\n31  1           : \xF5\r\n"), std::string::npos);
+  EXPECT_NE(r.out.find("\r\n9B  e-grave     : \\\r\n"), std::string::npos);
+}
+
+TEST(TestPage, WithAPrinterSetNamesWhatItPrints) {
+  Driver d;
+  ASSERT_EQ(run({"--apply", "cp437", d.dir.path}).status, 0);
+  SampleDriver s;
+  for (int host = 0x20; host <= 0x7E; ++host) s.printer_map[host - 0x20] = static_cast<std::uint8_t>(host);
+  const int cp437[29] = {0x86, 0x8F, 0x87, 0x80, 0x91, 0x92, 0x98, 0xA5, 0xA0, 0x82, 0xA1, 0xA2, 0xA3, 0x84, 0x89,
+                         0x8B, 0x94, 0x81, 0x83, 0x88, 0x8C, 0x93, 0x96, 0x85, 0x8A, 0x8D, 0x95, 0x97, 0xA4};
+  std::vector<std::string> prints(256, "other");
+  int k = 0;
+  for (int host = 0x20; host <= 0x9F; ++host) {
+    if (!has_char(host)) continue;
+    int code = host <= 0x7E ? host : cp437[k++];
+    s.printer_map[host - 0x20] = static_cast<std::uint8_t>(code);
+    prints[code] = name(host);
+  }
+  RunResult r = run({"--test-page", "--printer", "cp437", d.dir.path});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, test_page(d.shown(), s.printer_map, "cp437", prints));
+
+  Driver g;
+  ASSERT_EQ(run({"--apply", "epson-germany", g.dir.path}).status, 0);
+  RunResult german = run({"--test-page", "--printer", "epson-germany", g.dir.path});
+  for (const char* line : {"\r\n40  at sign     : @       other\r\n",
+                           "\r\n7B  l brc       : (none)\r\n",
+                           "\r\n81  a-ring      : a       a\r\n",
+                           "\r\n90  a-umlaut    : {       a-umlaut\r\n",
+                           "\r\nLetters: a A c C a A y N a e i o u { e i | } a e i o u a e i o u n\r\n\f"})
+    EXPECT_NE(german.out.find(line), std::string::npos) << line << german.out;
+}
+
+// ---------------------------------------------------------------- --test-screen
+
+// The box for these codes, each drawn as glyph(code).
+template <typename Glyph>
+std::string test_screen(const std::string& shown, const std::array<std::uint8_t, 10>& g, Glyph glyph) {
+  auto rule = [&](int left, int right) {
+    std::string s = glyph(g[left]);
+    for (int i = 0; i < 36; ++i) s += glyph(g[4]);
+    return s + glyph(g[right]) + "\n";
+  };
+  auto row = [&](const std::string& inside) {
+    return glyph(g[5]) + pad(inside, 36) + glyph(g[5]) + "\n";
+  };
+  std::string out = "Screen graphics test of " + shown + "\n\n" + rule(2, 3);
+  // pad() counts bytes: the pieces with glyphs are padded by hand.
+  auto with = [&](int item, const std::string& text, int width) {
+    return " " + glyph(g[item]) + " " + text + std::string(static_cast<std::size_t>(width), ' ');
+  };
+  out += glyph(g[5]) + " Smith, John" + with(9, "b. 1901", 0) + with(9, "Boston", 5) + glyph(g[5]) + "\n";
+  out += row("") + glyph(g[5]) + with(6, "John Smith", 23) + glyph(g[5]) + "\n";
+  out += glyph(g[5]) + with(7, "Mary Jones", 23) + glyph(g[5]) + "\n" + row("");
+  out += glyph(g[5]) + with(8, "Children", 25) + glyph(g[5]) + "\n";
+  out += glyph(g[5]) + with(8, "Events", 27) + glyph(g[5]) + "\n" + rule(0, 1);
+  out += "\nItem  Code  Shown  Name\n";
+  for (int item = 0; item < 10; ++item)
+    out += pad(std::to_string(item), 6) + pad(hex2(g[item]), 6) + glyph(g[item]) + "      " + kItemNames[item] + "\n";
+  return out;
+}
+
+std::string raw(std::uint8_t c) { return std::string(1, c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c)); }
+
+TEST(TestScreen, RawBytesWithoutAUtf8Locale) {
+  SampleDriver s;  // its bullet is 07
+  Driver d(s);
+  RunResult r = run({"--test-screen", d.dir.path}, "C");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, test_screen(d.shown(), s.graphics, raw));
+  EXPECT_NE(r.out.find("\n\xB3 \? Children"), std::string::npos) << "07 is shown as ?";
+
+  ASSERT_EQ(run({"--apply", "graphics-ascii", d.dir.path}).status, 0);
+  RunResult ascii = run({"--test-screen", d.dir.path}, "C");
+  EXPECT_NE(ascii.out.find("\n\n+------------------------------------+\n"
+                           "| Smith, John | b. 1901 | Boston     |\n"
+                           "|                                    |\n"
+                           "| + John Smith                       |\n"
+                           "| + Mary Jones                       |\n"
+                           "|                                    |\n"
+                           "| * Children                         |\n"
+                           "| * Events                           |\n"
+                           "+------------------------------------+\n"),
+            std::string::npos) << ascii.out;
+
+  SampleDriver controls;
+  controls.graphics = {0x00, 0x0A, 0x0D, 0x1B, 0x7F, 0x08, 0x07, 0x09, 0x0C, 0x1F};
+  Driver c(controls);
+  RunResult cr = run({"--test-screen", c.dir.path}, "C");
+  EXPECT_EQ(cr.out, test_screen(c.shown(), controls.graphics, raw));
+  for (char ch : cr.out) EXPECT_TRUE(ch == '\n' || static_cast<unsigned char>(ch) >= 0x20) << int(ch);
+}
+
+// The code page 437 glyphs as UTF-8, for the codes these tests use.
+std::string glyph437(std::uint8_t c) {
+  switch (c) {
+    case 0xC0: return "\xE2\x94\x94";
+    case 0xD9: return "\xE2\x94\x98";
+    case 0xDA: return "\xE2\x94\x8C";
+    case 0xBF: return "\xE2\x94\x90";
+    case 0xC4: return "\xE2\x94\x80";
+    case 0xB3: return "\xE2\x94\x82";
+    case 0xFE: return "\xE2\x96\xA0";
+    case 0x07: return "\xE2\x80\xA2";
+    case 0x1B: return "\xE2\x86\x90";
+    default: return c >= 0x20 && c < 0x7F ? std::string(1, static_cast<char>(c)) : "<?>";
+  }
+}
+
+TEST(TestScreen, Cp437GlyphsOnAUtf8Locale) {
+  if (testing_windows_build()) GTEST_SKIP() << "the Windows build takes UTF-8 from its console, not the locale";
+  Driver d;
+  ASSERT_EQ(run({"--apply", "graphics-ibm", d.dir.path}).status, 0);
+  SampleDriver ibm;
+  ibm.graphics = {0xC0, 0xD9, 0xDA, 0xBF, 0xC4, 0xB3, 0xDA, 0xC0, 0xFE, 0xB3};
+  RunResult r = run({"--test-screen", d.dir.path}, "C.UTF-8");
+  EXPECT_EQ(r.out, test_screen(d.shown(), ibm.graphics, glyph437));
+  // Control codes: the screen symbols of the PC, never the codes.
+  std::string file = d.table("bullet.txt", "graphics 8 07\ngraphics 9 1b\n");
+  ASSERT_EQ(run({"--apply", file, d.dir.path}).status, 0);
+  ibm.graphics[8] = 0x07;
+  ibm.graphics[9] = 0x1B;
+  RunResult c = run({"--test-screen", d.dir.path}, "C.UTF-8");
+  EXPECT_EQ(c.out, test_screen(d.shown(), ibm.graphics, glyph437));
+}
+
+// The screen as a UTF-8 terminal shows it: tmux on a socket of its own.
+std::string tmux_screen(const std::string& dir, const std::string& socket) {
+  std::string tm = "tmux -L " + socket + " -f /dev/null ";
+  std::string start = "env LC_ALL=C.UTF-8 " + tm + "new-session -d -x 90 -y 40 \"env LC_ALL=C.UTF-8 '" +
+                      kaltomod_path() + "' --test-screen '" + dir + "'; sleep 60\"";
+  if (std::system(start.c_str()) != 0) return "";
+  std::string screen;
+  for (int tries = 0; tries < 100 && screen.find("Panel separator") == std::string::npos; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    FILE* p = popen((tm + "capture-pane -p -t 0 2>/dev/null").c_str(), "r");
+    screen.clear();
+    char buf[4096];
+    std::size_t n;
+    while (p && (n = std::fread(buf, 1, sizeof buf, p)) > 0) screen.append(buf, n);
+    if (p) pclose(p);
+  }
+  (void)std::system((tm + "kill-server 2>/dev/null").c_str());
+  return screen;
+}
+
+TEST(TestScreen, DrawsTheBoxOnAUtf8Terminal) {
+  if (testing_windows_build()) GTEST_SKIP() << "the Windows console is not a tmux pane here";
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  Driver d;
+  std::string socket = "presets-" + std::to_string(getpid());
+  ASSERT_EQ(run({"--apply", "graphics-ibm", d.dir.path}).status, 0);
+  std::string ibm = tmux_screen(d.dir.path, socket);
+  EXPECT_NE(ibm.find("┌────────────────────────────────────┐\n"
+                     "│ Smith, John │ b. 1901 │ Boston     │\n"
+                     "│                                    │\n"
+                     "│ ┌ John Smith                       │\n"
+                     "│ └ Mary Jones                       │\n"
+                     "│                                    │\n"
+                     "│ ■ Children                         │\n"
+                     "│ ■ Events                           │\n"
+                     "└────────────────────────────────────┘\n"),
+            std::string::npos) << ibm;
+  EXPECT_NE(ibm.find("8     FE    ■      Bullet symbol"), std::string::npos) << ibm;
+  ASSERT_EQ(run({"--apply", "graphics-ascii", d.dir.path}).status, 0);
+  std::string ascii = tmux_screen(d.dir.path, socket);
+  EXPECT_NE(ascii.find("+------------------------------------+\n| Smith, John | b. 1901 | Boston     |\n"),
+            std::string::npos) << ascii;
+  EXPECT_NE(ascii.find("| * Events                           |\n"), std::string::npos) << ascii;
+}
+
+}  // namespace

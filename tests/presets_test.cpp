@@ -1,0 +1,230 @@
+// The built-in presets: the rules every printer set keeps, the graphics
+// sets' codes, and each set's codes against an independent source found at
+// test time (Python's codecs; the reference tables for the Epson sets).
+#include "editors/presets.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "editors/font_reference.h"
+
+namespace {
+
+// The 29 letters as Unicode, written out here rather than taken from the
+// program, for asking the codecs.
+const std::map<int, unsigned> kLetterUnicode = {
+    {0x81, 0xE5}, {0x82, 0xC5}, {0x83, 0xE7}, {0x84, 0xC7}, {0x85, 0xE6}, {0x86, 0xC6},
+    {0x87, 0xFF}, {0x88, 0xD1}, {0x89, 0xE1}, {0x8B, 0xE9}, {0x8C, 0xED}, {0x8E, 0xF3},
+    {0x8F, 0xFA}, {0x90, 0xE4}, {0x91, 0xEB}, {0x92, 0xEF}, {0x93, 0xF6}, {0x94, 0xFC},
+    {0x95, 0xE2}, {0x96, 0xEA}, {0x97, 0xEE}, {0x98, 0xF4}, {0x99, 0xFB}, {0x9A, 0xE0},
+    {0x9B, 0xE8}, {0x9C, 0xEC}, {0x9D, 0xF2}, {0x9E, 0xF9}, {0x9F, 0xF1},
+};
+
+const char* const kPrinterSets[] = {
+    "cp437", "roman8", "latin1", "epson-usa", "epson-france", "epson-germany", "epson-uk",
+    "epson-denmark1", "epson-sweden", "epson-italy", "epson-spain1", "epson-japan",
+    "epson-norway", "epson-denmark2", "epson-spain2", "epson-latin-america",
+};
+
+TableEdits edits_of(const char* name) {
+  TableEdits edits{};
+  const PresetData* preset = find_preset(name);
+  EXPECT_NE(preset, nullptr) << name;
+  if (preset) {
+    EXPECT_TRUE(preset_edits(*preset, edits)) << name;
+  }
+  return edits;
+}
+
+int code_of(const TableEdits& e, int host) { return e.printer[host - 0x20]; }
+
+// The nearest ASCII letter: the first letter of the font table's name.
+int stand_in(int host) { return font_name(host)[0]; }
+
+TEST(Presets, EveryBuiltInPresetReadsAndIsListed) {
+  EXPECT_EQ(kPresetCount, 18);
+  for (int i = 0; i < kPresetCount; ++i) {
+    TableEdits edits;
+    EXPECT_TRUE(preset_edits(kPresetData[i], edits)) << kPresetData[i].name;
+    EXPECT_EQ(find_preset(kPresetData[i].name), &kPresetData[i]);
+  }
+}
+
+TEST(Presets, AliasesNameTheSameSet) {
+  for (const char* alias : {"cp850", "cp858", "cp865"})
+    EXPECT_EQ(find_preset(alias), find_preset("cp437")) << alias;
+  EXPECT_EQ(find_preset("cp1252"), find_preset("latin1"));
+  for (const char* none : {"", "cp43", "CP437", "epson", "also:", "gives"})
+    EXPECT_EQ(find_preset(none), nullptr) << none;
+  PrinterSet set;
+  EXPECT_FALSE(load_printer_set("graphics-ibm", set));
+  EXPECT_TRUE(load_printer_set("cp865", set));
+}
+
+TEST(Presets, PrinterSetsKeepThePresetRules) {
+  for (const char* name : kPrinterSets) {
+    SCOPED_TRACE(name);
+    TableEdits e = edits_of(name);
+    for (int g = 0; g < 10; ++g) EXPECT_FALSE(e.graphics_given[g]);
+    for (int host = 0x20; host <= 0x9F; ++host)
+      EXPECT_EQ(e.printer_given[host - 0x20], host_has_character(host)) << std::hex << host;
+    std::map<int, int> letter_at;  // printer code -> letter, stand-ins aside
+    for (int host = 0x81; host <= 0x9F; ++host) {
+      if (!host_is_letter(host)) continue;
+      int code = code_of(e, host);
+      if (code == stand_in(host)) continue;
+      EXPECT_TRUE(code >= 0x80 || !std::isalnum(code)) << std::hex << host << " " << code;
+      EXPECT_EQ(letter_at.count(code), 0u) << "two letters at " << std::hex << code;
+      letter_at[code] = host;
+    }
+    for (int host = 0x20; host <= 0x7E; ++host)
+      EXPECT_EQ(code_of(e, host), letter_at.count(host) ? 0 : host) << std::hex << host;
+  }
+}
+
+TEST(Presets, GraphicsSetsHoldTheChosenCodes) {
+  TableEdits ibm = edits_of("graphics-ibm"), ascii = edits_of("graphics-ascii");
+  const int ibm_codes[] = {0xC0, 0xD9, 0xDA, 0xBF, 0xC4, 0xB3, 0xDA, 0xC0, 0xFE, 0xB3};
+  const char ascii_codes[] = "++++-|++*|";
+  for (int item = 0; item < 10; ++item) {
+    EXPECT_TRUE(ibm.graphics_given[item] && ascii.graphics_given[item]);
+    EXPECT_EQ(ibm.graphics[item], ibm_codes[item]) << item;
+    EXPECT_EQ(ascii.graphics[item], ascii_codes[item]) << item;
+  }
+  for (int i = 0; i < 128; ++i) EXPECT_FALSE(ibm.printer_given[i] || ascii.printer_given[i]);
+}
+
+// What Python's codec gives for the 29 letters, as hexadecimal codes;
+// empty where Python is not there.
+std::vector<int> python_codes(const std::string& codec) {
+  std::string command = "python3 -c \"import sys; print(' '.join(chr(int(u, 16)).encode(sys.argv[1]).hex()"
+                        " for u in sys.argv[2:]))\" " + codec;
+  for (const auto& [host, unicode] : kLetterUnicode) {
+    char u[8];
+    std::snprintf(u, sizeof u, " %X", unicode);
+    command += u;
+  }
+  command += " 2>/dev/null";
+  std::vector<int> codes;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return codes;
+  unsigned code;
+  while (std::fscanf(p, "%x", &code) == 1) codes.push_back(static_cast<int>(code));
+  pclose(p);
+  return codes;
+}
+
+TEST(Presets, EightBitSetsAgreeWithPythonsCodecs) {
+  const std::pair<const char*, const char*> checks[] = {
+      {"cp437", "cp437"},   {"cp850", "cp850"},   {"cp858", "cp858"},
+      {"cp865", "cp865"},   {"roman8", "hp_roman8"}, {"latin1", "latin_1"},
+      {"cp1252", "cp1252"},
+  };
+  for (const auto& [preset, codec] : checks) {
+    SCOPED_TRACE(preset);
+    std::vector<int> expected = python_codes(codec);
+    if (expected.empty()) GTEST_SKIP() << "python3 with its codecs is not installed: cannot check";
+    ASSERT_EQ(expected.size(), kLetterUnicode.size());
+    TableEdits e = edits_of(preset);
+    std::size_t i = 0;
+    for (const auto& [host, unicode] : kLetterUnicode)
+      EXPECT_EQ(code_of(e, host), expected[i++]) << std::hex << host;
+  }
+}
+
+std::string slug(std::string set) {
+  for (char& c : set) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (auto [from, to] : {std::pair{" ii", "2"}, std::pair{" i", "1"}, std::pair{" ", "-"}})
+    for (std::size_t at; (at = set.find(from)) != std::string::npos;) set.replace(at, std::strlen(from), to);
+  return "epson-" + set;
+}
+
+std::vector<std::string> words_of(const std::string& text) {
+  std::vector<std::string> words;
+  std::stringstream in(text);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+TEST(Presets, EpsonSetsAgreeWithTheReferenceTables) {
+  std::ifstream in(PRESETS_REFERENCE);
+  if (!in) GTEST_SKIP() << PRESETS_REFERENCE << " is not there: cannot check the Epson sets";
+  std::stringstream whole;
+  whole << in.rdbuf();
+  std::string md = whole.str();
+
+  // "    2   Germany         90=7B 93=7C 94=7D", after the table's heading.
+  std::size_t at = md.find("\n    n   set ");
+  ASSERT_NE(at, std::string::npos);
+  std::stringstream rows(md.substr(md.find('\n', at + 1) + 1));
+  int sets = 0;
+  for (std::string row; std::getline(rows, row) && row.rfind("    ", 0) == 0;) {
+    std::size_t name_at = row.find_first_not_of(' ', row.find_first_of(' ', 4));
+    std::size_t name_end = row.find("  ", name_at);
+    std::string name = slug(row.substr(name_at, name_end - name_at));
+    SCOPED_TRACE(name);
+    ++sets;
+    std::map<int, int> letters;
+    for (const std::string& w : words_of(row.substr(name_end)))
+      if (w.size() == 5 && w[2] == '=')
+        letters[std::stoi(w.substr(0, 2), nullptr, 16)] = std::stoi(w.substr(3), nullptr, 16);
+    TableEdits e = edits_of(name.c_str());
+    for (int host = 0x81; host <= 0x9F; ++host) {
+      if (!host_is_letter(host)) continue;
+      int want = letters.count(host) ? letters[host] : stand_in(host);
+      EXPECT_EQ(code_of(e, host), want) << std::hex << host;
+    }
+  }
+  EXPECT_EQ(sets, 13) << "the reference's table of national sets was not read";
+
+  // "France, Germany: @ [ \ ] { | } ~ . UK: # . ...": what each set gives
+  // up prints as something else, never as the ASCII character, whether a
+  // letter stands there or not.
+  at = md.find("ASCII characters each set gives up");
+  ASSERT_NE(at, std::string::npos);
+  at = md.find("):", at) + 2;
+  std::vector<std::string> words = words_of(md.substr(at, md.find("DOSBox-X's emulated printer fills") - at));
+  std::string names;
+  std::vector<char> chars;
+  bool in_chars = false;
+  int groups = 0;
+  for (const std::string& w : words) {
+    if (!in_chars) {
+      names += " " + w;
+      if (w.back() == ':') {
+        names.pop_back();
+        in_chars = true;
+      }
+      continue;
+    }
+    if (w != ".") {
+      chars.push_back(w[0]);
+      continue;
+    }
+    ++groups;
+    std::stringstream list(names);
+    for (std::string set; std::getline(list, set, ',');) {
+      set.erase(0, set.find_first_not_of(' '));
+      PrinterSet printer;
+      ASSERT_TRUE(load_printer_set(slug(set).c_str(), printer)) << set;
+      for (char c : chars) {
+        Printed p = printed_at(printer, static_cast<std::uint8_t>(c));
+        EXPECT_FALSE(p.kind == PrintedKind::kHostChar && p.host_code == c) << set << " " << c;
+      }
+    }
+    names.clear();
+    chars.clear();
+    in_chars = false;
+  }
+  EXPECT_EQ(groups, 9);
+}
+
+}  // namespace
