@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "app/driver_path.h"
@@ -35,7 +36,12 @@ constexpr const char* kUsage =
     "  kaltomod --version   show the version\n"
     "\n"
     "Exit status: 0 after Q or a completed W, 1 when the file cannot be used or\n"
-    "input ends at the menu. See kaltomod(1).\n";
+    "input ends at the menu. See kaltomod(1).\n"
+#ifdef KALTOMOD_DOS
+    "\n"
+    "This DOS build needs a 386 or later and DOS 3.3 or later.\n"
+#endif
+    ;
 
 }  // namespace
 
@@ -50,7 +56,12 @@ int run_kaltomod(int argc, char** argv) {
     return 0;
   }
   terminal_start();
-  DriverPath path = build_driver_path(argc > 1 ? argv[1] : nullptr);
+  static DriverPath path;
+  if (!build_driver_path(argc > 1 ? argv[1] : nullptr, path)) {
+    errno = 0;
+    report_error(kPathTooLong);
+    return 1;
+  }
 
   print("\n\n\n\n\n\n\n\n");
   print("KALTOMOD  KALTO III Console Driver Modification Program  Version 3.1\n"
@@ -58,7 +69,7 @@ int run_kaltomod(int argc, char** argv) {
         "Keep a copy of KALTO3.COD: changes are written over the file itself.\n");
 
   static DriverImage image;  // lives, with its open file, for the whole run
-  switch (load_driver_image(image, path.typed.c_str(), path.shown.c_str())) {
+  switch (load_driver_image(image, path.typed, path.shown)) {
     case LoadResult::kLoaded:
       break;
     case LoadResult::kCannotOpen:
@@ -70,7 +81,7 @@ int run_kaltomod(int argc, char** argv) {
       return 1;
   }
 
-  print("Modifying %s:\n\n", path.shown.c_str());
+  print("Modifying %s:\n\n", path.shown);
   show_driver_text(image);
   return main_menu(image);
 }

@@ -2,46 +2,83 @@
 
 #include <cerrno>
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
-#include <string>
 
 namespace {
 
 // Output waits here until the program waits for input, unless it goes to a
-// screen; one write per wait keeps scripted runs cheap.
-std::string pending;
+// screen; room for the longest screen keeps it to one write per wait.
+char pending[4096];
+std::size_t pending_len = 0;
 
 void emit(const char* data, std::size_t n) {
-  pending.append(data, n);
+  while (n > 0) {
+    if (pending_len == sizeof pending) flush_output();
+    std::size_t take = n < sizeof pending - pending_len ? n : sizeof pending - pending_len;
+    std::memcpy(pending + pending_len, data, take);
+    pending_len += take;
+    data += take;
+    n -= take;
+  }
   if (terminal_output_is_screen()) flush_output();
+}
+
+// An unsigned number in upper-case hexadecimal, at least width characters,
+// spaces in front.
+void emit_hex(unsigned value, unsigned width) {
+  char digits[2 * sizeof value];
+  std::size_t n = 0;
+  do {
+    digits[sizeof digits - ++n] = "0123456789ABCDEF"[value & 0xF];
+    value >>= 4;
+  } while (value != 0);
+  for (; width > n; --width) emit(" ", 1);
+  emit(digits + sizeof digits - n, n);
 }
 
 }  // namespace
 
 void flush_output() {
-  if (pending.empty()) return;
-  terminal_write(1, pending.data(), pending.size());
-  pending.clear();
+  if (pending_len == 0) return;
+  terminal_write(1, pending, pending_len);
+  pending_len = 0;
 }
 
-// printf-style by design: the compiler checks every call's format.
+// printf-style by design: the compiler checks every call's format. The
+// conversions the screens use, done here, need no C library: %s, %X with an
+// optional width ("%2X") and %%.
 void print(const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
-  char small[512];
   va_list args;
   va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  int n = std::vsnprintf(small, sizeof small, format, args);
-  va_end(args);
-  if (n >= 0 && static_cast<std::size_t>(n) < sizeof small) {
-    emit(small, static_cast<std::size_t>(n));
-  } else if (n > 0) {
-    std::string big(static_cast<std::size_t>(n) + 1, '\0');
-    (void)std::vsnprintf(big.data(), big.size(), format, again);  // n again
-    emit(big.data(), static_cast<std::size_t>(n));
+  for (const char* p = format; *p;) {
+    if (*p != '%') {
+      const char* run = p;
+      while (*p && *p != '%') ++p;
+      emit(run, static_cast<std::size_t>(p - run));
+      continue;
+    }
+    ++p;
+    unsigned width = 0;
+    while (*p >= '0' && *p <= '9') width = width * 10 + static_cast<unsigned>(*p++ - '0');
+    switch (*p) {
+      case 's': {
+        const char* text = va_arg(args, const char*);
+        emit(text, std::strlen(text));
+        break;
+      }
+      case 'X':
+        emit_hex(va_arg(args, unsigned), width);
+        break;
+      case '%':
+        emit("%", 1);
+        break;
+      default:  // no other conversion is used; the format checks say so
+        va_end(args);
+        return;
+    }
+    ++p;
   }
-  va_end(again);
+  va_end(args);
 }
 
 void put_char(int c) {
@@ -78,13 +115,14 @@ std::size_t read_input_line(char* buf, std::size_t cap) {
 void report_error(const char* message) {
   int error = errno;  // before flushing, which may touch errno
   flush_output();
-  std::string text = message;
+  std::size_t length = std::strlen(message);
+  terminal_write(2, message, length);
   if (error != 0) {
-    if (!text.empty()) text += ": ";
-    text += std::strerror(error);
-    text += '\n';
-  } else if (text.empty() || text.back() != '\n') {
-    text += '\n';
+    if (length > 0) terminal_write(2, ": ", 2);
+    const char* text = std::strerror(error);
+    terminal_write(2, text, std::strlen(text));
+    terminal_write(2, "\n", 1);
+  } else if (length == 0 || message[length - 1] != '\n') {
+    terminal_write(2, "\n", 1);
   }
-  terminal_write(2, text.data(), text.size());
 }

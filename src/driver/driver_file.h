@@ -4,12 +4,26 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+
+// Room for the driver file's path, terminator included: the 74 bytes that
+// DOS programs kept for it under DOS, enough for any usable path elsewhere.
+#ifdef KALTOMOD_DOS
+constexpr std::size_t kPathSize = 74;
+#else
+constexpr std::size_t kPathSize = 4096;
+#endif
 
 struct DriverFile {
   int fd = -1;
-  std::string opened_path;  // what was opened, for reopening after a failed save
+  char opened_path[kPathSize] = {};  // what was opened, for reopening after a failed save
 };
+
+// Keeps path as the one opened; the paths built never need more room.
+inline void keep_opened_path(DriverFile& file, const char* path) {
+  std::size_t n = 0;
+  for (; path[n] && n + 1 < kPathSize; ++n) file.opened_path[n] = path[n];
+  file.opened_path[n] = '\0';
+}
 
 // Opens the driver file read-write, never creating or truncating it.
 // typed_path is the path as built from the command line, shown_path the same

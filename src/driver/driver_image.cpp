@@ -7,7 +7,15 @@
 
 namespace {
 
+#ifdef KALTOMOD_DOS
+// The DOS build keeps the image in its one 64 KiB segment, beside the
+// program and its stack.
+constexpr std::uint64_t kMaxSize = 0x8000;
+constexpr const char* kTooLarge = "KALTO3.COD is too large: kaltomod for DOS takes files up to 32 KiB";
+#else
 constexpr std::uint64_t kMaxSize = 0xFFFF;
+constexpr const char* kTooLarge = "KALTO3.COD is too large: a driver file is smaller than 64 KiB";
+#endif
 
 // Where element k of the table whose offset sits at field_at lies, if that
 // lies inside the image.
@@ -52,7 +60,7 @@ LoadResult load_driver_image(DriverImage& image, const char* typed_path, const c
   }
   // The size field is 16 bits: a larger file could never be written back whole.
   if (length > kMaxSize) {
-    report_plain("KALTO3.COD is too large: a driver file is smaller than 64 KiB");
+    report_plain(kTooLarge);
     return LoadResult::kTooLarge;
   }
   image.size = static_cast<std::uint16_t>(length);

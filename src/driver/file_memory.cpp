@@ -60,7 +60,7 @@ unsigned memory_file_calls(FileCall call) { return counts[static_cast<int>(call)
 bool file_open(DriverFile& file, const char* typed_path, const char*) {
   if (!simple(FileCall::kOpen)) return false;
   file.fd = kMemoryFd;
-  file.opened_path = typed_path;
+  keep_opened_path(file, typed_path);
   position = 0;
   return true;
 }

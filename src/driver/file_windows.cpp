@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <string>
 
 namespace {
 
@@ -27,7 +28,7 @@ bool file_open(DriverFile& file, const char*, const char* shown_path) {
   int fd = open_rw(shown_path);
   if (fd < 0) return false;
   file.fd = fd;
-  file.opened_path = shown_path;
+  keep_opened_path(file, shown_path);
   errno = 0;
   return true;
 }

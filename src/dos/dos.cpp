@@ -1,0 +1,109 @@
+#include "dos/dos.h"
+
+#include <cerrno>
+
+namespace dos {
+namespace {
+
+struct Regs {
+  std::uint16_t ax, bx, cx, dx;
+};
+
+// One int 21h call; false when DOS set the carry flag (errno then holds the
+// extended error).
+bool call(Regs& r) {
+  std::uint8_t failed;
+  asm volatile("int $0x21\n\tsetc %4"
+               : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "=m"(failed)
+               :
+               : "memory", "cc");
+  errno = failed ? extended_error() : 0;
+  return !failed;
+}
+
+std::uint16_t offset_of(const void* p) {
+  return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(p));
+}
+
+}  // namespace
+
+int extended_error() {
+  std::uint16_t ax = 0x5900, bx = 0;
+  // 59h overwrites CX, DX, SI, DI, BP, DS and ES as well.
+  asm volatile(
+      "push %%ds\n\tpush %%es\n\tpushl %%ebp\n\tpushl %%esi\n\tpushl %%edi\n\t"
+      "int $0x21\n\t"
+      "popl %%edi\n\tpopl %%esi\n\tpopl %%ebp\n\tpop %%es\n\tpop %%ds"
+      : "+a"(ax), "+b"(bx)
+      :
+      : "ecx", "edx", "memory", "cc");
+  return ax;
+}
+
+bool open_read_write(const char* path, std::uint16_t& handle) {
+  Regs r{0x3D82, 0, 0, offset_of(path)};  // 80h: not inherited; 02h: read-write
+  if (!call(r)) return false;
+  handle = r.ax;
+  return true;
+}
+
+bool read(std::uint16_t handle, void* data, std::uint16_t n, std::uint16_t& count) {
+  Regs r{0x3F00, handle, n, offset_of(data)};
+  count = 0;
+  if (!call(r)) return false;
+  count = r.ax;
+  return true;
+}
+
+bool write(std::uint16_t handle, const void* data, std::uint16_t n, std::uint16_t& count) {
+  Regs r{0x4000, handle, n, offset_of(data)};
+  count = 0;
+  if (!call(r)) return false;
+  count = r.ax;
+  return true;
+}
+
+bool seek(std::uint16_t handle, std::int32_t offset, Seek from, std::uint32_t& position) {
+  std::uint32_t o = static_cast<std::uint32_t>(offset);
+  Regs r{static_cast<std::uint16_t>(0x4200 | static_cast<std::uint8_t>(from)), handle,
+         static_cast<std::uint16_t>(o >> 16), static_cast<std::uint16_t>(o)};
+  if (!call(r)) return false;
+  position = (static_cast<std::uint32_t>(r.dx) << 16) | r.ax;
+  return true;
+}
+
+bool commit(std::uint16_t handle) {
+  Regs r{0x6800, handle, 0, 0};
+  return call(r);
+}
+
+bool close(std::uint16_t handle) {
+  Regs r{0x3E00, handle, 0, 0};
+  return call(r);
+}
+
+bool device_info(std::uint16_t handle, std::uint16_t& info) {
+  Regs r{0x4400, handle, 0, 0};
+  if (!call(r)) return false;
+  info = r.dx;
+  return true;
+}
+
+std::uint8_t key_no_echo() {
+  Regs r{0x0800, 0, 0, 0};
+  call(r);
+  return static_cast<std::uint8_t>(r.ax);
+}
+
+bool key_waiting() {
+  Regs r{0x0B00, 0, 0, 0};
+  call(r);
+  return (r.ax & 0xFF) != 0;
+}
+
+void read_edited_line(std::uint8_t* buffer) {
+  Regs r{0x0A00, 0, 0, offset_of(buffer)};
+  call(r);
+}
+
+}  // namespace dos
