@@ -92,6 +92,7 @@ TEST(InformationalOptions, ALookAlikeThatIsNoDirectoryIsNotFound) {
   TempDir dir;
   for (const char* arg : {"--help=1", "--version "}) {
     SCOPED_TRACE(arg);
+    if (testing_dos_build() && std::string(arg).back() == ' ') continue;  // no blank in a DOS argument
     RunResult r = run({arg}, "Q", dir.path);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, banner() + not_found_text());

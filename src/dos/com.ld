@@ -8,7 +8,7 @@ HEAP_SIZE = 0x8000;
 
 SECTIONS {
   . = 0x100;
-  .text : { *(.startup) *(.text .text.*) }
+  .text : { KEEP(*(.startup)) *(.text .text.*) }
   .rodata : { *(.rodata .rodata.*) }
   .data : {
     *(.data .data.*)

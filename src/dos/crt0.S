@@ -49,7 +49,8 @@ _start:
   calll dos_start
   pushl dos_argv
   pushl dos_argc
-  calll main
+  /* main(int, char**): freestanding C++ gives it no C name. */
+  calll _Z4mainiPPc
   mov $0x4C, %ah
   int $0x21
 
