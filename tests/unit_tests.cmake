@@ -13,3 +13,7 @@ if(NOT WIN32)
   kaltomod_add_test(driver_image_test POSIX SOURCES driver_image_test.cpp
     LIBS kaltomod_file_posix kaltomod_memory_terminal kaltomod_screens e2e_support)
 endif()
+
+# print's formatter and report_error on the in-memory terminal.
+kaltomod_add_test(console_test SOURCES console_test.cpp
+  LIBS kaltomod_memory_terminal kaltomod_screens)

@@ -40,6 +40,7 @@ void dos_start() {
 
   const auto* psp_tail = reinterpret_cast<const std::uint8_t*>(kTailAt);
   unsigned length = psp_tail[0] < 127 ? psp_tail[0] : 127;
+  // cppcheck-suppress knownConditionTrueFalse  // it takes the PSP's bytes for zeros
   for (unsigned i = 0; i < length && psp_tail[1 + i] != '\r'; ++i)
     tail[i] = static_cast<char>(psp_tail[1 + i]);
 

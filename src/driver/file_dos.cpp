@@ -14,7 +14,7 @@ constexpr std::size_t kMostPerCall = 0xFFF0;
 // A write that moved nothing without an error: the disk is full.
 constexpr int kDiskFull = 0x27;
 
-std::uint16_t handle_of(const DriverFile& file) { return static_cast<std::uint16_t>(file.fd); }
+std::uint16_t handle_of(int fd) { return static_cast<std::uint16_t>(fd); }
 
 std::uint16_t chunk(std::size_t n) {
   return static_cast<std::uint16_t>(n > kMostPerCall ? kMostPerCall : n);
@@ -45,9 +45,9 @@ bool file_is_open(const DriverFile& file) { return file.fd >= 0; }
 
 bool file_length(const DriverFile& file, std::uint64_t& length) {
   std::uint32_t here, end, back;
-  if (!dos::seek(handle_of(file), 0, dos::Seek::kCurrent, here) ||
-      !dos::seek(handle_of(file), 0, dos::Seek::kEnd, end) ||
-      !dos::seek(handle_of(file), static_cast<std::int32_t>(here), dos::Seek::kStart, back))
+  if (!dos::seek(handle_of(file.fd), 0, dos::Seek::kCurrent, here) ||
+      !dos::seek(handle_of(file.fd), 0, dos::Seek::kEnd, end) ||
+      !dos::seek(handle_of(file.fd), static_cast<std::int32_t>(here), dos::Seek::kStart, back))
     return false;
   length = end;
   return true;
@@ -58,7 +58,7 @@ std::size_t file_read(DriverFile& file, std::uint8_t* data, std::size_t n) {
   std::size_t done = 0;
   while (done < n) {
     std::uint16_t got;
-    if (!dos::read(handle_of(file), data + done, chunk(n - done), got) || got == 0) break;
+    if (!dos::read(handle_of(file.fd), data + done, chunk(n - done), got) || got == 0) break;
     done += got;
   }
   return done;
@@ -66,7 +66,7 @@ std::size_t file_read(DriverFile& file, std::uint8_t* data, std::size_t n) {
 
 bool file_rewind(DriverFile& file) {
   std::uint32_t at;
-  return dos::seek(handle_of(file), 0, dos::Seek::kStart, at);
+  return dos::seek(handle_of(file.fd), 0, dos::Seek::kStart, at);
 }
 
 std::size_t file_write(DriverFile& file, const std::uint8_t* data, std::size_t n) {
@@ -74,7 +74,7 @@ std::size_t file_write(DriverFile& file, const std::uint8_t* data, std::size_t n
   std::size_t done = 0;
   while (done < n) {
     std::uint16_t put;
-    if (!dos::write(handle_of(file), data + done, chunk(n - done), put)) break;
+    if (!dos::write(handle_of(file.fd), data + done, chunk(n - done), put)) break;
     if (put == 0) {
       errno = kDiskFull;
       break;
@@ -84,7 +84,7 @@ std::size_t file_write(DriverFile& file, const std::uint8_t* data, std::size_t n
   return done;
 }
 
-bool file_sync(DriverFile& file) { return dos::commit(handle_of(file)); }
+bool file_sync(DriverFile& file) { return dos::commit(handle_of(file.fd)); }
 
 bool file_close(DriverFile& file) {
   errno = 0;
