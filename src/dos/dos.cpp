@@ -3,11 +3,6 @@
 #include <cerrno>
 
 namespace dos {
-namespace {
-
-struct Regs {
-  std::uint16_t ax, bx, cx, dx;
-};
 
 // One int 21h call; false when DOS set the carry flag (errno then holds the
 // extended error).
@@ -24,8 +19,6 @@ bool call(Regs& r) {
 std::uint16_t offset_of(const void* p) {
   return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(p));
 }
-
-}  // namespace
 
 int extended_error() {
   std::uint16_t ax = 0x5900, bx = 0;

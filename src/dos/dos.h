@@ -17,6 +17,16 @@ constexpr std::uint16_t kIsDevice = 0x80;
 constexpr std::uint16_t kConsoleIn = 0x01;
 constexpr std::uint16_t kConsoleOut = 0x02;
 
+// A call of any other function: AX, BX, CX and DX in and out, the segment
+// registers all the program's own.
+struct Regs {
+  std::uint16_t ax, bx, cx, dx;
+};
+bool call(Regs& r);
+
+// The offset of p in the program's segment, for DX and BX.
+std::uint16_t offset_of(const void* p);
+
 enum class Seek : std::uint8_t { kStart = 0, kCurrent = 1, kEnd = 2 };
 
 // Opens an existing file for reading and writing (3Dh, mode 2), not

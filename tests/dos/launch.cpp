@@ -16,22 +16,9 @@ namespace {
 
 constexpr int kCannotRun = 125;
 
-struct Regs {
-  std::uint16_t ax, bx, cx, dx;
-};
-
-bool int21(Regs& r) {
-  std::uint8_t failed;
-  asm volatile("int $0x21\n\tsetc %4"
-               : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "=m"(failed)
-               :
-               : "memory", "cc");
-  return !failed;
-}
-
-std::uint16_t offset_of(const void* p) {
-  return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(p));
-}
+using dos::call;
+using dos::offset_of;
+using dos::Regs;
 
 std::uint16_t our_segment() {
   std::uint16_t cs;
@@ -42,12 +29,12 @@ std::uint16_t our_segment() {
 // Puts handle `to` (0, 1 or 2) on a file: opened for reading, or created.
 bool redirect(const char* path, std::uint16_t to, bool create) {
   Regs r{static_cast<std::uint16_t>(create ? 0x3C00 : 0x3D00), 0, 0, offset_of(path)};
-  if (!int21(r)) return false;
+  if (!call(r)) return false;
   std::uint16_t file = r.ax;
   Regs dup{0x4600, file, to, 0};  // force duplicate handle
-  bool done = int21(dup);
+  bool done = call(dup);
   Regs close{0x3E00, file, 0, 0};
-  int21(close);
+  call(close);
   return done;
 }
 
@@ -105,7 +92,7 @@ int main(int argc, char** argv) {
 
   // A .COM owns all memory: keep 64 KiB, the rest is for the program.
   Regs shrink{0x4A00, 0x1000, 0, 0};
-  if (!int21(shrink)) {
+  if (!call(shrink)) {
     say("LAUNCH: cannot free memory\r\n");
     return kCannotRun;
   }
@@ -119,6 +106,6 @@ int main(int argc, char** argv) {
     return kCannotRun;
   }
   Regs code{0x4D00, 0, 0, 0};  // the program's exit code in AL
-  int21(code);
+  call(code);
   return code.ax & 0xFF;
 }
