@@ -289,16 +289,6 @@ TEST(MainMenu, QuitLeavesEditsUnsavedAndWriteSavesThem) {
   }
 }
 
-// The largest driver file each build takes: the DOS build keeps it in its
-// own 64 KiB segment, beside the program.
-std::size_t largest_driver() { return testing_dos_build() ? 0x8000 : 0xFFFF; }
-
-std::string too_large() {
-  return testing_dos_build()
-             ? "KALTO3.COD is too large: kaltomod for DOS takes files up to 32 KiB\n"
-             : "KALTO3.COD is too large: a driver file is smaller than 64 KiB\n";
-}
-
 struct BadFileCase {
   const char* what;
   Bytes bytes;
@@ -319,7 +309,8 @@ TEST(StartUp, RefusesABadDriverFileAndLeavesItAlone) {
        sample([](SampleDriver& d) { d.version_low = 0x31; d.version_high = 0x00; }), version},
       {"shorter than the version byte", sample([](SampleDriver& d) { d.size = 25; }), version},
       {"empty", {}, version},
-      {"64 KiB", sample([](SampleDriver& d) { d.size = 0x10000; }), too_large()},
+      {"64 KiB", sample([](SampleDriver& d) { d.size = 0x10000; }),
+       "KALTO3.COD is too large: a driver file is smaller than 64 KiB\n"},
       {"graphics table outside", sample([](SampleDriver& d) { d.graphics_offset = 0x1F7; }),
        "KALTO3.COD is damaged: its screen graphics table lies outside the file\n"},
       {"printer map outside", sample([](SampleDriver& d) { d.printer_offset = 0x181; }),
@@ -337,20 +328,26 @@ TEST(StartUp, RefusesABadDriverFileAndLeavesItAlone) {
   }
 }
 
-// The largest file loads and saves; one byte more is refused.
-TEST(StartUp, TakesDriverFilesUpToTheLargestSize) {
-  for (std::size_t size : {largest_driver(), largest_driver() + 1}) {
-    SCOPED_TRACE(size);
-    SampleDriver driver;
-    driver.size = size;
-    DriverInDir d(driver);
-    RunResult r = run({}, "W", d.dir.path);
-    bool fits = size == largest_driver();
-    EXPECT_EQ(r.out, fits ? up_to_menu("KALTO3.COD") + "W" : banner());
-    EXPECT_EQ(r.err, fits ? "" : too_large());
-    EXPECT_EQ(r.status, fits ? 0 : 1);
-    EXPECT_EQ(d.now(), d.original);
-  }
+// The largest file, 64 KiB less one byte, with its printer map in its last
+// bytes: an edit there is saved, and every other byte written back as read
+// (on DOS the image is a memory block of its own, beyond the program's).
+TEST(StartUp, EditsAndSavesTheLargestDriverFile) {
+  SampleDriver driver;
+  driver.size = 0xFFFF;
+  driver.printer_offset = 0xFFFF - 128;
+  driver.graphics_offset = 0x8000;
+  DriverInDir d(driver);
+  RunResult r = run({}, "A5C 9B\nQ\nB9FE\nQW", d.dir.path);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  Bytes expected = d.original;
+  expected[driver.printer_offset + 0x5C - 0x20] = 0x00;
+  expected[driver.printer_offset + 0x9B - 0x20] = 0x5C;
+  expected[driver.graphics_offset + 9] = 0xFE;
+  EXPECT_EQ(d.now(), expected);
+  const std::string end = after_editor() + main_menu_screen() + "W";
+  ASSERT_GE(r.out.size(), end.size());
+  EXPECT_EQ(r.out.substr(r.out.size() - end.size()), end);
 }
 
 struct TextCase {

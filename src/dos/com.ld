@@ -1,10 +1,7 @@
-/* A flat DOS .COM: one 64 KiB segment, loaded at 100h after the PSP. The
-   heap, where the driver image goes, lies between the data and the stack. */
+/* A flat DOS .COM: one 64 KiB segment, loaded at 100h after the PSP, the
+   stack at its top. The driver image gets a block of its own. */
 OUTPUT_FORMAT(binary)
 ENTRY(_start)
-
-STACK_SIZE = 0x1000;
-HEAP_SIZE = 0x8000;
 
 SECTIONS {
   . = 0x100;
@@ -22,12 +19,10 @@ SECTIONS {
     . = ALIGN(2);
     __bss_end = .;
   }
-  __heap_start = __bss_end;
-  __heap_end = 0x10000 - STACK_SIZE;
   /DISCARD/ : { *(.eh_frame*) *(.comment) *(.note*) }
 }
-/* The largest driver file must fit (see kMaxSize in driver_image.cpp). */
-ASSERT(__heap_end - __heap_start >= HEAP_SIZE, "no room for a 32 KiB driver image")
+/* Room for the stack above the data. */
+ASSERT(__bss_end <= 0xC000, "no room left for the stack")
 /* Nothing runs static constructors. */
 ASSERT(__ctors_end == __ctors_start, "a static object needs a constructor")
 ASSERT(SIZEOF(.text) + SIZEOF(.rodata) + SIZEOF(.data) <= 0x8000, "KALTOMOD.COM is over 32 KiB")

@@ -16,6 +16,21 @@ bool call(Regs& r) {
   return !failed;
 }
 
+namespace {
+
+// The same with DS on the image's segment, for a DX that points into it.
+bool call_on_image(Regs& r) {
+  std::uint8_t failed;
+  asm volatile("push %%ds\n\tpush %%fs\n\tpop %%ds\n\tint $0x21\n\tpop %%ds\n\tsetc %4"
+               : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "=m"(failed)
+               :
+               : "memory", "cc");
+  errno = failed ? extended_error() : 0;
+  return !failed;
+}
+
+}  // namespace
+
 std::uint16_t offset_of(const void* p) {
   return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(p));
 }
@@ -92,6 +107,37 @@ bool key_waiting() {
   Regs r{0x0B00, 0, 0, 0};
   call(r);
   return (r.ax & 0xFF) != 0;
+}
+
+bool keep_memory(std::uint16_t paragraphs) {
+  Regs r{0x4A00, paragraphs, 0, 0};  // ES is the PSP's segment, as in any .COM
+  return call(r);
+}
+
+bool allocate(std::uint16_t paragraphs, std::uint16_t& segment) {
+  Regs r{0x4800, paragraphs, 0, 0};
+  if (!call(r)) return false;
+  segment = r.ax;
+  return true;
+}
+
+void set_image_segment(std::uint16_t segment) { asm volatile("mov %0, %%fs" : : "r"(segment)); }
+
+bool read_image(std::uint16_t handle, std::uint16_t offset, std::uint16_t n, std::uint16_t& count) {
+  Regs r{0x3F00, handle, n, offset};
+  count = 0;
+  if (!call_on_image(r)) return false;
+  count = r.ax;
+  return true;
+}
+
+bool write_image(std::uint16_t handle, std::uint16_t offset, std::uint16_t n,
+                 std::uint16_t& count) {
+  Regs r{0x4000, handle, n, offset};
+  count = 0;
+  if (!call_on_image(r)) return false;
+  count = r.ax;
+  return true;
 }
 
 void read_edited_line(std::uint8_t* buffer) {

@@ -49,6 +49,18 @@ std::uint8_t key_no_echo();
 bool key_waiting();
 void read_edited_line(std::uint8_t* buffer);
 
+// Memory: 4Ah cuts the program's own block to its 64 KiB (a .COM starts
+// with all there is), 48h allocates a block outside it.
+bool keep_memory(std::uint16_t paragraphs);
+bool allocate(std::uint16_t paragraphs, std::uint16_t& segment);
+
+// The driver image's block, reached through FS (see ImageByte): FS is set
+// once, and files are read into it and written from it at an offset there.
+void set_image_segment(std::uint16_t segment);
+bool read_image(std::uint16_t handle, std::uint16_t offset, std::uint16_t n, std::uint16_t& count);
+bool write_image(std::uint16_t handle, std::uint16_t offset, std::uint16_t n,
+                 std::uint16_t& count);
+
 // The extended error of the last failed call (59h).
 int extended_error();
 

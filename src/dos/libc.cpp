@@ -2,7 +2,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <new>
 
 extern "C" {
 
@@ -88,24 +87,3 @@ const char* strerror(int error) {
 }
 
 }  // extern "C"
-
-namespace std {
-const nothrow_t nothrow{};
-}  // namespace std
-
-// Between the program's data and its stack (see com.ld).
-extern "C" char __heap_start[], __heap_end[];
-
-namespace {
-char* heap_next = __heap_start;
-}  // namespace
-
-void* operator new[](size_t size, const std::nothrow_t&) noexcept {
-  if (size > static_cast<size_t>(__heap_end - heap_next)) return nullptr;
-  void* block = heap_next;
-  heap_next += (size + 1) & ~static_cast<size_t>(1);
-  return block;
-}
-
-// Nothing is given back during a run.
-void operator delete[](void*) noexcept {}

@@ -38,6 +38,9 @@ void dos_start() {
   unsigned major = version & 0xFF, minor = version >> 8;
   if (major < 3 || (major == 3 && minor < 30)) fail("kaltomod needs DOS 3.3 or later.\r\n$");
 
+  // The rest of memory is for the driver image.
+  if (!dos::keep_memory(0x1000)) fail("kaltomod cannot free memory for the driver file.\r\n$");
+
   const auto* psp_tail = reinterpret_cast<const std::uint8_t*>(kTailAt);
   unsigned length = psp_tail[0] < 127 ? psp_tail[0] : 127;
   // cppcheck-suppress knownConditionTrueFalse  // it takes the PSP's bytes for zeros

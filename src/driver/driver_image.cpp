@@ -1,21 +1,12 @@
 #include "driver/driver_image.h"
 
 #include <cerrno>
-#include <new>
 
 #include "console/console.h"
 
 namespace {
 
-#ifdef KALTOMOD_DOS
-// The DOS build keeps the image in its one 64 KiB segment, beside the
-// program and its stack.
-constexpr std::uint64_t kMaxSize = 0x8000;
-constexpr const char* kTooLarge = "KALTO3.COD is too large: kaltomod for DOS takes files up to 32 KiB";
-#else
 constexpr std::uint64_t kMaxSize = 0xFFFF;
-constexpr const char* kTooLarge = "KALTO3.COD is too large: a driver file is smaller than 64 KiB";
-#endif
 
 // Where element k of the table whose offset sits at field_at lies, if that
 // lies inside the image.
@@ -60,13 +51,13 @@ LoadResult load_driver_image(DriverImage& image, const char* typed_path, const c
   }
   // The size field is 16 bits: a larger file could never be written back whole.
   if (length > kMaxSize) {
-    report_plain(kTooLarge);
+    report_plain("KALTO3.COD is too large: a driver file is smaller than 64 KiB");
     return LoadResult::kTooLarge;
   }
   image.size = static_cast<std::uint16_t>(length);
 
   errno = 0;
-  image.bytes = new (std::nothrow) std::uint8_t[image.size ? image.size : 1]{};
+  image.bytes = file_image_buffer(image.size);
   if (!image.bytes) {
     errno = ENOMEM;
     report_error("Insufficient memory");
@@ -96,7 +87,7 @@ LoadResult load_driver_image(DriverImage& image, const char* typed_path, const c
 
 DriverText driver_text(const DriverImage& image) {
   if (image.size <= kDriverTextAt) return {image.bytes, 0};
-  const std::uint8_t* start = image.bytes + kDriverTextAt;
+  const ImageByte* start = image.bytes + kDriverTextAt;
   std::size_t length = 0;
   while (kDriverTextAt + length < image.size && start[length] != '$') ++length;
   return {start, length};

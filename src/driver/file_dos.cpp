@@ -1,6 +1,7 @@
 // DOS file services: each one a handle call of int 21h. The file is opened
 // under the upper-cased path as shown: DOS reads drive letters and "\"
-// itself and ignores case. errno holds DOS's extended error code.
+// itself and ignores case. errno holds DOS's extended error code. The image
+// is a block of its own (function 48h), outside the program's segment.
 #include "driver/driver_file.h"
 
 #include <cerrno>
@@ -18,6 +19,10 @@ std::uint16_t handle_of(int fd) { return static_cast<std::uint16_t>(fd); }
 
 std::uint16_t chunk(std::size_t n) {
   return static_cast<std::uint16_t>(n > kMostPerCall ? kMostPerCall : n);
+}
+
+std::uint16_t offset_in_image(const ImageByte* p) {
+  return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(p));
 }
 
 bool open_rw(DriverFile& file, const char* path) {
@@ -53,12 +58,26 @@ bool file_length(const DriverFile& file, std::uint64_t& length) {
   return true;
 }
 
-std::size_t file_read(DriverFile& file, std::uint8_t* data, std::size_t n) {
+ImageByte* file_image_buffer(std::size_t n) {
+  // One byte more: the image starts at offset 1, since offset 0 would be
+  // the null pointer. 64 KiB less one byte still fits the segment.
+  std::uint16_t segment;
+  if (n > 0xFFFF || !dos::allocate(static_cast<std::uint16_t>((n + 1 + 15) / 16), segment))
+    return nullptr;
+  dos::set_image_segment(segment);
+  auto* image = reinterpret_cast<ImageByte*>(std::uintptr_t{1});
+  for (std::size_t i = 0; i < n; ++i) image[i] = 0;
+  return image;
+}
+
+std::size_t file_read(DriverFile& file, ImageByte* data, std::size_t n) {
   errno = 0;
   std::size_t done = 0;
   while (done < n) {
     std::uint16_t got;
-    if (!dos::read(handle_of(file.fd), data + done, chunk(n - done), got) || got == 0) break;
+    if (!dos::read_image(handle_of(file.fd), offset_in_image(data + done), chunk(n - done), got) ||
+        got == 0)
+      break;
     done += got;
   }
   return done;
@@ -69,12 +88,13 @@ bool file_rewind(DriverFile& file) {
   return dos::seek(handle_of(file.fd), 0, dos::Seek::kStart, at);
 }
 
-std::size_t file_write(DriverFile& file, const std::uint8_t* data, std::size_t n) {
+std::size_t file_write(DriverFile& file, const ImageByte* data, std::size_t n) {
   errno = 0;
   std::size_t done = 0;
   while (done < n) {
     std::uint16_t put;
-    if (!dos::write(handle_of(file.fd), data + done, chunk(n - done), put)) break;
+    if (!dos::write_image(handle_of(file.fd), offset_in_image(data + done), chunk(n - done), put))
+      break;
     if (put == 0) {
       errno = kDiskFull;
       break;
