@@ -13,3 +13,5 @@ if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
                    $<TARGET_FILE:make_sample_driver>)
   set_tests_properties(windows_console_keys PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
 endif()
+# DOS's own console under DOSBox, for the DOS build's tests (skips elsewhere).
+kaltomod_add_test(dos_console_test E2E SOURCES dos_console_test.cpp support/editor_screens.cpp)

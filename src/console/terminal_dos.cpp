@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr std::uint8_t kCtrlC = 0x03;
+constexpr std::uint8_t kInterrupted = 1;
 constexpr std::uint8_t kCtrlZ = 0x1A;
 
 bool started = false;
@@ -35,9 +37,15 @@ int read_byte() {
   return -1;
 }
 
+// DOS breaks off the run itself on Ctrl-C during a key or line read; where
+// it hands Ctrl-C over instead (DOSBox does), the run ends here the same
+// way: at once, nothing written, not with success.
+[[noreturn]] void interrupted() { dos::exit(kInterrupted); }
+
 int console_key() {
   for (;;) {
     std::uint8_t c = dos::key_no_echo();
+    if (c == kCtrlC) interrupted();
     // A function or cursor key: 00 or E0, then its scan code. 00 always
     // has one; E0 without one waiting is a character of the code page.
     if (c == 0 || (c == 0xE0 && dos::key_waiting())) {
@@ -67,6 +75,7 @@ std::size_t console_line(char* buf, std::size_t cap) {
   dos::read_edited_line(room);
   (void)write_raw(dos::kStdout, "\n", 1);
   std::size_t n = room[1];
+  if (std::memchr(room + 2, kCtrlC, n)) interrupted();
   // Ctrl-Z in a line ends standard input; what stands before it counts,
   // and the keys go on.
   if (const void* z = std::memchr(room + 2, kCtrlZ, n)) {

@@ -140,6 +140,11 @@ bool write_image(std::uint16_t handle, std::uint16_t offset, std::uint16_t n,
   return true;
 }
 
+void exit(std::uint8_t status) {
+  asm volatile("int $0x21" : : "a"(0x4C00 | status));
+  __builtin_unreachable();
+}
+
 void read_edited_line(std::uint8_t* buffer) {
   Regs r{0x0A00, 0, 0, offset_of(buffer)};
   call(r);

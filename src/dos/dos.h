@@ -61,6 +61,9 @@ bool read_image(std::uint16_t handle, std::uint16_t offset, std::uint16_t n, std
 bool write_image(std::uint16_t handle, std::uint16_t offset, std::uint16_t n,
                  std::uint16_t& count);
 
+// Ends the run with this exit code (4Ch).
+[[noreturn]] void exit(std::uint8_t status);
+
 // The extended error of the last failed call (59h).
 int extended_error();
 

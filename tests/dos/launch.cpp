@@ -1,9 +1,12 @@
-// LAUNCH IN OUT ERR PROGRAM TAIL: runs PROGRAM with its standard input read
-// from the file IN and its standard output and error written to the files
-// OUT and ERR (DOS's own shell can redirect only the first two), its command
-// tail read from the file TAIL as it is, no shell between; ends with
-// PROGRAM's exit code, or 125 when it could not be run. For the DOS tests
-// only, built with the same runtime as KALTOMOD.COM.
+// LAUNCH IN OUT ERR PROGRAM TAIL [KEYS]: runs PROGRAM with its standard
+// input read from the file IN and its standard output and error written to
+// the files OUT and ERR (DOS's own shell can redirect only the first two),
+// its command tail read from the file TAIL as it is, no shell between; ends
+// with PROGRAM's exit code, or 125 when it could not be run. IN "CON" leaves
+// standard input on the console, and KEYS names a file of keystrokes (each
+// a character code and a scan code) put in the BIOS keyboard buffer first,
+// as if typed: up to 15 of them. For the DOS tests only, built with the
+// same runtime as KALTOMOD.COM.
 #include <cstdint>
 #include <cstring>
 
@@ -68,6 +71,20 @@ bool run(const char* program) {
   return failed == 0;
 }
 
+// Reads the keystrokes and stores each with int 16h, function 05h.
+bool type_keys(const char* path) {
+  std::uint16_t file, got = 0;
+  std::uint8_t keys[32];
+  if (!dos::open_read_write(path, file) || !dos::read(file, keys, sizeof keys, got)) return false;
+  dos::close(file);
+  for (std::uint16_t i = 0; i + 1 < got; i += 2) {
+    std::uint16_t ax = 0x0500, key = static_cast<std::uint16_t>(keys[i + 1] << 8 | keys[i]);
+    asm volatile("int $0x16" : "+a"(ax) : "c"(key) : "cc");
+    if ((ax & 0xFF) != 0) return false;  // the buffer is full
+  }
+  return true;
+}
+
 void say(const char* text) {
   std::uint16_t put;
   dos::write(dos::kStderr, text, static_cast<std::uint16_t>(std::strlen(text)), put);
@@ -76,8 +93,8 @@ void say(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 6) {
-    say("usage: LAUNCH IN OUT ERR PROGRAM TAIL\r\n");
+  if (argc != 6 && argc != 7) {
+    say("usage: LAUNCH IN OUT ERR PROGRAM TAIL [KEYS]\r\n");
     return kCannotRun;
   }
   std::uint16_t tail_file, got = 0;
@@ -90,13 +107,13 @@ int main(int argc, char** argv) {
   tail[0] = static_cast<std::uint8_t>(got);
   tail[1 + got] = '\r';
 
-  // A .COM owns all memory: keep 64 KiB, the rest is for the program.
-  Regs shrink{0x4A00, 0x1000, 0, 0};
-  if (!call(shrink)) {
-    say("LAUNCH: cannot free memory\r\n");
+  if (argc == 7 && !type_keys(argv[6])) {
+    say("LAUNCH: cannot type the keys\r\n");
     return kCannotRun;
   }
-  if (!redirect(argv[1], 0, false) || !redirect(argv[2], 1, true) ||
+  // The start-up has left the rest of memory free for the program.
+  bool console = std::strcmp(argv[1], "CON") == 0;
+  if ((!console && !redirect(argv[1], 0, false)) || !redirect(argv[2], 1, true) ||
       !redirect(argv[3], 2, true)) {
     say("LAUNCH: cannot open the standard files\r\n");
     return kCannotRun;
