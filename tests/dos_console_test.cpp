@@ -88,4 +88,25 @@ TEST(DosConsole, KeysAndRepliesComeFromDosConsole) {
   }
 }
 
+// The start-up's own check: DOS 3.3 brought the commit the save relies on.
+TEST(DosVersion, BeforeThreePointThreeTheRunEndsAtOnce) {
+  if (!testing_dos_build()) GTEST_SKIP() << "DOS versions, in the DOS build under DOSBox";
+  TempDir dir;
+  const SampleDriver driver;
+  ASSERT_TRUE(write_file(dir.file("KALTO3.COD"), make_sample_driver(driver)));
+  const std::pair<const char*, bool> versions[] = {{"2 11", false}, {"3 20", false},
+                                                   {"3 30", true}, {"6 22", true}};
+  for (const auto& [version, runs] : versions) {
+    SCOPED_TRACE(version);
+    RunOptions options;
+    options.cwd = dir.path;
+    options.input = "Q";
+    options.wrapper = {"env", std::string("KALTOMOD_DOS_VERSION=") + version};
+    RunResult r = run_kaltomod(options);
+    EXPECT_EQ(r.out, runs ? banner() + heading("KALTO3.COD", driver.text) + main_menu_screen() + "Q\n\n"
+                          : "kaltomod needs DOS 3.3 or later.\n");
+    EXPECT_EQ(r.status, runs ? 0 : 1);
+  }
+}
+
 }  // namespace

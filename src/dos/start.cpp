@@ -8,6 +8,11 @@ extern "C" {
 int dos_argc;
 char** dos_argv;
 void dos_start();
+// The oldest DOS that runs the program, major version in the high byte:
+// 3.30 brought the commit (68h) that the save relies on. A program of its
+// own may set another.
+extern std::uint16_t dos_oldest_version;
+__attribute__((weak)) std::uint16_t dos_oldest_version = 0x031E;
 }
 
 namespace {
@@ -34,9 +39,9 @@ bool blank(char c) { return c == ' ' || c == '\t'; }
 void dos_start() {
   std::uint16_t version;
   asm volatile("int $0x21" : "=a"(version) : "a"(0x3000) : "ebx", "ecx", "cc");
-  // AL major, AH minor: 3.30 brought the commit (68h) the save relies on.
-  unsigned major = version & 0xFF, minor = version >> 8;
-  if (major < 3 || (major == 3 && minor < 30)) fail("kaltomod needs DOS 3.3 or later.\r\n$");
+  // AL major, AH minor.
+  if (((version & 0xFF) << 8 | version >> 8) < dos_oldest_version)
+    fail("kaltomod needs DOS 3.3 or later.\r\n$");
 
   // The rest of memory is for the driver image.
   if (!dos::keep_memory(0x1000)) fail("kaltomod cannot free memory for the driver file.\r\n$");

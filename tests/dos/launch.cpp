@@ -12,8 +12,12 @@
 
 #include "dos/dos.h"
 
-extern "C" std::uint16_t launch_saved_sp;
+extern "C" {
 std::uint16_t launch_saved_sp;
+// Redirection and running a program need DOS 2 only.
+extern std::uint16_t dos_oldest_version;
+std::uint16_t dos_oldest_version = 0x0200;
+}
 
 namespace {
 
