@@ -146,15 +146,16 @@ std::size_t terminal_read_line(char* buf, std::size_t cap) {
 
 bool terminal_write(int fd, const char* data, std::size_t n) {
   std::uint16_t handle = fd == 2 ? dos::kStderr : dos::kStdout;
-  // Each "\n" goes out as CR LF, in runs between them.
-  while (n > 0) {
-    const void* nl = std::memchr(data, '\n', n);
-    std::size_t run = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - data) : n;
-    if (!write_raw(handle, data, run)) return false;
-    if (!nl) break;
-    if (!write_raw(handle, "\r\n", 2)) return false;
-    data += run + 1;
-    n -= run + 1;
+  // Each "\n" goes out as CR LF; a screen in a few calls, not one a line.
+  char out[512];
+  std::size_t used = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (used + 2 > sizeof out) {
+      if (!write_raw(handle, out, used)) return false;
+      used = 0;
+    }
+    if (data[i] == '\n') out[used++] = '\r';
+    out[used++] = data[i];
   }
-  return true;
+  return write_raw(handle, out, used);
 }
