@@ -4,32 +4,41 @@
 
 namespace dos {
 
-// One int 21h call; false when DOS set the carry flag (errno then holds the
-// extended error).
-bool call(Regs& r) {
+namespace {
+
+// One int 21h call with DS on data_segment, where DX points; false when DOS
+// set the carry flag (errno then holds the extended error).
+bool call_on(Regs& r, std::uint16_t data_segment) {
   std::uint8_t failed;
-  asm volatile("int $0x21\n\tsetc %4"
+  asm volatile("push %%ds\n\tmov %5, %%ds\n\tint $0x21\n\tpop %%ds\n\tsetc %4"
                : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "=m"(failed)
-               :
+               : "S"(data_segment)
                : "memory", "cc");
   errno = failed ? extended_error() : 0;
   return !failed;
 }
 
-namespace {
+std::uint16_t own_segment() {
+  std::uint16_t ds;
+  asm("mov %%ds, %0" : "=r"(ds));
+  return ds;
+}
 
-// The same with DS on the image's segment, for a DX that points into it.
-bool call_on_image(Regs& r) {
-  std::uint8_t failed;
-  asm volatile("push %%ds\n\tpush %%fs\n\tpop %%ds\n\tint $0x21\n\tpop %%ds\n\tsetc %4"
-               : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "=m"(failed)
-               :
-               : "memory", "cc");
-  errno = failed ? extended_error() : 0;
-  return !failed;
+std::uint16_t image_segment = 0;
+
+// Reads (3Fh) or writes (40h) n bytes at offset in segment.
+bool transfer(std::uint16_t function, std::uint16_t segment, std::uint16_t handle,
+              std::uint16_t offset, std::uint16_t n, std::uint16_t& count) {
+  Regs r{function, handle, n, offset};
+  count = 0;
+  if (!call_on(r, segment)) return false;
+  count = r.ax;
+  return true;
 }
 
 }  // namespace
+
+bool call(Regs& r) { return call_on(r, own_segment()); }
 
 std::uint16_t offset_of(const void* p) {
   return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(p));
@@ -56,19 +65,11 @@ bool open_read_write(const char* path, std::uint16_t& handle) {
 }
 
 bool read(std::uint16_t handle, void* data, std::uint16_t n, std::uint16_t& count) {
-  Regs r{0x3F00, handle, n, offset_of(data)};
-  count = 0;
-  if (!call(r)) return false;
-  count = r.ax;
-  return true;
+  return transfer(0x3F00, own_segment(), handle, offset_of(data), n, count);
 }
 
 bool write(std::uint16_t handle, const void* data, std::uint16_t n, std::uint16_t& count) {
-  Regs r{0x4000, handle, n, offset_of(data)};
-  count = 0;
-  if (!call(r)) return false;
-  count = r.ax;
-  return true;
+  return transfer(0x4000, own_segment(), handle, offset_of(data), n, count);
 }
 
 bool seek(std::uint16_t handle, std::int32_t offset, Seek from, std::uint32_t& position) {
@@ -121,23 +122,18 @@ bool allocate(std::uint16_t paragraphs, std::uint16_t& segment) {
   return true;
 }
 
-void set_image_segment(std::uint16_t segment) { asm volatile("mov %0, %%fs" : : "r"(segment)); }
+void set_image_segment(std::uint16_t segment) {
+  image_segment = segment;
+  asm volatile("mov %0, %%fs" : : "r"(segment));
+}
 
 bool read_image(std::uint16_t handle, std::uint16_t offset, std::uint16_t n, std::uint16_t& count) {
-  Regs r{0x3F00, handle, n, offset};
-  count = 0;
-  if (!call_on_image(r)) return false;
-  count = r.ax;
-  return true;
+  return transfer(0x3F00, image_segment, handle, offset, n, count);
 }
 
 bool write_image(std::uint16_t handle, std::uint16_t offset, std::uint16_t n,
                  std::uint16_t& count) {
-  Regs r{0x4000, handle, n, offset};
-  count = 0;
-  if (!call_on_image(r)) return false;
-  count = r.ax;
-  return true;
+  return transfer(0x4000, image_segment, handle, offset, n, count);
 }
 
 void exit(std::uint8_t status) {
