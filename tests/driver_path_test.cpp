@@ -36,9 +36,35 @@ TEST(BuildDriverPath, AppendsTheFileNameAfterOneSeparator) {
        "/SRV/" + std::string(300, 'D') + "\\KALTO3.COD"},
   };
   for (const PathCase& c : cases) {
-    DriverPath path = build_driver_path(c.directory);
+    DriverPath path;
+    ASSERT_TRUE(build_driver_path(c.directory, path)) << c.what;
     EXPECT_EQ(path.typed, c.typed) << c.what;
     EXPECT_EQ(path.shown, c.shown) << c.what;
+  }
+}
+
+// The longest paths fill kPathSize bytes with their terminator; one more
+// byte of directory is refused, whatever it ends in.
+TEST(BuildDriverPath, RefusesADirectoryThatLeavesNoRoomForTheFileName) {
+  const std::size_t name = std::string("\\KALTO3.COD").size();
+  struct Case {
+    std::string directory;
+    bool fits;
+  };
+  const Case cases[] = {
+      {std::string(kPathSize - 1 - name, 'd'), true},
+      {std::string(kPathSize - name, 'd'), false},
+      {std::string(kPathSize - name - 1, 'd') + "\\", true},
+      {std::string(kPathSize - name, 'd') + "\\", false},
+      {std::string(kPathSize - name, 'd') + ":", false},
+      {std::string(3 * kPathSize, 'd'), false},
+  };
+  for (const Case& c : cases) {
+    DriverPath path;
+    EXPECT_EQ(build_driver_path(c.directory.c_str(), path), c.fits) << c.directory.size();
+    if (c.fits) {
+      EXPECT_EQ(std::string(path.shown).size(), kPathSize - 1) << c.directory.size();
+    }
   }
 }
 

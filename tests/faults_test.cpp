@@ -90,6 +90,9 @@ class SaveFaults : public ::testing::TestWithParam<FaultCase> {
 std::string* SaveFaults::unusable = nullptr;
 
 TEST_P(SaveFaults, ReportAndWaitThenSaveOnRetry) {
+  if (testing_dos_build())
+    GTEST_SKIP() << "strace injects failures into the POSIX build's system calls; under DOSBox "
+                    "those are DOSBox's own, made on behalf of DOS";
   if (testing_windows_build())
     GTEST_SKIP() << "strace injects failures into the POSIX build's system calls; under Wine "
                     "those are Wine's own, made on behalf of the Windows C runtime";

@@ -123,12 +123,15 @@ TEST(PlatformEndToEnd, TheFileIsFoundUnderItsShownPath) {
   }
 }
 
-// A drive letter names a drive, as under DOS: Wine's drive Z: is the root
-// of the host's file system, and "Z:" alone the current directory on it.
+// A drive letter names a drive, as under DOS: Wine's drive Z: and the DOS
+// tests' drive C: are the root of the host's file system, and the letter
+// alone the current directory on it.
 TEST(PlatformEndToEnd, ADriveLetterNamesTheDrive) {
-  if (!testing_windows_build())
-    GTEST_SKIP() << "only Windows has drives; the POSIX build reads \"a:\" as a directory "
-                    "(StartUp.FindsTheFileAmongPosixOnlyNames)";
+  if (!testing_windows_build() && !testing_dos_build())
+    GTEST_SKIP() << "only Windows and DOS have drives; the POSIX build reads \"a:\" as a "
+                    "directory (StartUp.FindsTheFileAmongPosixOnlyNames)";
+  const std::string drive = testing_dos_build() ? "c:" : "z:";
+  const std::string shown = testing_dos_build() ? "C:" : "Z:";
   TempDir dir;
   SampleDriver driver;
   ASSERT_TRUE(write_file(dir.file("KALTO3.COD"), make_sample_driver(driver)));
@@ -136,8 +139,8 @@ TEST(PlatformEndToEnd, ADriveLetterNamesTheDrive) {
   for (char& c : upper_dir)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
   const std::pair<std::string, std::string> cases[] = {
-      {"z:", "Z:KALTO3.COD"},
-      {"z:" + dir.path, "Z:" + upper_dir + "\\KALTO3.COD"},
+      {drive, shown + "KALTO3.COD"},
+      {drive + dir.path, shown + upper_dir + "\\KALTO3.COD"},
   };
   for (const auto& [arg, shown] : cases) {
     SCOPED_TRACE(arg);

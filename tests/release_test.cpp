@@ -111,6 +111,7 @@ TEST(InformationalOptions, ALookAlikeIsAUsageError) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arg);
+    if (testing_dos_build() && std::string(c.arg).back() == ' ') continue;  // no blank in a DOS argument
     RunResult r = run({c.arg}, "Q", dir.path);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");

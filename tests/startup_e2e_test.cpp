@@ -131,10 +131,6 @@ void expect_found(const PathCase (&cases)[N]) {
 }
 
 TEST(StartUp, FindsTheFileAndNamesItUpperCased) {
-  const std::string deep = std::string(120, 'd') + "/" + std::string(120, 'e');
-  const std::string deep_file = deep + "/KALTO3.COD";
-  const std::string deep_arg = "$D/" + deep;
-  const std::string deep_shown = "$U/" + upper(deep) + "\\KALTO3.COD";
   const PathCase cases[] = {
       {"no argument: the current directory", "KALTO3.COD", "", {}, true, "KALTO3.COD"},
       {"directory", "drv/KALTO3.COD", "", {"$D/drv"}, false, "$U/DRV\\KALTO3.COD"},
@@ -147,16 +143,66 @@ TEST(StartUp, FindsTheFileAndNamesItUpperCased) {
        "DRV\\SUB\\KALTO3.COD"},
       {"file name in lower case", "drv/kalto3.cod", "", {"$D/drv"}, false, "$U/DRV\\KALTO3.COD"},
       {"file name in mixed case", "Kalto3.Cod", "", {}, true, "KALTO3.COD"},
-      {"a path of any length", deep_file.c_str(), "", {deep_arg}, false, deep_shown.c_str()},
       {"further arguments ignored", "drv/KALTO3.COD", "", {"$D/drv", "$D/other", "x"}, false,
        "$U/DRV\\KALTO3.COD"},
   };
   expect_found(cases);
 }
 
+TEST(StartUp, FindsTheFileAtALongPath) {
+  if (testing_dos_build())
+    GTEST_SKIP() << "DOS names are 8.3 and a DOS path has room for 73 characters "
+                    "(StartUp.RefusesADirectoryThatLeavesNoRoomForThePath)";
+  const std::string deep = std::string(120, 'd') + "/" + std::string(120, 'e');
+  const std::string deep_file = deep + "/KALTO3.COD";
+  const std::string deep_shown = "$U/" + upper(deep) + "\\KALTO3.COD";
+  const PathCase cases[] = {
+      {"a long path", deep_file.c_str(), "", {"$D/" + deep}, false, deep_shown.c_str()},
+  };
+  expect_found(cases);
+}
+
+// The path, "\KALTO3.COD" and its terminator included, has room for 74
+// bytes on DOS, for 4096 elsewhere; a directory that leaves no room for the
+// rest is refused before anything is opened or shown.
+TEST(StartUp, RefusesADirectoryThatLeavesNoRoomForThePath) {
+  const bool dos = testing_dos_build();
+  const std::size_t room = dos ? 73 : 4095;
+  const std::string message =
+      dos ? "kaltomod: the directory is too long: a DOS path to KALTO3.COD has room for 73 "
+            "characters\n"
+          : "kaltomod: the directory is too long: the path to KALTO3.COD has room for 4095 "
+            "characters\n";
+  // The directory that fills the room with "\\KALTO3.COD": eight-letter
+  // names, as DOS allows.
+  std::string longest;
+  while (longest.size() < room - 11) longest += longest.empty() ? "dddddddd" : "/dddddddd";
+  longest.resize(room - 11);
+
+  DriverInDir d;
+  for (const std::string& arg : {longest + "x", longest + "x\\", longest + "x:"}) {
+    RunResult r = run({arg}, "Q", d.dir.path);
+    EXPECT_EQ(r.out, "") << arg.size();
+    EXPECT_EQ(r.err, message) << arg.size();
+    EXPECT_EQ(r.status, 1) << arg.size();
+  }
+  // The longest paths are built and tried: no such directory, and the
+  // system's own limit on a whole path, which the current directory counts
+  // towards, is lower still on DOS.
+  for (const std::string& arg : {longest, longest + "\\", longest + ":"}) {
+    RunResult r = run({arg}, "Q", d.dir.path);
+    EXPECT_EQ(r.out, banner() + not_found_text()) << arg;
+    EXPECT_EQ(r.err, "") << arg;
+    EXPECT_EQ(r.status, 1) << arg;
+  }
+}
+
 // Names that only a POSIX file system has: "a:" is a directory there, and
 // names that differ in case alone can stand side by side.
 TEST(StartUp, FindsTheFileAmongPosixOnlyNames) {
+  if (testing_dos_build())
+    GTEST_SKIP() << "DOS reads \"a:\" as drive A, and its file system holds no two names "
+                    "that differ in case only";
   if (testing_windows_build())
     GTEST_SKIP() << "Windows reads \"a:\" as drive A, and its file system holds no two names "
                     "that differ in case only";
@@ -282,6 +328,28 @@ TEST(StartUp, RefusesABadDriverFileAndLeavesItAlone) {
   }
 }
 
+// The largest file, 64 KiB less one byte, with its printer map in its last
+// bytes: an edit there is saved, and every other byte written back as read
+// (on DOS the image is a memory block of its own, beyond the program's).
+TEST(StartUp, EditsAndSavesTheLargestDriverFile) {
+  SampleDriver driver;
+  driver.size = 0xFFFF;
+  driver.printer_offset = 0xFFFF - 128;
+  driver.graphics_offset = 0x8000;
+  DriverInDir d(driver);
+  RunResult r = run({}, "A5C 9B\nQ\nB9FE\nQW", d.dir.path);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  Bytes expected = d.original;
+  expected[driver.printer_offset + 0x5C - 0x20] = 0x00;
+  expected[driver.printer_offset + 0x9B - 0x20] = 0x5C;
+  expected[driver.graphics_offset + 9] = 0xFE;
+  EXPECT_EQ(d.now(), expected);
+  const std::string end = after_editor() + main_menu_screen() + "W";
+  ASSERT_GE(r.out.size(), end.size());
+  EXPECT_EQ(r.out.substr(r.out.size() - end.size()), end);
+}
+
 struct TextCase {
   const char* what;
   std::string text;   // the driver's text, before its "$"
@@ -309,6 +377,9 @@ TEST(StartUp, ShowsTheDriverTextWithControlBytesMadeVisible) {
 
 // As root, permissions would not stop the open: run as nobody then.
 TEST(StartUp, AReadOnlyFileCountsAsNotFound) {
+  if (testing_dos_build())
+    GTEST_SKIP() << "file modes, and another user through setpriv: DOSBox runs as the user "
+                    "that starts it, and as root it opens a read-only file for writing";
   if (testing_windows_build())
     GTEST_SKIP() << "file modes, and another user through setpriv: Wine refuses a prefix that "
                     "user does not own, and as root it opens a read-only file for writing";

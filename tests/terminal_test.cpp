@@ -40,6 +40,10 @@ using Steps = std::vector<std::pair<std::string, std::string>>;
 class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (testing_dos_build())
+      GTEST_SKIP() << "termios modes, signals and job control of the POSIX terminal layer; the "
+                      "DOS build takes keys and lines from DOS's own console, which DOSBox "
+                      "runs in a window of its own";
     if (testing_windows_build())
       GTEST_SKIP() << "termios modes, signals and job control of the POSIX terminal layer; the "
                       "Windows console is tested under Wine through tmux (windows_console_keys)";

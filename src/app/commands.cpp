@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <initializer_list>
 
 #include "app/driver_path.h"
 #include "console/console.h"
@@ -84,7 +85,7 @@ int read_edits(const char* source, TableEdits& edits) {
 int apply(DriverImage& image, const DriverPath& path, const CommandLine& line,
           const TableEdits& edits) {
   if (show_table_changes(image, edits) == 0) {
-    print("Nothing to change: %s already holds every entry of %s.\n", path.shown.c_str(),
+    print("Nothing to change: %s already holds every entry of %s.\n", path.shown,
           line.apply);
     return 0;
   }
@@ -95,14 +96,18 @@ int apply(DriverImage& image, const DriverPath& path, const CommandLine& line,
   apply_table_edits(image, edits);
   // Every outcome but saved is a failure, reported by the save itself.
   if (save_driver_image(image) != SaveResult::kSaved) return 1;
-  print("Saved %s.\n", path.shown.c_str());
+  print("Saved %s.\n", path.shown);
   return 0;
 }
 
 int run_on_driver(const CommandLine& line, const TableEdits& edits) {
-  DriverPath path = build_driver_path(line.directory);
+  static DriverPath path;
+  if (!build_driver_path(line.directory, path)) {
+    say(kPathTooLong);
+    return 1;
+  }
   static DriverImage image;
-  switch (load_driver_image(image, path.typed.c_str(), path.shown.c_str())) {
+  switch (load_driver_image(image, path.typed, path.shown)) {
     case LoadResult::kLoaded:
       break;
     case LoadResult::kCannotOpen:
@@ -117,16 +122,16 @@ int run_on_driver(const CommandLine& line, const TableEdits& edits) {
   const PrinterSet* printer = line.printer && load_printer_set(line.printer, set) ? &set : nullptr;
   switch (line.command) {
     case Command::kShow:
-      show_map(image, path.shown.c_str(), printer, terminal_locale_utf8());
+      show_map(image, path.shown, printer, terminal_locale_utf8());
       return 0;
     case Command::kExport:
-      export_tables(image, path.shown.c_str());
+      export_tables(image, path.shown);
       return 0;
     case Command::kTestPage:
-      print_test_page(image, path.shown.c_str(), printer);
+      print_test_page(image, path.shown, printer);
       return 0;
     case Command::kTestScreen:
-      print_test_screen(image, path.shown.c_str(), terminal_locale_utf8());
+      print_test_screen(image, path.shown, terminal_locale_utf8());
       return 0;
     case Command::kApply:
       return apply(image, path, line, edits);

@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include <cerrno>
+
 #include "app/command_line.h"
 #include "app/commands.h"
 #include "app/driver_path.h"
@@ -61,6 +63,10 @@ constexpr const char* kUsage =
     "Exit status: 0 after Q or a completed W or command, 1 when the file cannot be\n"
     "used, input ends at the menu or --apply cannot save, 2 for a bad option or a\n"
     "bad table file.\n"
+#ifdef KALTOMOD_DOS
+    "\n"
+    "This DOS build needs a 386 or later and DOS 3.3 or later.\n"
+#endif
     "\n"
     "Full documentation: man kaltomod, or kaltomod.txt beside the program.\n";
 
@@ -89,7 +95,12 @@ int run_kaltomod(int argc, char** argv) {
       return run_command(line);
   }
   terminal_start();
-  DriverPath path = build_driver_path(line.directory);
+  static DriverPath path;
+  if (!build_driver_path(line.directory, path)) {
+    errno = 0;
+    report_error(kPathTooLong);
+    return 1;
+  }
 
   print("\n\n\n\n\n\n\n\n");
   print("KALTOMOD  KALTO III Console Driver Modification Program  Version " KALTOMOD_VERSION "\n"
@@ -97,7 +108,7 @@ int run_kaltomod(int argc, char** argv) {
         "Keep a copy of KALTO3.COD: changes are written over the file itself.\n");
 
   static DriverImage image;  // lives, with its open file, for the whole run
-  switch (load_driver_image(image, path.typed.c_str(), path.shown.c_str())) {
+  switch (load_driver_image(image, path.typed, path.shown)) {
     case LoadResult::kLoaded:
       break;
     case LoadResult::kCannotOpen:
@@ -107,7 +118,7 @@ int run_kaltomod(int argc, char** argv) {
       return 1;
   }
 
-  print("Modifying %s:\n\n", path.shown.c_str());
+  print("Modifying %s:\n\n", path.shown);
   show_driver_text(image);
   return main_menu(image);
 }

@@ -2,47 +2,137 @@
 
 #include <cerrno>
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
-#include <string>
 
 namespace {
 
 // Output waits here until the program waits for input, unless it goes to a
-// screen; one write per wait keeps scripted runs cheap.
-std::string pending;
+// screen; room for the longest screen keeps it to one write per wait.
+char pending[4096];
+std::size_t pending_len = 0;
 
 void emit(const char* data, std::size_t n) {
-  pending.append(data, n);
+  while (n > 0) {
+    if (pending_len == sizeof pending) flush_output();
+    std::size_t take = n < sizeof pending - pending_len ? n : sizeof pending - pending_len;
+    std::memcpy(pending + pending_len, data, take);
+    pending_len += take;
+    data += take;
+    n -= take;
+  }
   if (terminal_output_is_screen()) flush_output();
+}
+
+void emit_padding(char pad, std::size_t n) {
+  for (; n > 0; --n) emit(&pad, 1);
+}
+
+// One converted field, padded to width: on the left unless left-aligned,
+// with zeros only for numbers.
+void emit_field(const char* text, std::size_t n, std::size_t width, bool left, char pad) {
+  if (!left) emit_padding(pad, width > n ? width - n : 0);
+  emit(text, n);
+  if (left) emit_padding(' ', width > n ? width - n : 0);
+}
+
+// The digits of value in base 10 or 16 (upper case), at the end of buffer.
+std::size_t digits_of(unsigned value, unsigned base, char (&buffer)[12]) {
+  std::size_t n = 0;
+  do {
+    buffer[sizeof buffer - ++n] = "0123456789ABCDEF"[value % base];
+    value /= base;
+  } while (value != 0);
+  return n;
 }
 
 }  // namespace
 
 bool flush_output() {
-  if (pending.empty()) return true;
-  bool written = terminal_write(1, pending.data(), pending.size());
-  pending.clear();
+  if (pending_len == 0) return true;
+  bool written = terminal_write(1, pending, pending_len);
+  pending_len = 0;
   return written;
 }
 
-// printf-style by design: the compiler checks every call's format.
+// printf-style by design: the compiler checks every call's format. The
+// conversions the screens use, done here, need no C library: %s, %c, %d,
+// %u and %X, with the flags "-" and "0", a width and, for %s, a precision
+// ("*" for either), and %%.
 void print(const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
-  char small[512];
   va_list args;
   va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  int n = std::vsnprintf(small, sizeof small, format, args);
-  va_end(args);
-  if (n >= 0 && static_cast<std::size_t>(n) < sizeof small) {
-    emit(small, static_cast<std::size_t>(n));
-  } else if (n > 0) {
-    std::string big(static_cast<std::size_t>(n) + 1, '\0');
-    (void)std::vsnprintf(big.data(), big.size(), format, again);  // n again
-    emit(big.data(), static_cast<std::size_t>(n));
+  for (const char* p = format; *p;) {
+    if (*p != '%') {
+      const char* run = p;
+      while (*p && *p != '%') ++p;
+      emit(run, static_cast<std::size_t>(p - run));
+      continue;
+    }
+    ++p;
+    bool left = false;
+    char pad = ' ';
+    for (; *p == '-' || *p == '0'; ++p) (*p == '-' ? left = true : pad = '0');
+    std::size_t width = 0;
+    if (*p == '*') {
+      int w = va_arg(args, int);
+      width = w > 0 ? static_cast<std::size_t>(w) : 0;
+      ++p;
+    }
+    while (*p >= '0' && *p <= '9') width = width * 10 + static_cast<std::size_t>(*p++ - '0');
+    std::size_t precision = static_cast<std::size_t>(-1);
+    if (*p == '.') {
+      ++p;
+      precision = 0;
+      if (*p == '*') {
+        int w = va_arg(args, int);
+        precision = w > 0 ? static_cast<std::size_t>(w) : 0;
+        ++p;
+      }
+      while (*p >= '0' && *p <= '9') precision = precision * 10 + static_cast<std::size_t>(*p++ - '0');
+    }
+    char digits[12];
+    switch (*p) {
+      case 's': {
+        const char* text = va_arg(args, const char*);
+        std::size_t n = 0;
+        while (n < precision && text[n]) ++n;
+        emit_field(text, n, width, left, ' ');
+        break;
+      }
+      case 'c': {
+        char c = static_cast<char>(va_arg(args, int));
+        emit_field(&c, 1, width, left, ' ');
+        break;
+      }
+      case 'd': {
+        int value = va_arg(args, int);
+        unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+        std::size_t n = digits_of(magnitude, 10, digits);
+        if (value < 0 && pad == '0' && !left) {  // the sign before the zeros
+          emit("-", 1);
+          width = width > 0 ? width - 1 : 0;
+        } else if (value < 0) {
+          digits[sizeof digits - ++n] = '-';
+        }
+        emit_field(digits + sizeof digits - n, n, width, left, left ? ' ' : pad);
+        break;
+      }
+      case 'u':
+      case 'X': {
+        std::size_t n = digits_of(va_arg(args, unsigned), *p == 'X' ? 16 : 10, digits);
+        emit_field(digits + sizeof digits - n, n, width, left, left ? ' ' : pad);
+        break;
+      }
+      case '%':
+        emit("%", 1);
+        break;
+      default:  // no other conversion is used; the format checks say so
+        va_end(args);
+        return;
+    }
+    ++p;
   }
-  va_end(again);
+  va_end(args);
 }
 
 void put_char(int c) {
@@ -79,13 +169,14 @@ std::size_t read_input_line(char* buf, std::size_t cap) {
 void report_error(const char* message) {
   int error = errno;  // before flushing, which may touch errno
   flush_output();
-  std::string text = message;
+  std::size_t length = std::strlen(message);
+  terminal_write(2, message, length);
   if (error != 0) {
-    if (!text.empty()) text += ": ";
-    text += std::strerror(error);
-    text += '\n';
-  } else if (text.empty() || text.back() != '\n') {
-    text += '\n';
+    if (length > 0) terminal_write(2, ": ", 2);
+    const char* text = std::strerror(error);
+    terminal_write(2, text, std::strlen(text));
+    terminal_write(2, "\n", 1);
+  } else if (length == 0 || message[length - 1] != '\n') {
+    terminal_write(2, "\n", 1);
   }
-  terminal_write(2, text.data(), text.size());
 }

@@ -1,7 +1,6 @@
 #include "driver/driver_image.h"
 
 #include <cerrno>
-#include <new>
 
 #include "console/console.h"
 
@@ -58,7 +57,7 @@ LoadResult load_driver_image(DriverImage& image, const char* typed_path, const c
   image.size = static_cast<std::uint16_t>(length);
 
   errno = 0;
-  image.bytes = new (std::nothrow) std::uint8_t[image.size ? image.size : 1]{};
+  image.bytes = file_image_buffer(image.size);
   if (!image.bytes) {
     errno = ENOMEM;
     report_error("Insufficient memory");
@@ -88,7 +87,7 @@ LoadResult load_driver_image(DriverImage& image, const char* typed_path, const c
 
 DriverText driver_text(const DriverImage& image) {
   if (image.size <= kDriverTextAt) return {image.bytes, 0};
-  const std::uint8_t* start = image.bytes + kDriverTextAt;
+  const ImageByte* start = image.bytes + kDriverTextAt;
   std::size_t length = 0;
   while (kDriverTextAt + length < image.size && start[length] != '$') ++length;
   return {start, length};

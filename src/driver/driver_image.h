@@ -19,7 +19,7 @@ constexpr int kPrinterEntries = 128;  // host codes 0x20..0x9F
 constexpr int kFirstHostCode = 0x20;
 
 struct DriverImage {
-  std::uint8_t* bytes = nullptr;
+  ImageByte* bytes = nullptr;
   std::uint16_t size = 0;
   DriverFile file;
 };
@@ -39,7 +39,7 @@ LoadResult load_driver_image(DriverImage& image, const char* typed_path, const c
 // The identification text: from its fixed place up to the first '$', or to
 // the end of the image when there is none.
 struct DriverText {
-  const std::uint8_t* bytes;
+  const ImageByte* bytes;
   std::size_t length;
 };
 DriverText driver_text(const DriverImage& image);

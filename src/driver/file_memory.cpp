@@ -77,7 +77,7 @@ unsigned memory_file_calls(FileCall call) { return counts[static_cast<int>(call)
 bool file_open(DriverFile& file, const char* typed_path, const char*) {
   if (!simple(FileCall::kOpen)) return false;
   file.fd = kMemoryFd;
-  file.opened_path = typed_path;
+  keep_opened_path(file, typed_path);
   position = 0;
   return true;
 }
@@ -157,7 +157,7 @@ bool file_open_read(DriverFile& file, const char* path) {
     return false;
   }
   file.fd = kWholeFd;
-  file.opened_path = path;
+  keep_opened_path(file, path);
   whole_position = 0;
   return true;
 }

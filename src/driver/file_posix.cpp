@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 namespace {
 
@@ -63,7 +64,7 @@ bool file_open(DriverFile& file, const char* typed_path, const char*) {
   }
   if (fd < 0) return false;
   file.fd = fd;
-  file.opened_path = path;
+  keep_opened_path(file, path.c_str());
   errno = 0;
   return true;
 }
@@ -144,6 +145,6 @@ bool file_open_read(DriverFile& file, const char* path) {
   errno = 0;
   do file.fd = open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC);
   while (file.fd < 0 && errno == EINTR);
-  file.opened_path = path;
+  keep_opened_path(file, path);
   return file.fd >= 0;
 }

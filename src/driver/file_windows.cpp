@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <string>
 
 namespace {
 
@@ -27,7 +28,7 @@ bool file_open(DriverFile& file, const char*, const char* shown_path) {
   int fd = open_rw(shown_path);
   if (fd < 0) return false;
   file.fd = fd;
-  file.opened_path = shown_path;
+  keep_opened_path(file, shown_path);
   errno = 0;
   return true;
 }
@@ -95,6 +96,6 @@ bool file_close(DriverFile& file) {
 bool file_open_read(DriverFile& file, const char* path) {
   errno = 0;
   file.fd = _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-  file.opened_path = path;
+  keep_opened_path(file, path);
   return file.fd >= 0;
 }

@@ -8,11 +8,11 @@ WholeFile file_read_whole(const char* path, std::uint8_t* data, std::size_t cap,
   n = 0;
   DriverFile file;
   if (!file_open_read(file, path)) return WholeFile::kCannotOpen;
-  n = file_read(file, data, cap);
+  n = file_read_data(file, data, cap);
   // One byte beyond cap tells a file that does not fit.
   std::uint8_t extra = 0;
   WholeFile result = errno != 0                    ? WholeFile::kReadFailed
-                     : file_read(file, &extra, 1) ? WholeFile::kTooLarge
+                     : file_read_data(file, &extra, 1) ? WholeFile::kTooLarge
                      : errno != 0                 ? WholeFile::kReadFailed
                                                   : WholeFile::kRead;
   int error = errno;

@@ -16,10 +16,18 @@ std::string kaltomod_path() {
   return env ? env : KALTOMOD_BINARY;
 }
 
-bool testing_windows_build() {
+namespace {
+
+bool target_is(const char* name) {
   const char* env = std::getenv("KALTOMOD_TARGET");
-  return env && std::string(env) == "windows";
+  return env && std::string(env) == name;
 }
+
+}  // namespace
+
+bool testing_windows_build() { return target_is("windows"); }
+
+bool testing_dos_build() { return target_is("dos"); }
 
 RunResult run_kaltomod(const RunOptions& options) {
   int in[2], out[2], err[2];
@@ -101,7 +109,8 @@ RunResult run_kaltomod(const RunOptions& options) {
 }
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kaltomod-test-XXXXXX").string();
+  const char* name = testing_dos_build() ? "kmXXXXXX" : "kaltomod-test-XXXXXX";
+  std::string pattern = (std::filesystem::temp_directory_path() / name).string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
   path = pattern;
 }

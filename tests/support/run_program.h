@@ -26,9 +26,14 @@ std::string kaltomod_path();
 // A test of behaviour that only the POSIX build has (path mapping, ptys,
 // strace, file modes) skips there: if (testing_windows_build()) GTEST_SKIP() << why;
 bool testing_windows_build();
+// Whether that is the DOS build, run under DOSBox (KALTOMOD_TARGET=dos):
+// 8.3 names only, no blank in an argument, DOS's own path rules. A test of
+// what DOS cannot have skips there: if (testing_dos_build()) GTEST_SKIP() << why;
+bool testing_dos_build();
 RunResult run_kaltomod(const RunOptions& options);
 
-// A directory that is removed with everything in it when it goes.
+// A directory that is removed with everything in it when it goes; named
+// in 8.3 form for the DOS build.
 struct TempDir {
   TempDir();
   ~TempDir();

@@ -1,0 +1,156 @@
+#include "dos/dos.h"
+
+#include <cerrno>
+
+namespace dos {
+
+namespace {
+
+// One int 21h call with DS on data_segment, where DX points; false when DOS
+// set the carry flag (errno then holds the extended error).
+bool call_on(Regs& r, std::uint16_t data_segment) {
+  std::uint8_t failed;
+  asm volatile("push %%ds\n\tmov %5, %%ds\n\tint $0x21\n\tpop %%ds\n\tsetc %4"
+               : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "=m"(failed)
+               : "S"(data_segment)
+               : "memory", "cc");
+  errno = failed ? extended_error() : 0;
+  return !failed;
+}
+
+std::uint16_t own_segment() {
+  std::uint16_t ds;
+  asm("mov %%ds, %0" : "=r"(ds));
+  return ds;
+}
+
+std::uint16_t image_segment = 0;
+
+// Reads (3Fh) or writes (40h) n bytes at offset in segment.
+bool transfer(std::uint16_t function, std::uint16_t segment, std::uint16_t handle,
+              std::uint16_t offset, std::uint16_t n, std::uint16_t& count) {
+  Regs r{function, handle, n, offset};
+  count = 0;
+  if (!call_on(r, segment)) return false;
+  count = r.ax;
+  return true;
+}
+
+}  // namespace
+
+bool call(Regs& r) { return call_on(r, own_segment()); }
+
+std::uint16_t offset_of(const void* p) {
+  return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(p));
+}
+
+int extended_error() {
+  std::uint16_t ax = 0x5900, bx = 0;
+  // 59h overwrites CX, DX, SI, DI, BP, DS and ES as well.
+  asm volatile(
+      "push %%ds\n\tpush %%es\n\tpushl %%ebp\n\tpushl %%esi\n\tpushl %%edi\n\t"
+      "int $0x21\n\t"
+      "popl %%edi\n\tpopl %%esi\n\tpopl %%ebp\n\tpop %%es\n\tpop %%ds"
+      : "+a"(ax), "+b"(bx)
+      :
+      : "ecx", "edx", "memory", "cc");
+  return ax;
+}
+
+bool open_read_write(const char* path, std::uint16_t& handle) {
+  Regs r{0x3D82, 0, 0, offset_of(path)};  // 80h: not inherited; 02h: read-write
+  if (!call(r)) return false;
+  handle = r.ax;
+  return true;
+}
+
+bool open_read_only(const char* path, std::uint16_t& handle) {
+  Regs r{0x3D80, 0, 0, offset_of(path)};  // 80h: not inherited; 00h: read only
+  if (!call(r)) return false;
+  handle = r.ax;
+  return true;
+}
+
+bool read(std::uint16_t handle, void* data, std::uint16_t n, std::uint16_t& count) {
+  return transfer(0x3F00, own_segment(), handle, offset_of(data), n, count);
+}
+
+bool write(std::uint16_t handle, const void* data, std::uint16_t n, std::uint16_t& count) {
+  return transfer(0x4000, own_segment(), handle, offset_of(data), n, count);
+}
+
+bool seek(std::uint16_t handle, std::int32_t offset, Seek from, std::uint32_t& position) {
+  std::uint32_t o = static_cast<std::uint32_t>(offset);
+  Regs r{static_cast<std::uint16_t>(0x4200 | static_cast<std::uint8_t>(from)), handle,
+         static_cast<std::uint16_t>(o >> 16), static_cast<std::uint16_t>(o)};
+  if (!call(r)) return false;
+  position = (static_cast<std::uint32_t>(r.dx) << 16) | r.ax;
+  return true;
+}
+
+bool commit(std::uint16_t handle) {
+  Regs r{0x6800, handle, 0, 0};
+  return call(r);
+}
+
+bool close(std::uint16_t handle) {
+  Regs r{0x3E00, handle, 0, 0};
+  return call(r);
+}
+
+bool device_info(std::uint16_t handle, std::uint16_t& info) {
+  Regs r{0x4400, handle, 0, 0};
+  if (!call(r)) return false;
+  info = r.dx;
+  return true;
+}
+
+std::uint8_t key_no_echo() {
+  Regs r{0x0800, 0, 0, 0};
+  call(r);
+  return static_cast<std::uint8_t>(r.ax);
+}
+
+bool key_waiting() {
+  Regs r{0x0B00, 0, 0, 0};
+  call(r);
+  return (r.ax & 0xFF) != 0;
+}
+
+bool keep_memory(std::uint16_t paragraphs) {
+  Regs r{0x4A00, paragraphs, 0, 0};  // ES is the PSP's segment, as in any .COM
+  return call(r);
+}
+
+bool allocate(std::uint16_t paragraphs, std::uint16_t& segment) {
+  Regs r{0x4800, paragraphs, 0, 0};
+  if (!call(r)) return false;
+  segment = r.ax;
+  return true;
+}
+
+void set_image_segment(std::uint16_t segment) {
+  image_segment = segment;
+  asm volatile("mov %0, %%fs" : : "r"(segment));
+}
+
+bool read_image(std::uint16_t handle, std::uint16_t offset, std::uint16_t n, std::uint16_t& count) {
+  return transfer(0x3F00, image_segment, handle, offset, n, count);
+}
+
+bool write_image(std::uint16_t handle, std::uint16_t offset, std::uint16_t n,
+                 std::uint16_t& count) {
+  return transfer(0x4000, image_segment, handle, offset, n, count);
+}
+
+void exit(std::uint8_t status) {
+  asm volatile("int $0x21" : : "a"(0x4C00 | status));
+  __builtin_unreachable();
+}
+
+void read_edited_line(std::uint8_t* buffer) {
+  Regs r{0x0A00, 0, 0, offset_of(buffer)};
+  call(r);
+}
+
+}  // namespace dos

@@ -1,0 +1,72 @@
+// The DOS services kaltomod uses, each one int 21h call. A call that fails
+// returns false and leaves the DOS extended error code (function 59h) in
+// errno; one that succeeds sets errno to 0.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace dos {
+
+constexpr std::uint16_t kStdin = 0;
+constexpr std::uint16_t kStdout = 1;
+constexpr std::uint16_t kStderr = 2;
+
+// Device information word of a handle (function 4400h).
+constexpr std::uint16_t kIsDevice = 0x80;
+constexpr std::uint16_t kConsoleIn = 0x01;
+constexpr std::uint16_t kConsoleOut = 0x02;
+
+// A call of any other function: AX, BX, CX and DX in and out, the segment
+// registers all the program's own.
+struct Regs {
+  std::uint16_t ax, bx, cx, dx;
+};
+bool call(Regs& r);
+
+// The offset of p in the program's segment, for DX and BX.
+std::uint16_t offset_of(const void* p);
+
+enum class Seek : std::uint8_t { kStart = 0, kCurrent = 1, kEnd = 2 };
+
+// Opens an existing file for reading and writing (3Dh, mode 2), not
+// inherited by child programs; never creates one.
+bool open_read_write(const char* path, std::uint16_t& handle);
+// The same for reading only (3Dh, mode 0).
+bool open_read_only(const char* path, std::uint16_t& handle);
+// 3Fh and 40h: count is what was moved, which may be short.
+bool read(std::uint16_t handle, void* data, std::uint16_t n, std::uint16_t& count);
+bool write(std::uint16_t handle, const void* data, std::uint16_t n, std::uint16_t& count);
+// 42h: moves the position, and tells where it ended up.
+bool seek(std::uint16_t handle, std::int32_t offset, Seek from, std::uint32_t& position);
+// 68h: writes DOS's buffers for the file to the disk.
+bool commit(std::uint16_t handle);
+bool close(std::uint16_t handle);
+bool device_info(std::uint16_t handle, std::uint16_t& info);
+
+// Console input through standard input: 08h (no echo; Ctrl-C ends the
+// run), 0Bh (whether a key waits), 0Ah (a line edited by DOS, its CR last;
+// buffer[0] holds its room, buffer[1] gets the length).
+std::uint8_t key_no_echo();
+bool key_waiting();
+void read_edited_line(std::uint8_t* buffer);
+
+// Memory: 4Ah cuts the program's own block to its 64 KiB (a .COM starts
+// with all there is), 48h allocates a block outside it.
+bool keep_memory(std::uint16_t paragraphs);
+bool allocate(std::uint16_t paragraphs, std::uint16_t& segment);
+
+// The driver image's block, reached through FS (see ImageByte): FS is set
+// once, and files are read into it and written from it at an offset there.
+void set_image_segment(std::uint16_t segment);
+bool read_image(std::uint16_t handle, std::uint16_t offset, std::uint16_t n, std::uint16_t& count);
+bool write_image(std::uint16_t handle, std::uint16_t offset, std::uint16_t n,
+                 std::uint16_t& count);
+
+// Ends the run with this exit code (4Ch).
+[[noreturn]] void exit(std::uint8_t status);
+
+// The extended error of the last failed call (59h).
+int extended_error();
+
+}  // namespace dos

@@ -1,0 +1,80 @@
+// print's own formatter and report_error, on the in-memory terminal: the
+// same text as the C library's printf for every conversion the screens use.
+#include "console/console.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "console/terminal_memory.h"
+
+namespace {
+
+std::string printed() {
+  flush_output();
+  return memory_terminal_output();
+}
+
+TEST(Print, MatchesPrintfForTheConversionsUsed) {
+  const unsigned values[] = {0, 5, 0xF, 0x10, 0x5C, 0xFF, 0x100, 0xFFFF, 0x10000, 0xFFFFFFFF};
+  for (unsigned v : values) {
+    memory_terminal_reset("");
+    print("[%X|%2X|%4X|%s|%%]", v, v, v, "text");
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "[%X|%2X|%4X|%s|%%]", v, v, v, "text");
+    EXPECT_EQ(printed(), expected) << v;
+  }
+}
+
+TEST(Print, MatchesPrintfForFlagsWidthsAndPrecisions) {
+  const int numbers[] = {0, 7, -7, 42, -42, 12345, -2147483647 - 1, 2147483647};
+  for (int v : numbers) {
+    memory_terminal_reset("");
+    unsigned u = static_cast<unsigned>(v) & 0xFF;
+    print("[%d|%4d|%-4d|%04d|%u|%02X|%-3X|%c|%-11s|%6s|%.*s|%.2s|%*s]", v, v, v, v, u, u, u,
+          'A' + static_cast<int>(u % 26), "name", "ab", 3, "abcdef", "xyz", 3, "r");
+    char expected[160];
+    std::snprintf(expected, sizeof expected,
+                  "[%d|%4d|%-4d|%04d|%u|%02X|%-3X|%c|%-11s|%6s|%.*s|%.2s|%*s]", v, v, v, v, u, u, u,
+                  'A' + static_cast<int>(u % 26), "name", "ab", 3, "abcdef", "xyz", 3, "r");
+    EXPECT_EQ(printed(), expected) << v;
+  }
+}
+
+TEST(Print, KeepsTextLongerThanItsBufferWhole) {
+  memory_terminal_reset("");
+  const std::string long_text(10000, 'k');
+  print("<%s>%s", long_text.c_str(), "");
+  EXPECT_EQ(printed(), "<" + long_text + ">");
+}
+
+struct ErrorCase {
+  const char* message;
+  int error;
+  std::string shown;
+};
+
+TEST(ReportError, AddsTheSystemErrorsTextOrEndsTheLine) {
+  const std::string enoent = std::strerror(ENOENT);
+  const ErrorCase cases[] = {
+      {"Error reading KALTO3.COD\n", ENOENT, "Error reading KALTO3.COD\n: " + enoent + "\n"},
+      {"\n", ENOENT, "\n: " + enoent + "\n"},
+      {"", ENOENT, enoent + "\n"},
+      {"plain", 0, "plain\n"},
+      {"ends\n", 0, "ends\n"},
+      {"", 0, "\n"},
+  };
+  for (const ErrorCase& c : cases) {
+    memory_terminal_reset("");
+    print("before");
+    errno = c.error;
+    report_error(c.message);
+    EXPECT_EQ(memory_terminal_errors(), c.shown) << c.message;
+    EXPECT_EQ(memory_terminal_output(), "before") << "output goes first";
+  }
+}
+
+}  // namespace

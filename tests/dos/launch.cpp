@@ -1,0 +1,132 @@
+// LAUNCH IN OUT ERR PROGRAM TAIL [KEYS]: runs PROGRAM with its standard
+// input read from the file IN and its standard output and error written to
+// the files OUT and ERR (DOS's own shell can redirect only the first two),
+// its command tail read from the file TAIL as it is, no shell between; ends
+// with PROGRAM's exit code, or 125 when it could not be run. IN "CON" leaves
+// standard input on the console, and KEYS names a file of keystrokes (each
+// a character code and a scan code) put in the BIOS keyboard buffer first,
+// as if typed: up to 15 of them. For the DOS tests only, built with the
+// same runtime as KALTOMOD.COM.
+#include <cstdint>
+#include <cstring>
+
+#include "dos/dos.h"
+
+extern "C" {
+std::uint16_t launch_saved_sp;
+// Redirection and running a program need DOS 2 only.
+extern std::uint16_t dos_oldest_version;
+std::uint16_t dos_oldest_version = 0x0200;
+}
+
+namespace {
+
+constexpr int kCannotRun = 125;
+
+using dos::call;
+using dos::offset_of;
+using dos::Regs;
+
+std::uint16_t our_segment() {
+  std::uint16_t cs;
+  asm("mov %%cs, %0" : "=r"(cs));
+  return cs;
+}
+
+// Puts handle `to` (0, 1 or 2) on a file: opened for reading, or created.
+bool redirect(const char* path, std::uint16_t to, bool create) {
+  Regs r{static_cast<std::uint16_t>(create ? 0x3C00 : 0x3D00), 0, 0, offset_of(path)};
+  if (!call(r)) return false;
+  std::uint16_t file = r.ax;
+  Regs dup{0x4600, file, to, 0};  // force duplicate handle
+  bool done = call(dup);
+  Regs close{0x3E00, file, 0, 0};
+  call(close);
+  return done;
+}
+
+struct ExecBlock {
+  std::uint16_t environment;  // 0: a copy of ours
+  std::uint16_t tail_offset, tail_segment;
+  std::uint16_t fcb1_offset, fcb1_segment;
+  std::uint16_t fcb2_offset, fcb2_segment;
+};
+
+std::uint8_t tail[128];  // length, up to 126 bytes, CR
+ExecBlock block;
+
+bool run(const char* program) {
+  std::uint16_t segment = our_segment();
+  block = {0, offset_of(tail), segment, 0x5C, segment, 0x6C, segment};
+  std::uint16_t ax = 0x4B00;
+  std::uint32_t failed;
+  // DOS 2 keeps no register but CS and IP across 4Bh: the stack and the
+  // segments come back from CS, which is ours in a .COM.
+  asm volatile(
+      "pushl %%ebp\n\tpushl %%esi\n\tpushl %%edi\n\tpush %%ds\n\tpush %%es\n\t"
+      "mov %%sp, %%cs:launch_saved_sp\n\t"
+      "int $0x21\n\t"
+      "mov %%cs, %%bx\n\tmov %%bx, %%ss\n\tmov %%cs:launch_saved_sp, %%sp\n\t"
+      "pop %%es\n\tpop %%ds\n\tpopl %%edi\n\tpopl %%esi\n\tpopl %%ebp\n\t"
+      "sbbl %%ecx, %%ecx"
+      : "+a"(ax), "=c"(failed)
+      : "b"(offset_of(&block)), "d"(offset_of(program))
+      : "memory", "cc");
+  return failed == 0;
+}
+
+// Reads the keystrokes and stores each with int 16h, function 05h.
+bool type_keys(const char* path) {
+  std::uint16_t file, got = 0;
+  std::uint8_t keys[32];
+  if (!dos::open_read_write(path, file) || !dos::read(file, keys, sizeof keys, got)) return false;
+  dos::close(file);
+  for (std::uint16_t i = 0; i + 1 < got; i += 2) {
+    std::uint16_t ax = 0x0500, key = static_cast<std::uint16_t>(keys[i + 1] << 8 | keys[i]);
+    asm volatile("int $0x16" : "+a"(ax) : "c"(key) : "cc");
+    if ((ax & 0xFF) != 0) return false;  // the buffer is full
+  }
+  return true;
+}
+
+void say(const char* text) {
+  std::uint16_t put;
+  dos::write(dos::kStderr, text, static_cast<std::uint16_t>(std::strlen(text)), put);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 6 && argc != 7) {
+    say("usage: LAUNCH IN OUT ERR PROGRAM TAIL [KEYS]\r\n");
+    return kCannotRun;
+  }
+  std::uint16_t tail_file, got = 0;
+  if (!dos::open_read_write(argv[5], tail_file) ||
+      !dos::read(tail_file, tail + 1, 126, got)) {
+    say("LAUNCH: cannot read the command tail\r\n");
+    return kCannotRun;
+  }
+  dos::close(tail_file);
+  tail[0] = static_cast<std::uint8_t>(got);
+  tail[1 + got] = '\r';
+
+  if (argc == 7 && !type_keys(argv[6])) {
+    say("LAUNCH: cannot type the keys\r\n");
+    return kCannotRun;
+  }
+  // The start-up has left the rest of memory free for the program.
+  bool console = std::strcmp(argv[1], "CON") == 0;
+  if ((!console && !redirect(argv[1], 0, false)) || !redirect(argv[2], 1, true) ||
+      !redirect(argv[3], 2, true)) {
+    say("LAUNCH: cannot open the standard files\r\n");
+    return kCannotRun;
+  }
+  if (!run(argv[4])) {
+    say("LAUNCH: cannot run the program\r\n");
+    return kCannotRun;
+  }
+  Regs code{0x4D00, 0, 0, 0};  // the program's exit code in AL
+  call(code);
+  return code.ax & 0xFF;
+}

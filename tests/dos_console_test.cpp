@@ -1,0 +1,112 @@
+// The DOS build on DOS's own console, under DOSBox: keystrokes put in the
+// BIOS keyboard buffer (tests/dos/launch.cpp) as if typed, standard input
+// left on the console. Keys through function 08h, reply lines through DOS's
+// line editing (0Ah), cursor and function keys, Ctrl-Z and Ctrl-C.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "editor_screens.h"
+#include "run_program.h"
+#include "sample_driver.h"
+#include "sample_edit.h"
+#include "screens.h"
+
+namespace {
+
+// A keystroke as the BIOS keeps it: character code, scan code.
+using Key = std::pair<std::uint8_t, std::uint8_t>;
+
+std::vector<Key> typed(const std::string& text) {
+  std::vector<Key> keys;
+  for (char c : text) keys.push_back({static_cast<std::uint8_t>(c), 0x39});
+  return keys;
+}
+
+std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+const std::vector<Key> kUp = {{0x00, 0x48}};
+const std::vector<Key> kF1 = {{0x00, 0x3B}};
+const std::vector<Key> kGrayUp = {{0xE0, 0x48}};
+const std::vector<Key> kBackspace = {{0x08, 0x0E}};
+const std::vector<Key> kEnter = {{0x0D, 0x1C}};
+const std::vector<Key> kCtrlZ = {{0x1A, 0x2C}};
+const std::vector<Key> kCtrlC = {{0x03, 0x2E}};
+
+struct ConsoleCase {
+  const char* what;
+  std::vector<Key> keys;  // at most 15: the BIOS buffer's room
+  std::string ending;     // the last thing printed
+  int status;
+  bool edited;            // the sample edit saved, else the file as it was
+};
+
+TEST(DosConsole, KeysAndRepliesComeFromDosConsole) {
+  if (!testing_dos_build()) GTEST_SKIP() << "DOS's console, in the DOS build under DOSBox";
+  const SampleDriver driver;
+  const std::string menu = after_editor() + main_menu_screen();
+  const ConsoleCase cases[] = {
+      {"cursor and function keys mean nothing", typed("B") + kUp + kF1 + kGrayUp + typed("Qq"),
+       graphics_screen(driver.graphics) + item_prompt() + "Q" + menu + "Q\n\n", 0, false},
+      {"a reply line edited with backspace",
+       typed("A5D") + kBackspace + typed("C 9B") + kEnter + typed("Q") + kEnter + typed("W"),
+       menu + "W", 0, true},
+      {"Ctrl-Z ends the reply lines, the keys go on", typed("A5C") + kCtrlZ + kEnter + typed("Q"),
+       menu + "Q\n\n", 0, false},
+      {"Ctrl-C at the menu ends the run unsaved",
+       typed("A5C 9B") + kEnter + typed("Q") + kEnter + kCtrlC, menu, 1, false},
+      // DOSBox's line editing takes Ctrl-C into the line and echoes it.
+      {"Ctrl-C in a reply line ends the run unsaved", typed("A5") + kCtrlC + kEnter,
+       printer_code_prompt() + "5\x03\n", 1, false},
+  };
+  for (const ConsoleCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::vector<std::uint8_t> original = make_sample_driver(driver);
+    ASSERT_TRUE(write_file(dir.file("KALTO3.COD"), original));
+    std::vector<std::uint8_t> keys;
+    for (const Key& k : c.keys) keys.insert(keys.end(), {k.first, k.second});
+    ASSERT_LE(c.keys.size(), 15u);
+    ASSERT_TRUE(write_file(dir.file("keys"), keys));
+    RunOptions options;
+    options.cwd = dir.path;
+    options.wrapper = {"env", "KALTOMOD_DOS_KEYS=" + dir.file("keys")};
+    RunResult r = run_kaltomod(options);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file(dir.file("KALTO3.COD")), c.edited ? sample_driver_edited() : original);
+    const std::string start = banner() + heading("KALTO3.COD", driver.text) + main_menu_screen();
+    EXPECT_EQ(r.out.substr(0, start.size()), start);
+    ASSERT_GE(r.out.size(), c.ending.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - c.ending.size()), c.ending);
+  }
+}
+
+// The start-up's own check: DOS 3.3 brought the commit the save relies on.
+TEST(DosVersion, BeforeThreePointThreeTheRunEndsAtOnce) {
+  if (!testing_dos_build()) GTEST_SKIP() << "DOS versions, in the DOS build under DOSBox";
+  TempDir dir;
+  const SampleDriver driver;
+  ASSERT_TRUE(write_file(dir.file("KALTO3.COD"), make_sample_driver(driver)));
+  const std::pair<const char*, bool> versions[] = {{"2 11", false}, {"3 20", false},
+                                                   {"3 30", true}, {"6 22", true}};
+  for (const auto& [version, runs] : versions) {
+    SCOPED_TRACE(version);
+    RunOptions options;
+    options.cwd = dir.path;
+    options.input = "Q";
+    options.wrapper = {"env", std::string("KALTOMOD_DOS_VERSION=") + version};
+    RunResult r = run_kaltomod(options);
+    EXPECT_EQ(r.out, runs ? banner() + heading("KALTO3.COD", driver.text) + main_menu_screen() + "Q\n\n"
+                          : "kaltomod needs DOS 3.3 or later.\n");
+    EXPECT_EQ(r.status, runs ? 0 : 1);
+  }
+}
+
+}  // namespace
