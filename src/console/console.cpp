@@ -1,6 +1,5 @@
 #include "console/console.h"
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +11,18 @@ namespace {
 // screen; one write per wait keeps scripted runs cheap.
 std::string pending;
 
+bool write_failed = false;
+
+// Every write to the standard streams goes through here.
+void write_stream(int fd, const char* data, std::size_t n) {
+  int error = terminal_write(fd, data, n);
+  if (error == 0 || write_failed) return;
+  write_failed = true;
+  if (fd == 2) return;  // nowhere left to say it
+  const char* parts[] = {"kaltomod: error writing standard output: ", std::strerror(error), "\n"};
+  for (const char* part : parts) (void)terminal_write(2, part, std::strlen(part));
+}
+
 void emit(const char* data, std::size_t n) {
   pending.append(data, n);
   if (terminal_output_is_screen()) flush_output();
@@ -21,9 +32,11 @@ void emit(const char* data, std::size_t n) {
 
 void flush_output() {
   if (pending.empty()) return;
-  terminal_write(1, pending.data(), pending.size());
+  write_stream(1, pending.data(), pending.size());
   pending.clear();
 }
+
+bool output_failed() { return write_failed; }
 
 // printf-style by design: the compiler checks every call's format.
 void print(const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
@@ -75,16 +88,32 @@ std::size_t read_input_line(char* buf, std::size_t cap) {
   return terminal_read_line(buf, cap);
 }
 
-void report_error(const char* message) {
-  int error = errno;  // before flushing, which may touch errno
-  flush_output();
-  std::string text = message;
+void report_error(const char* message, int error) {
+  flush_output();  // what the screens said comes first
+  // One write for the whole report where it fits, so that it arrives whole.
+  char text[512];
+  std::size_t n = 0;
+  auto add = [&](const char* part) {
+    for (std::size_t len = std::strlen(part); len > 0;) {
+      if (n == sizeof text) {
+        write_stream(2, text, n);
+        n = 0;
+      }
+      std::size_t take = len < sizeof text - n ? len : sizeof text - n;
+      std::memcpy(text + n, part, take);
+      n += take;
+      part += take;
+      len -= take;
+    }
+  };
+  add(message);
+  std::size_t length = std::strlen(message);
   if (error != 0) {
-    if (!text.empty()) text += ": ";
-    text += std::strerror(error);
-    text += '\n';
-  } else if (text.empty() || text.back() != '\n') {
-    text += '\n';
+    if (length > 0) add(": ");
+    add(std::strerror(error));
+    add("\n");
+  } else if (length == 0 || message[length - 1] != '\n') {
+    add("\n");
   }
-  terminal_write(2, text.data(), text.size());
+  write_stream(2, text, n);
 }

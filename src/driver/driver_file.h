@@ -1,5 +1,6 @@
-// The platform's file services for the driver file. Each call sets errno to
-// 0 before it starts, so a failure's errno is its own and a success leaves 0.
+// The platform's file primitives for the driver file. Each returns 0 on
+// success or the platform's error number, so a failure carries its own error
+// to whoever reports it.
 #pragma once
 
 #include <cstddef>
@@ -7,25 +8,61 @@
 #include <string>
 
 struct DriverFile {
-  int fd = -1;
-  std::string opened_path;  // what was opened, for reopening after a failed save
+  int fd = -1;       // the open file, closed by a save
+  int lock_fd = -1;  // holds the session's lock from load to exit
+  std::string opened_path;  // what was opened, for reopening after a save
 };
 
-// Opens the driver file read-write, never creating or truncating it.
-// typed_path is the path as built from the command line, shown_path the same
-// upper-cased; each platform opens the one its file system expects.
-bool file_open(DriverFile& file, const char* typed_path, const char* shown_path);
-// Opens the same file again after it was closed.
-bool file_reopen(DriverFile& file);
+// Which file a name leads to: device and inode, or on Windows the volume
+// serial number and file index. Not known where the platform has neither.
+struct FileIdentity {
+  bool known = false;
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+};
+
+// Whether two identities may be the same file: only two known, different
+// ones tell files apart.
+inline bool same_file(const FileIdentity& a, const FileIdentity& b) {
+  return !a.known || !b.known || (a.volume == b.volume && a.index == b.index);
+}
+
+// Opens the driver file read-write, never creating or truncating it; only a
+// regular file counts. typed_path is the path as built from the command
+// line, shown_path the same upper-cased; each platform opens the one its
+// file system expects.
+int file_open(DriverFile& file, const char* typed_path, const char* shown_path);
+// Opens what is now at the opened path again, after a save closed the file.
+int file_reopen(DriverFile& file);
 bool file_is_open(const DriverFile& file);
+
+enum class LockResult {
+  kLocked,   // held until file_release
+  kNoLocks,  // the file system gives none: the session goes on without
+  kBusy,     // another session holds it
+};
+// Takes an exclusive advisory lock on the open file for the whole session,
+// never waiting; one taken before is given up first.
+LockResult file_lock(DriverFile& file);
+
+// The open file's identity, and that of the file now at the opened path.
+int file_identity(const DriverFile& file, FileIdentity& identity);
+int file_path_identity(const DriverFile& file, FileIdentity& identity);
+
 // The file's length, without moving its position.
-bool file_length(const DriverFile& file, std::uint64_t& length);
-// Reads up to n bytes from the current position; returns how many arrived.
-std::size_t file_read(DriverFile& file, std::uint8_t* data, std::size_t n);
-bool file_rewind(DriverFile& file);
-// Writes n bytes, retrying short writes; returns how many were written.
-std::size_t file_write(DriverFile& file, const std::uint8_t* data, std::size_t n);
+int file_length(const DriverFile& file, std::uint64_t& length);
+// Reads up to n bytes from the current position, fewer only at the end of
+// the file; got says how many arrived, also on a failure.
+int file_read(DriverFile& file, std::uint8_t* data, std::size_t n, std::size_t& got);
+int file_rewind(DriverFile& file);
+// Writes n bytes, retrying short writes; put says how many were written.
+int file_write(DriverFile& file, const std::uint8_t* data, std::size_t n, std::size_t& put);
+// Cuts or extends the file to length bytes.
+int file_set_length(DriverFile& file, std::uint64_t length);
 // Makes the written bytes durable.
-bool file_sync(DriverFile& file);
-// Closes the file; it is closed afterwards even when this fails.
-bool file_close(DriverFile& file);
+int file_sync(DriverFile& file);
+// Closes the file; it is closed afterwards even when this fails. The lock
+// stays.
+int file_close(DriverFile& file);
+// Closes the file if open and gives up the lock.
+void file_release(DriverFile& file);
