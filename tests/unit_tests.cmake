@@ -13,3 +13,11 @@ if(NOT WIN32)
   kaltomod_add_test(driver_image_test POSIX SOURCES driver_image_test.cpp
     LIBS kaltomod_file_posix kaltomod_memory_terminal kaltomod_screens e2e_support)
 endif()
+
+# Torn saves through the real menu on the in-memory file: every platform,
+# the Windows build under Wine too.
+kaltomod_add_test(save_test SOURCES save_test.cpp
+  LIBS kaltomod_memory_terminal kaltomod_memory_file kaltomod_screens sample_driver)
+if(TARGET save_test)
+  target_include_directories(save_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
+endif()

@@ -166,10 +166,13 @@ SaveResult save(DriverImage& image, SaveReport& r) {
   // A failed fsync may have dropped the dirty pages, so every try writes
   // the whole image again; exactly the image, at exactly its size.
   bool resize = image.unsure_end != 0 || image.read_size != image.size;
+  // Writing back the very bytes read changes nothing that could be lost.
+  bool changes = resize || !image.read_held ||
+                 std::memcmp(image.bytes, image.read_bytes, image.size) != 0;
   std::size_t put = 0;
   int error = file_rewind(image.file);
   if (error == 0) error = file_write(image.file, image.bytes, image.size, put);
-  image.unsure_end = larger(image.unsure_end, static_cast<std::uint32_t>(put));
+  if (changes) image.unsure_end = larger(image.unsure_end, static_cast<std::uint32_t>(put));
   if (error == 0 && resize) {
     image.unsure_end = larger(image.unsure_end, image.read_size);  // a cut takes bytes away
     error = file_set_length(image.file, image.size);
@@ -179,30 +182,32 @@ SaveResult save(DriverImage& image, SaveReport& r) {
     r.error = error;
     r.undo = undo_writes(image, r.undo_error);
     r.close_error = file_close(image.file);
-    if (r.close_error != 0) image.unsure_end = larger(image.size, image.read_size);
+    if (r.close_error != 0 && changes) {  // what the undo wrote is not sure either
+      image.unsure_end = larger(image.size, image.read_size);
+      r.undo = Undo::kNotRestored;
+      r.undo_error = 0;
+    }
     return SaveResult::kWriteFailed;
   }
-  image.unsure_end = larger(image.size, image.read_size);
+  if (changes) image.unsure_end = larger(image.size, image.read_size);
   if ((r.error = file_close(image.file))) return SaveResult::kCloseFailed;
   return SaveResult::kSaved;
 }
 
 void report_undo(const SaveReport& r) {
-  // A close that failed after the undo leaves it unconfirmed.
-  Undo undo = r.close_error != 0 && r.undo != Undo::kNotRestored ? Undo::kNotRestored : r.undo;
-  int error = r.close_error != 0 ? 0 : r.undo_error;
-  switch (undo) {
+  switch (r.undo) {
     case Undo::kNone:
       break;
     case Undo::kUntouched:
-      report_error("Nothing was written: KALTO3.COD is as it was", 0);
+      report_error("KALTO3.COD still holds what kaltomod read", 0);
       break;
     case Undo::kRestored:
-      report_error("What was written was taken back: KALTO3.COD is as it was", 0);
+      report_error("KALTO3.COD was put back as kaltomod read it", 0);
       break;
     case Undo::kNotRestored:
-      report_error("KALTO3.COD could not be put back as it was and may hold part of the changes",
-                   error);
+      report_error("KALTO3.COD could not be put back as kaltomod read it and may hold part of "
+                   "the changes",
+                   r.undo_error);
       break;
   }
 }
