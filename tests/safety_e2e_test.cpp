@@ -191,6 +191,11 @@ TEST(ChangeCheck, TheReopenAfterAFailedCloseChecksTheFile) {
   if (testing_windows_build())
     GTEST_SKIP() << "strace injects into the POSIX build's system calls";
   if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace";
+  // LeakSanitizer cannot work in a process that strace traces; the last
+  // setting of an option wins.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::string asan_options = asan && *asan ? std::string(asan) + ":detect_leaks=0" : "detect_leaks=0";
+  setenv("ASAN_OPTIONS", asan_options.c_str(), 1);
   TempDir dir;
   std::string path = dir.file("KALTO3.COD");
   ASSERT_TRUE(write_file(path, kOriginal));
