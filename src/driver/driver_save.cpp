@@ -96,7 +96,10 @@ Rebase rebase(DriverImage& image, int& error) {
   std::size_t got = 0;
   if (held) {
     bytes = new (std::nothrow) std::uint8_t[length ? length : 1];
-    if (!bytes) return Rebase::kFailed;
+    if (!bytes) {
+      error = ENOMEM;
+      return Rebase::kFailed;
+    }
     error = file_rewind(image.file);
     if (error == 0) error = file_read(image.file, bytes, static_cast<std::size_t>(length), got);
     if (error == 0 && got != length) error = EIO;
@@ -122,8 +125,9 @@ Undo undo_writes(DriverImage& image, int& error) {
     bool same = false;
     error = read_back(image, same);
     if (error == 0 && same) return Undo::kUntouched;
+    // Changed by whom, or how far, is unknown: the whole file is unsure.
+    image.unsure_end = larger(image.size, image.read_size);
     if (error != 0) return Undo::kNotRestored;
-    image.unsure_end = larger(image.size, image.read_size);  // changed by whom, unknown
   }
   if (!image.read_held) {
     error = EFBIG;  // too large to have been held
