@@ -139,14 +139,15 @@ void check_end(const DriverImage& image, const std::vector<std::uint8_t>& loaded
     return;
   }
   require(status == 1, "a session ends with status 0 or 1");
-  if (quit) {
-    require(told, "Q ends with status 1 only when the file may hold part of the changes");
+  const std::string end = "kaltomod: end of input, quitting without saving\n";
+  bool ended = errors.size() >= end.size() &&
+               errors.compare(errors.size() - end.size(), end.size(), end) == 0;
+  if (ended) {
+    require(consumed == keys.size(), "the end of input is reported only there");
     return;
   }
-  const std::string end = "kaltomod: end of input, quitting without saving\n";
-  require(consumed == keys.size(), "a run ends with status 1 only at the end of input, or on Q");
-  require(errors.size() >= end.size() && errors.compare(errors.size() - end.size(), end.size(), end) == 0,
-          "the end of input is reported");
+  require(quit, "a run ends with status 1 only at the end of input, or on Q");
+  require(told, "Q ends with status 1 only when the file may hold part of the changes");
 }
 
 }  // namespace
