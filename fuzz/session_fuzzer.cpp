@@ -19,7 +19,8 @@
 //   read from byte 0.
 // - The file ends as the image (after a save that ended the session with
 //   status 0), as loaded, or, after the session said so, holding part of the
-//   changes. Q ends with status 0 only when the file is as loaded.
+//   changes or what a save whose close failed wrote. Q ends with status 0
+//   only when the file is as loaded.
 // - A session ends with status 0 right after a clean save (on W) or after Q,
 //   and with status 1 and its message at the end of input or after Q; a
 //   failed save never ends it.
@@ -130,8 +131,11 @@ void check_end(const DriverImage& image, const std::vector<std::uint8_t>& loaded
   bool as_loaded = file == loaded;
   bool as_image = file.size() == image.size && std::memcmp(file.data(), image.bytes, image.size) == 0;
   const std::string& errors = memory_terminal_errors();
-  bool told = errors.find(kPartOfChanges) != std::string::npos;
-  require(as_loaded || as_image || told, "a file torn by a failed save is reported as such");
+  // A failed close leaves what that save wrote, which later edits may
+  // have left behind: the image as it was then.
+  bool told = errors.find(kPartOfChanges) != std::string::npos ||
+              errors.find("Can't close output file") != std::string::npos;
+  require(as_loaded || as_image || told, "a file left torn or unconfirmed is reported as such");
   if (status == 0) {
     require(consumed > 0, "a session ends on a key");
     if (quit) require(as_loaded, "Q ends with status 0 only when the file is as loaded");

@@ -124,6 +124,16 @@ TEST(OneSession, ASecondSessionOnTheFileIsRefused) {
   EXPECT_EQ(read_file(dir.file("KALTO3.COD")), sample_driver_edited());
 }
 
+// A live run on dir's driver file, input sent at once.
+void start_in(LiveRun& run, const TempDir& dir, const std::string& input,
+              const std::vector<std::string>& wrapper = {}) {
+  RunOptions options;
+  options.args = {dir.path};
+  options.input = input;
+  options.wrapper = wrapper;
+  live_start(run, options);
+}
+
 struct ChangeCase {
   const char* what;
   void (*change)(const std::string& path, const Bytes& other);
@@ -166,10 +176,7 @@ TEST(ChangeCheck, AFileChangedSinceTheLoadIsWrittenOnlyOnTheSecondW) {
     std::string path = dir.file("KALTO3.COD");
     ASSERT_TRUE(write_file(path, kOriginal));
     LiveRun run;
-    RunOptions options;
-    options.args = {dir.path};
-    options.input = kEdit;
-    live_start(run, options);
+    start_in(run, dir, kEdit);
     ASSERT_TRUE(live_wait_out(run, after_editor() + main_menu_screen()));
     c.change(path, c.other);
 
@@ -200,12 +207,9 @@ TEST(ChangeCheck, TheReopenAfterAFailedCloseChecksTheFile) {
   std::string path = dir.file("KALTO3.COD");
   ASSERT_TRUE(write_file(path, kOriginal));
   LiveRun run;
-  RunOptions options;
-  options.args = {dir.path};
-  options.input = kEdit + "W";
-  options.wrapper = {"strace", "-f", "-qq", "-o", "/dev/null", "-P", path,
-                     "-e", "trace=close", "-e", "inject=close:error=EIO:when=1"};
-  live_start(run, options);
+  start_in(run, dir, kEdit + "W",
+           {"strace", "-f", "-qq", "-o", "/dev/null", "-P", path, "-e", "trace=close", "-e",
+            "inject=close:error=EIO:when=1"});
   const std::string close_failed = "Can't close output file\n.: Input/output error\n";
   ASSERT_TRUE(live_wait_err(run, close_failed)) << run.result.err;
   const Bytes other = other_program_file(700);

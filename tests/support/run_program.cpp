@@ -21,7 +21,11 @@ bool testing_windows_build() {
   return env && std::string(env) == "windows";
 }
 
-RunResult run_kaltomod(const RunOptions& options) {
+namespace {
+
+// Starts kaltomod (under its wrapper) on three pipes; in, out and err are
+// the test's ends of them.
+pid_t spawn(const RunOptions& options, int& in_end, int& out_end, int& err_end) {
   int in[2], out[2], err[2];
   if (pipe(in) || pipe(out) || pipe(err)) throw std::runtime_error("pipe");
   std::vector<std::string> argv = options.wrapper;
@@ -45,6 +49,17 @@ RunResult run_kaltomod(const RunOptions& options) {
   close(out[1]);
   close(err[1]);
   signal(SIGPIPE, SIG_IGN);
+  in_end = in[1];
+  out_end = out[0];
+  err_end = err[0];
+  return pid;
+}
+
+}  // namespace
+
+RunResult run_kaltomod(const RunOptions& options) {
+  int in[2], out[2], err[2];
+  pid_t pid = spawn(options, in[1], out[0], err[0]);
   fcntl(in[1], F_SETFL, O_NONBLOCK);
 
   RunResult result;
@@ -112,32 +127,7 @@ TempDir::~TempDir() {
 }
 
 void live_start(LiveRun& run, const RunOptions& options) {
-  int in[2], out[2], err[2];
-  if (pipe(in) || pipe(out) || pipe(err)) throw std::runtime_error("pipe");
-  std::vector<std::string> argv = options.wrapper;
-  argv.push_back(kaltomod_path());
-  argv.insert(argv.end(), options.args.begin(), options.args.end());
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-    if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
-    std::vector<char*> cargv;
-    for (auto& a : argv) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    execvp(cargv[0], cargv.data());
-    _exit(127);
-  }
-  signal(SIGPIPE, SIG_IGN);
-  close(in[0]);
-  close(out[1]);
-  close(err[1]);
-  run.pid = pid;
-  run.in = in[1];
-  run.out = out[0];
-  run.err = err[0];
+  run.pid = spawn(options, run.in, run.out, run.err);
   live_send(run, options.input);
 }
 
