@@ -93,8 +93,8 @@ Rebase rebase(DriverImage& image, int& error) {
   if ((error = file_length(image.file, length))) return Rebase::kFailed;
   bool held = length <= kMaxHeld;
   std::uint8_t* bytes = nullptr;
-  std::size_t got = 0;
   if (held) {
+    std::size_t got = 0;
     bytes = new (std::nothrow) std::uint8_t[length ? length : 1];
     if (!bytes) {
       error = ENOMEM;
@@ -133,12 +133,14 @@ Undo undo_writes(DriverImage& image, int& error) {
     error = EFBIG;  // too large to have been held
     return Undo::kNotRestored;
   }
-  std::size_t put = 0;
-  std::size_t n = image.unsure_end < image.read_size ? image.unsure_end : image.read_size;
   std::uint64_t length = 0;
   bool same = false;
   error = file_rewind(image.file);
-  if (error == 0) error = file_write(image.file, image.read_bytes, n, put);
+  if (error == 0) {
+    std::size_t put = 0;
+    std::size_t n = image.unsure_end < image.read_size ? image.unsure_end : image.read_size;
+    error = file_write(image.file, image.read_bytes, n, put);
+  }
   if (error == 0) error = file_length(image.file, length);
   if (error == 0 && length != image.read_size) error = file_set_length(image.file, image.read_size);
   if (error == 0) error = file_sync(image.file);

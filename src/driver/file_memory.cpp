@@ -151,7 +151,7 @@ int file_read(DriverFile& file, std::uint8_t* data, std::size_t n, std::size_t& 
   std::size_t at = position;
   got = 0;
   if (file.fd >= 0) {
-    std::vector<std::uint8_t>& bytes = opened();
+    const std::vector<std::uint8_t>& bytes = opened();
     got = std::min(n, bytes.size() - std::min(position, bytes.size()));
     if (fault) got = std::min(got, fault->partial);
     if (got > 0) std::memcpy(data, bytes.data() + at, got);
