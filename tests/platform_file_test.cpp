@@ -181,12 +181,13 @@ TEST(PlatformFile, IdentityTellsAReplacedFileApart) {
   ASSERT_EQ(file_path_identity(file, at_path), 0);
   EXPECT_TRUE(same_file(opened, at_path));
 
+  // Closed first: Windows renames nothing over a file that is open.
+  EXPECT_EQ(file_close(file), 0);
   std::string other = scratch.path("new");
   ASSERT_TRUE(write_file(other, {8}));
   fs::rename(other, path);
   ASSERT_EQ(file_path_identity(file, at_path), 0);
   EXPECT_FALSE(same_file(opened, at_path));
-  EXPECT_EQ(file_close(file), 0);
   ASSERT_EQ(file_reopen(file), 0);
   FileIdentity reopened;
   ASSERT_EQ(file_identity(file, reopened), 0);
