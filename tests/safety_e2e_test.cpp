@@ -248,6 +248,10 @@ TEST(Lookup, ANameThatIsNoRegularFileDoesNotHideTheFile) {
 // A real full file system: a sparse driver file on a small tmpfs, filled
 // up, so that the write of the image stops part-way with ENOSPC.
 TEST(FullDisk, AWriteCutShortByAFullFileSystemIsUndone) {
+  if (testing_windows_build())
+    GTEST_SKIP() << "under Wine a full host file system reaches the Windows C runtime as EINVAL "
+                    "on every write, the undo's too; the Windows build's torn saves are tested "
+                    "on the in-memory file (save_test)";
   TempDir dir;
   std::string mount = dir.file("small");
   fs::create_directory(mount);
