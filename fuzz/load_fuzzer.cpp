@@ -2,7 +2,7 @@
 // outside the image, must end in the outcome that the fixed fields call for
 // with its report, must leave the file as it was, and a loaded image's text
 // and tables must lie inside it. The same bytes are loaded once more under
-// each fault the load can meet (open, length, read).
+// each fault the load can meet (open, lock, length, read).
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -110,7 +110,7 @@ void load(const FileFault* fault, LoadResult expected, const std::string& report
   } else {
     require(errors.empty(), "a file that cannot be opened is explained by the caller");
   }
-  delete[] image.bytes;
+  free_driver_image(image);
 }
 
 }  // namespace
@@ -126,6 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t n) 
   const std::string io = std::string(": ") + std::strerror(EIO) + "\n";
   const FileFault open_fails{FileCall::kOpen, 1, ENOENT};
   load(&open_fails, LoadResult::kCannotOpen, "");
+  const FileFault lock_busy{FileCall::kLock, 1, EAGAIN};
+  load(&lock_busy, LoadResult::kLocked,
+       "KALTO3.COD is open in another kaltomod session; end that one first\n");
   const FileFault length_fails{FileCall::kLength, 1, EIO};
   load(&length_fails, LoadResult::kNoMemory, "Insufficient memory" + io);
   if (size > 0 && size <= 0xFFFF) {

@@ -131,6 +131,9 @@ void session_seeds() {
   put("close-fails", session(0x04, small, edit_save_twice));
   put("reopen-fails", session(0x05, small, "A5C\n9B\nQ\nWWW"));
   put("write-fails-then-quit", session(0x02, small, "WQ"));
+  // Half the image written, then undone; a read back that fails.
+  put("write-cut-then-quit", session(0x82, small, "A5C\n9B\nQ\nWQ"));
+  put("read-back-fails", session(0x0F, small, "A5C\n9B\nQ\nWWQ"));
 }
 
 }  // namespace

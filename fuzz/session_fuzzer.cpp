@@ -13,14 +13,17 @@
 //   other's offset field, so a write can move a table: each write is judged
 //   against the table's place at that moment. It follows that every byte
 //   outside the places the tables held during the run is unchanged.
-// - Every write to the file lies inside it, follows a rewind and continues
-//   where the previous one stopped: a save attempt writes from byte 0 and
-//   never past `size`, and one in which no call failed wrote exactly `size`
-//   bytes. Such a save ends the session with status 0 and the file then
-//   equals the image; a file never saved is the file loaded.
+// - Every write to the file follows a rewind and continues where the
+//   previous one stopped, and never reaches past `size`: a save writes the
+//   image from byte 0, and putting back a failed one writes the bytes as
+//   read from byte 0.
+// - The file ends as the image (after a save that ended the session with
+//   status 0), as loaded, or, after the session said so, holding part of the
+//   changes or what a save whose close failed wrote. Q ends with status 0
+//   only when the file is as loaded.
 // - A session ends with status 0 right after a clean save (on W) or after Q,
-//   and with status 1 and its message at the end of input; a failed save
-//   never ends it.
+//   and with status 1 and its message at the end of input or after Q; a
+//   failed save never ends it.
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -65,11 +68,12 @@ void checked_write(DriverImage& image, std::size_t field_at, int count, int k, s
   require(image_as_expected(image), "a table write changes its table's byte and nothing else");
 }
 
-// Byte 0 of the input: bits 0-2 pick the fault (0 and 7: none; 1 to 4: a
-// rewind, write, sync or close fails; 5 and 6: the first write or close fails
-// and then a reopen), bits 3-4 which of its calls fails (the reopen's, for 5
-// and 6), bits 5-7 how much of a failing write still reaches the file, in
-// eighths of the image.
+// Byte 0 of the input: bits 0-2 pick the fault (0: none; 1 to 4: a rewind,
+// write, sync or close fails; 5 and 6: the first write or close fails and
+// then a reopen; 7: a read, that is a read back, the load's being the
+// first), bits 3-4 which of its calls fails (the reopen's, for 5 and 6),
+// bits 5-7 how much of a failing read or write still moves, in eighths of
+// the image.
 void save_fault(std::uint8_t pick, std::size_t size) {
   unsigned nth = 1 + ((pick >> 3) & 3u);
   std::size_t partial = size * (pick >> 5) / 8;
@@ -86,80 +90,68 @@ void save_fault(std::uint8_t pick, std::size_t size) {
       memory_file_add_fault({FileCall::kClose, 1, EIO});
       memory_file_add_fault({FileCall::kReopen, nth, ENOENT});
       break;
+    case 7: memory_file_add_fault({FileCall::kRead, nth, EIO, partial}); break;
     default: break;
   }
 }
 
-// The file's log, judged as the properties above say; whether the session
-// ended with a clean save. A save attempt is a reopen (when the file was
-// closed), rewind, write, sync and close.
-bool check_saves(const DriverImage& image, const std::vector<std::uint8_t>& loaded) {
-  const std::vector<std::uint8_t>& file = memory_file_contents();
-  require(file.size() == image.size, "the file keeps its length");
-  bool any_write = false;
-  bool rewound = false;     // in this attempt
-  std::size_t next_at = 0;  // where the attempt's next write must begin
-  bool clean = true;        // no call of this attempt failed so far
-  bool saved = false;       // an attempt succeeded, so the run is over
-  const std::vector<FileEvent>& log = memory_file_log();
-  for (std::size_t i = 0; i < log.size(); ++i) {
-    const FileEvent& e = log[i];
-    require(!saved, "nothing follows a save");
+const char kPartOfChanges[] = "may hold part of the changes";
+
+// The file's log, judged as the properties above say.
+void check_writes(const DriverImage& image) {
+  bool rewound = false;     // since the last write's run began
+  std::size_t next_at = 0;  // where the next write must begin
+  for (const FileEvent& e : memory_file_log()) {
     switch (e.call) {
-      case FileCall::kOpen:
-      case FileCall::kLength:
-      case FileCall::kRead:
-        require(i < 3, "only the load opens, sizes and reads the file");
-        continue;
-      case FileCall::kReopen:
-        rewound = false;  // a failed reopen ends its attempt, a good one starts it
-        clean = true;
-        continue;
       case FileCall::kRewind:
         rewound = e.ok;
         next_at = 0;
         break;
       case FileCall::kWrite:
-        any_write = true;
-        require(rewound, "a save writes only after a rewind");
-        require(e.position == next_at, "a save writes on from where it stopped");
-        require(e.position + e.count <= image.size, "a save never writes past the image");
+        require(rewound, "every write follows a rewind");
+        require(e.position == next_at, "a write goes on from where the last one stopped");
+        require(e.position + e.count <= image.size, "no write goes past the image");
         next_at += e.count;
         break;
-      case FileCall::kSync:
-        break;
-      case FileCall::kClose:
-        saved = clean && e.ok;
-        if (saved) require(rewound && next_at == image.size, "a clean save writes exactly size bytes");
+      case FileCall::kRead:  // reads move the position too
         rewound = false;
-        clean = true;
-        continue;
+        break;
+      default:
+        break;
     }
-    clean = clean && e.ok;
   }
-  if (saved)
-    require(std::memcmp(file.data(), image.bytes, image.size) == 0, "the saved file is the image");
-  if (!any_write)
-    require(std::memcmp(file.data(), loaded.data(), loaded.size()) == 0,
-            "a file never saved is the file loaded");
-  return saved;
 }
 
-void check_end(int status, bool saved, const std::string& keys) {
+void check_end(const DriverImage& image, const std::vector<std::uint8_t>& loaded, int status,
+               const std::string& keys) {
   std::size_t consumed = memory_terminal_consumed();
   char last = consumed > 0 ? keys[consumed - 1] : '\0';
+  bool quit = last == 'Q' || last == 'q';
+  const std::vector<std::uint8_t>& file = memory_file_contents();
+  bool as_loaded = file == loaded;
+  bool as_image = file.size() == image.size && std::memcmp(file.data(), image.bytes, image.size) == 0;
+  const std::string& errors = memory_terminal_errors();
+  // A failed close leaves what that save wrote, which later edits may
+  // have left behind: the image as it was then.
+  bool told = errors.find(kPartOfChanges) != std::string::npos ||
+              errors.find("Can't close output file") != std::string::npos;
+  require(as_loaded || as_image || told, "a file left torn or unconfirmed is reported as such");
   if (status == 0) {
     require(consumed > 0, "a session ends on a key");
-    if (saved) require(last == 'W' || last == 'w', "a clean save comes from W");
-    else require(last == 'Q' || last == 'q', "without a clean save, only Q ends a session well");
+    if (quit) require(as_loaded, "Q ends with status 0 only when the file is as loaded");
+    else require((last == 'W' || last == 'w') && as_image, "a save that ends the session wrote the image");
     return;
   }
-  require(!saved, "a clean save ends the session with status 0");
+  require(status == 1, "a session ends with status 0 or 1");
   const std::string end = "kaltomod: end of input, quitting without saving\n";
-  const std::string& errors = memory_terminal_errors();
-  require(status == 1 && consumed == keys.size(), "a run ends with status 1 only at the end of input");
-  require(errors.size() >= end.size() && errors.compare(errors.size() - end.size(), end.size(), end) == 0,
-          "the end of input is reported");
+  bool ended = errors.size() >= end.size() &&
+               errors.compare(errors.size() - end.size(), end.size(), end) == 0;
+  if (ended) {
+    require(consumed == keys.size(), "the end of input is reported only there");
+    return;
+  }
+  require(quit, "a run ends with status 1 only at the end of input, or on Q");
+  require(told, "Q ends with status 1 only when the file may hold part of the changes");
 }
 
 }  // namespace
@@ -197,10 +189,11 @@ int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t n) {
     flush_output();
 
     require(image_as_expected(image), "the image changes only through the table accessors");
-    check_end(status, check_saves(image, loaded), keys);
+    check_writes(image);
+    check_end(image, loaded, status, keys);
   }
   flush_output();
-  delete[] image.bytes;
+  free_driver_image(image);
   return 0;
 }
 

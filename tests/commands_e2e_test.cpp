@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -582,7 +584,7 @@ TEST(ReadOnlyCommands, OutputThatCannotBeWrittenIsAFailure) {
   options.wrapper = {"sh", "-c", "exec \"$0\" \"$@\" >/dev/full"};
   RunResult r = run_kaltomod(options);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "kaltomod: cannot write standard output\n");
+  EXPECT_EQ(r.err, "kaltomod: error writing standard output: " + std::string(std::strerror(ENOSPC)) + "\n");
 }
 
 // ---------------------------------------------------------------- --test-page

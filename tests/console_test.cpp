@@ -70,8 +70,7 @@ TEST(ReportError, AddsTheSystemErrorsTextOrEndsTheLine) {
   for (const ErrorCase& c : cases) {
     memory_terminal_reset("");
     print("before");
-    errno = c.error;
-    report_error(c.message);
+    report_error(c.message, c.error);
     EXPECT_EQ(memory_terminal_errors(), c.shown) << c.message;
     EXPECT_EQ(memory_terminal_output(), "before") << "output goes first";
   }

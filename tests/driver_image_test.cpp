@@ -38,10 +38,7 @@ struct Loaded {
     result = load_driver_image(image, path.c_str(), upper(path).c_str());
     errors = memory_terminal_errors();
   }
-  ~Loaded() {
-    if (file_is_open(image.file)) file_close(image.file);
-    delete[] image.bytes;
-  }
+  ~Loaded() { free_driver_image(image); }
 };
 
 Bytes sample(void (*change)(SampleDriver&)) {
@@ -303,24 +300,47 @@ TEST(SaveDriverImage, WritesTheImageOverTheSameBytes) {
   }
 }
 
-TEST(SaveDriverImage, KeepsTheFileLengthWhenTheFileGrewMeanwhile) {
-  // Nothing is truncated: bytes past the loaded image stay as they are.
+// Another program's change between load and save: the first save writes
+// nothing and says so; the next one writes exactly the image, at its size.
+TEST(SaveDriverImage, AFileChangedMeanwhileIsWrittenOnlyOnTheSecondSave) {
+  const Bytes original = make_sample_driver(SampleDriver{});
+  Bytes longer = original;
+  longer.resize(original.size() + 3, 0xAB);
+  longer[0] = 0x99;
+  const Bytes shorter(original.begin(), original.begin() + 100);
+  Bytes same_length = original;
+  same_length[300] ^= 0xFF;
+  const Bytes* changes[] = {&longer, &shorter, &same_length};
+  for (const Bytes* other : changes) {
+    SCOPED_TRACE(other->size());
+    TempDir dir;
+    std::string path = dir.file("KALTO3.COD");
+    ASSERT_TRUE(write_file(path, original));
+    Loaded loaded(path);
+    ASSERT_EQ(loaded.result, LoadResult::kLoaded);
+    ASSERT_TRUE(write_file(path, *other));
+    set_printer_entry(loaded.image, 0, 0x21);
+    Bytes expected = original;
+    expected[SampleDriver{}.printer_offset] = 0x21;
+
+    EXPECT_EQ(save_driver_image(loaded.image), SaveResult::kChanged);
+    EXPECT_EQ(read_file(path), *other);
+    EXPECT_TRUE(driver_file_as_read(loaded.image));
+    EXPECT_NE(memory_terminal_errors().find("changed by another program"), std::string::npos);
+    EXPECT_EQ(save_driver_image(loaded.image), SaveResult::kSaved);
+    EXPECT_EQ(read_file(path), expected);
+  }
+}
+
+TEST(LoadDriverImage, ASecondSessionOnTheFileIsRefused) {
   TempDir dir;
   std::string path = dir.file("KALTO3.COD");
-  const Bytes original = make_sample_driver(SampleDriver{});
-  ASSERT_TRUE(write_file(path, original));
-  Loaded loaded(path);
-  ASSERT_EQ(loaded.result, LoadResult::kLoaded);
-  Bytes grown = original;
-  grown.resize(original.size() + 3, 0xAB);
-  grown[0] = 0x99;
-  ASSERT_TRUE(write_file(path, grown));
-  set_printer_entry(loaded.image, 0, 0x21);
-  EXPECT_EQ(save_driver_image(loaded.image), SaveResult::kSaved);
-  Bytes expected = original;
-  expected[SampleDriver{}.printer_offset] = 0x21;
-  expected.resize(grown.size(), 0xAB);
-  EXPECT_EQ(read_file(path), expected);
+  ASSERT_TRUE(write_file(path, make_sample_driver(SampleDriver{})));
+  Loaded first(path);
+  ASSERT_EQ(first.result, LoadResult::kLoaded);
+  Loaded second(path);
+  EXPECT_EQ(second.result, LoadResult::kLocked);
+  EXPECT_EQ(second.errors, "KALTO3.COD is open in another kaltomod session; end that one first\n");
 }
 
 }  // namespace

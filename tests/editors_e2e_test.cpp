@@ -102,8 +102,16 @@ TEST(PrinterMapEditor, RepliesChangeTheMapAsTyped) {
   const PrinterMap to_85 = handed(start, 0x41, 0x85);
   const PrinterMap edges = handed(handed(start, 0x20, 0x9F), 0xEF, 0x30);
 
+  // A map where host codes 30 and 85 both hold printer code 41.
+  PrinterMap twice = start;
+  twice[0x30 - 0x20] = 0x41;
+  const PrinterMap twice_to_60 = handed(twice, 0x41, 0x60);
+  ASSERT_EQ(twice_to_60[0x30 - 0x20], 0);
+  ASSERT_EQ(twice_to_60[0x41 - 0x20], 0);
+
   struct Case {
     std::string what, input, screens;
+    PrinterMap map{};  // at the start; all zero: the sample driver's
   };
   const Case cases[] = {
       {"lower-case printer code", "5c\n9B\nQ\n", first + after_5c},
@@ -124,8 +132,16 @@ TEST(PrinterMapEditor, RepliesChangeTheMapAsTyped) {
       {"q7 quits", "q7\n", first},
       {"?Z shows the font screen; its key is no reply; the rest of the line is",
        "?Z5C\nQ9B\nQ\n", first + font_reference_screen() + first + after_5c},
+      {"host code 20, the lowest, is accepted", "41\n20\nQ\n",
+       first + hp + printer_map_screen(handed(start, 0x41, 0x20)) + pp},
+      {"an assignment clears every host code that held the printer code", "41\n60\nQ\n",
+       printer_map_screen(twice) + pp + hp + printer_map_screen(twice_to_60) + pp, twice},
   };
-  for (const Case& c : cases) expect_run_ending_in_quit(driver, 'A', c.input, c.screens, c.what);
+  for (const Case& c : cases) {
+    SampleDriver d = driver;
+    if (c.map != PrinterMap{}) d.printer_map = c.map;
+    expect_run_ending_in_quit(d, 'A', c.input, c.screens, c.what);
+  }
 }
 
 TEST(ScreenGraphicsEditor, ScreenShowsEachItemsCode) {

@@ -1,11 +1,15 @@
 // Saving under real system-call failures, injected by strace on the driver
 // file's own calls: a failed save never ends the run, says what failed and
-// leaves the menu waiting; the next W starts over and saves the edited image.
+// what the file holds, and leaves the menu waiting; the next W starts over
+// and saves the edited image. A run killed at any of those calls leaves the
+// file wholly old or wholly new.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <csignal>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -66,6 +70,7 @@ struct FaultCase {
   std::string err;                  // all of standard error
   bool edited_at_end;               // else the file is as it was
   int writes;                       // writes to the file in the whole run
+  int status = 0;
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
@@ -118,7 +123,7 @@ TEST_P(SaveFaults, ReportAndWaitThenSaveOnRetry) {
   std::string said = read_text(log);
   EXPECT_EQ(count(said, "(INJECTED)"), c.injected) << said;
   EXPECT_EQ(r.err, c.err);
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, c.status);
   EXPECT_EQ(r.signal, 0);
   // The menu is shown at the start and after the editor, never again: each
   // key after a failed save is read at the same prompt.
@@ -134,34 +139,95 @@ const std::string kNoSpace = "\n: No space left on device\n";
 const std::string kIoError = "\n: Input/output error\n";
 const std::string kCloseFailed = "Can't close output file\n.: Input/output error\n";
 const std::string kReopenFailed = "\nCan't reopen KALTO3.COD to save it: Permission denied\n";
+const std::string kAsRead = "KALTO3.COD still holds what kaltomod read\n";
+const std::string kPutBack = "KALTO3.COD was put back as kaltomod read it\n";
+const std::string kQuitTorn =
+    "KALTO3.COD may hold part of the changes: the last W did not complete\n";
 
+// The first lseek is the read back before the write; the first write the
+// save's, the second the undo's after a failed fsync.
 INSTANTIATE_TEST_SUITE_P(
     Faults, SaveFaults,
     ::testing::Values(
-        FaultCase{"WriteFails", {"write:error=ENOSPC:when=1"}, 1, "WW", kNoSpace, true, 2},
-        FaultCase{"FsyncFails", {"fsync:error=EIO:when=1"}, 1, "WW", kIoError, true, 2},
+        FaultCase{"WriteFails", {"write:error=ENOSPC:when=1"}, 1, "WW", kNoSpace + kAsRead, true, 2},
+        FaultCase{"FsyncFails", {"fsync:error=EIO:when=1"}, 1, "WW", kIoError + kPutBack, true, 3},
         FaultCase{"CloseFails", {"close:error=EIO:when=1"}, 1, "WW", kCloseFailed, true, 2},
         // A file that cannot be synced at all holds what was written: a
         // failed save there would leave no W that could ever succeed.
         FaultCase{"FsyncUnsupported", {"fsync:error=EINVAL:when=1"}, 1, "W", "", true, 1},
-        FaultCase{"RewindFails", {"lseek:error=EIO:when=1"}, 1, "WW", kIoError, true, 1},
+        FaultCase{"ReadBackFails", {"lseek:error=EIO:when=1"}, 1, "WW", kIoError + kAsRead, true, 1},
         // A second failure, of another call, on the retry.
         FaultCase{"WriteFailsOnRetry",
-                  {"fsync:error=EIO:when=1", "write:error=ENOSPC:when=2"}, 2,
-                  "WWW", kIoError + kNoSpace, true, 3},
+                  {"fsync:error=EIO:when=1", "write:error=ENOSPC:when=3"}, 2,
+                  "WWW", kIoError + kPutBack + kNoSpace + kAsRead, true, 4},
         FaultCase{"CloseFailsTwice", {"close:error=EIO:when=1..2"}, 2, "WWW",
                   kCloseFailed + kCloseFailed, true, 3},
         // The first failed save closed the file; opening it again fails once.
         FaultCase{"ReopenFailsAfterWrite",
                   {"write:error=ENOSPC:when=1", "openat:error=EACCES:when=2"}, 2,
-                  "WWW", kNoSpace + kReopenFailed, true, 2},
+                  "WWW", kNoSpace + kAsRead + kReopenFailed, true, 2},
         FaultCase{"ReopenFailsAfterClose",
                   {"close:error=EIO:when=1", "openat:error=EACCES:when=2"}, 2,
                   "WWW", kCloseFailed + kReopenFailed, true, 2},
-        // Q after a failed save still quits cleanly and writes nothing more;
-        // what the failed save had written stays.
-        FaultCase{"QuitAfterWriteFails", {"write:error=ENOSPC:when=1"}, 1, "WQ", kNoSpace, false, 1},
-        FaultCase{"QuitAfterCloseFails", {"close:error=EIO:when=1"}, 1, "WQ", kCloseFailed, true, 1}),
+        // Q after a failed save: status 0 only when the file is as it was.
+        FaultCase{"QuitAfterWriteFails", {"write:error=ENOSPC:when=1"}, 1, "WQ", kNoSpace + kAsRead,
+                  false, 1},
+        FaultCase{"QuitAfterFsyncFails", {"fsync:error=EIO:when=1"}, 1, "WQ", kIoError + kPutBack,
+                  false, 2},
+        FaultCase{"QuitAfterCloseFails", {"close:error=EIO:when=1"}, 1, "WQ",
+                  kCloseFailed + kQuitTorn, true, 1, 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The driver file's calls in strace's log, each as its name and its number
+// among the calls of that name.
+std::vector<std::pair<std::string, int>> numbered_calls(const std::string& log) {
+  std::vector<std::pair<std::string, int>> found;
+  std::map<std::string, int> seen;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    std::size_t at = line.find_first_not_of("0123456789 ");
+    std::size_t paren = line.find('(', at);
+    if (at == std::string::npos || paren == std::string::npos) continue;
+    std::string name = line.substr(at, paren - at);
+    found.emplace_back(name, ++seen[name]);
+  }
+  return found;
+}
+
+// SIGKILL on entry to each of the run's calls on the driver file, the save's
+// among them, one run per call: the file is the old one or the new one,
+// never a mix.
+TEST_F(SaveFaults, AKillAtAnyCallOfASaveLeavesTheFileOldOrNew) {
+  if (testing_windows_build())
+    GTEST_SKIP() << "strace kills at the POSIX build's system calls; under Wine those are Wine's";
+  if (!unusable->empty()) GTEST_SKIP() << *unusable;
+  const std::vector<std::uint8_t> original = make_sample_driver(SampleDriver{});
+  const std::vector<std::uint8_t> edited = sample_driver_edited();
+  auto run = [&](const TempDir& dir, const std::string& log, const std::string& inject) {
+    RunOptions options;
+    options.args = {dir.path};
+    options.input = std::string(kSampleEditKeys) + "W";
+    options.wrapper = {"strace", "-f", "-qq", "-o", log, "-P", dir.file("KALTO3.COD")};
+    if (!inject.empty()) options.wrapper.insert(options.wrapper.end(), {"-e", "inject=" + inject});
+    return run_kaltomod(options);
+  };
+  TempDir first;
+  ASSERT_TRUE(write_file(first.file("KALTO3.COD"), original));
+  std::string log = first.file("strace.log");
+  RunResult clean = run(first, log, "");
+  ASSERT_EQ(clean.status, 0);
+  auto driver_calls = numbered_calls(read_text(log));
+  ASSERT_GE(calls(read_text(log), "write"), 1) << read_text(log);
+  for (const auto& [name, nth] : driver_calls) {
+    SCOPED_TRACE(name + " #" + std::to_string(nth));
+    TempDir dir;
+    ASSERT_TRUE(write_file(dir.file("KALTO3.COD"), original));
+    RunResult r = run(dir, dir.file("strace.log"),
+                      name + ":signal=SIGKILL:when=" + std::to_string(nth));
+    EXPECT_EQ(r.signal, SIGKILL);
+    std::vector<std::uint8_t> after = read_file(dir.file("KALTO3.COD"));
+    EXPECT_TRUE(after == original || after == edited);
+  }
+}
 
 }  // namespace

@@ -45,18 +45,35 @@ std::vector<std::uint8_t> all_byte_values() {
   return bytes;
 }
 
-bool open_file(DriverFile& file, const std::string& path) {
+int open_file(DriverFile& file, const std::string& path) {
   return file_open(file, path.c_str(), path.c_str());
+}
+
+std::vector<std::uint8_t> read_all(DriverFile& file, std::size_t room) {
+  std::vector<std::uint8_t> got(room);
+  std::size_t n = 0;
+  EXPECT_EQ(file_rewind(file), 0);
+  EXPECT_EQ(file_read(file, got.data(), got.size(), n), 0);
+  got.resize(n);
+  return got;
 }
 
 TEST(PlatformFile, OpeningAMissingFileFailsAndCreatesNothing) {
   Scratch scratch;
   std::string path = scratch.path("KALTO3.COD");
   DriverFile file;
-  EXPECT_FALSE(open_file(file, path));
-  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(open_file(file, path), ENOENT);
   EXPECT_FALSE(file_is_open(file));
   EXPECT_FALSE(fs::exists(path));
+}
+
+TEST(PlatformFile, ADirectoryIsNoDriverFile) {
+  Scratch scratch;
+  std::string path = scratch.path("KALTO3.COD");
+  fs::create_directory(path);
+  DriverFile file;
+  EXPECT_NE(open_file(file, path), 0);
+  EXPECT_FALSE(file_is_open(file));
 }
 
 TEST(PlatformFile, ReadsTheWholeFileAsItIs) {
@@ -66,41 +83,53 @@ TEST(PlatformFile, ReadsTheWholeFileAsItIs) {
   ASSERT_TRUE(write_file(path, bytes));
 
   DriverFile file;
-  ASSERT_TRUE(open_file(file, path));
-  EXPECT_EQ(errno, 0);
+  ASSERT_EQ(open_file(file, path), 0);
   std::uint64_t length = 0;
-  ASSERT_TRUE(file_length(file, length));
+  ASSERT_EQ(file_length(file, length), 0);
   EXPECT_EQ(length, bytes.size());
 
   // Taking the length left the position at the start.
   std::vector<std::uint8_t> got(bytes.size() + 10);
-  EXPECT_EQ(file_read(file, got.data(), got.size()), bytes.size());
-  got.resize(bytes.size());
+  std::size_t n = 0;
+  EXPECT_EQ(file_read(file, got.data(), got.size(), n), 0);
+  EXPECT_EQ(n, bytes.size());
+  got.resize(n);
   EXPECT_EQ(got, bytes);
-  EXPECT_TRUE(file_close(file));
+  EXPECT_EQ(file_close(file), 0);
   EXPECT_EQ(fs::file_size(path), bytes.size());  // opening truncated nothing
+  file_release(file);
 }
 
-TEST(PlatformFile, WritesBackOverTheSameBytes) {
+TEST(PlatformFile, WritesBackOverTheSameBytesAndSetsTheLength) {
   Scratch scratch;
   std::string path = scratch.path("KALTO3.COD");
   std::vector<std::uint8_t> bytes = all_byte_values();
   ASSERT_TRUE(write_file(path, bytes));
 
   DriverFile file;
-  ASSERT_TRUE(open_file(file, path));
-  std::vector<std::uint8_t> image(bytes.size());
-  ASSERT_EQ(file_read(file, image.data(), image.size()), image.size());
+  ASSERT_EQ(open_file(file, path), 0);
+  std::vector<std::uint8_t> image = read_all(file, bytes.size());
+  ASSERT_EQ(image.size(), bytes.size());
   image[7] = '\n';
   image[image.size() - 1] = 0x1A;
 
-  ASSERT_TRUE(file_rewind(file));
-  EXPECT_EQ(file_write(file, image.data(), image.size()), image.size());
-  EXPECT_TRUE(file_sync(file));
-  EXPECT_EQ(errno, 0);
-  EXPECT_TRUE(file_close(file));
-  EXPECT_EQ(errno, 0);
-  EXPECT_EQ(read_file(path), image);
+  std::size_t put = 0;
+  ASSERT_EQ(file_rewind(file), 0);
+  EXPECT_EQ(file_write(file, image.data(), image.size(), put), 0);
+  EXPECT_EQ(put, image.size());
+  EXPECT_EQ(file_sync(file), 0);
+  EXPECT_EQ(read_all(file, image.size() + 1), image);
+
+  // Shortened and extended: the bytes kept stay, the new ones are zero.
+  ASSERT_EQ(file_set_length(file, 100), 0);
+  EXPECT_EQ(read_all(file, image.size()), std::vector<std::uint8_t>(image.begin(), image.begin() + 100));
+  ASSERT_EQ(file_set_length(file, 120), 0);
+  std::vector<std::uint8_t> extended(image.begin(), image.begin() + 100);
+  extended.resize(120, 0);
+  EXPECT_EQ(read_all(file, image.size()), extended);
+  EXPECT_EQ(file_close(file), 0);
+  file_release(file);
+  EXPECT_EQ(read_file(path), extended);
 }
 
 TEST(PlatformFile, AClosedFileStaysClosedUntilReopened) {
@@ -108,19 +137,16 @@ TEST(PlatformFile, AClosedFileStaysClosedUntilReopened) {
   std::string path = scratch.path("KALTO3.COD");
   ASSERT_TRUE(write_file(path, {1, 2, 3}));
   DriverFile file;
-  ASSERT_TRUE(open_file(file, path));
-  ASSERT_TRUE(file_close(file));
+  ASSERT_EQ(open_file(file, path), 0);
+  ASSERT_EQ(file_close(file), 0);
   EXPECT_FALSE(file_is_open(file));
+  EXPECT_EQ(file_close(file), EBADF);
 
-  EXPECT_FALSE(file_close(file));
-  EXPECT_EQ(errno, EBADF);
-
-  ASSERT_TRUE(file_reopen(file));
+  ASSERT_EQ(file_reopen(file), 0);
   EXPECT_TRUE(file_is_open(file));
-  std::uint8_t got[3] = {};
-  EXPECT_EQ(file_read(file, got, sizeof got), 3u);
-  EXPECT_EQ(got[2], 3);
-  EXPECT_TRUE(file_close(file));
+  EXPECT_EQ(read_all(file, 3), (std::vector<std::uint8_t>{1, 2, 3}));
+  EXPECT_EQ(file_close(file), 0);
+  file_release(file);
 }
 
 TEST(PlatformFile, ReopeningAFileThatWentAwayFails) {
@@ -128,12 +154,73 @@ TEST(PlatformFile, ReopeningAFileThatWentAwayFails) {
   std::string path = scratch.path("KALTO3.COD");
   ASSERT_TRUE(write_file(path, {1, 2, 3}));
   DriverFile file;
-  ASSERT_TRUE(open_file(file, path));
-  ASSERT_TRUE(file_close(file));
+  ASSERT_EQ(open_file(file, path), 0);
+  ASSERT_EQ(file_close(file), 0);
   fs::remove(path);
-  EXPECT_FALSE(file_reopen(file));
-  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(file_reopen(file), ENOENT);
   EXPECT_FALSE(fs::exists(path));  // reopening never creates it either
+  FileIdentity identity;
+  EXPECT_EQ(file_path_identity(file, identity), ENOENT);
+  file_release(file);
+}
+
+// The identity tells the open file from one put at its path by a rename,
+// and stays the same when the file is written in place.
+TEST(PlatformFile, IdentityTellsAReplacedFileApart) {
+  Scratch scratch;
+  std::string path = scratch.path("KALTO3.COD");
+  ASSERT_TRUE(write_file(path, {1, 2, 3}));
+  DriverFile file;
+  ASSERT_EQ(open_file(file, path), 0);
+  FileIdentity opened, at_path;
+  ASSERT_EQ(file_identity(file, opened), 0);
+  ASSERT_TRUE(opened.known);
+  ASSERT_EQ(file_path_identity(file, at_path), 0);
+  EXPECT_TRUE(same_file(opened, at_path));
+
+  ASSERT_TRUE(write_file(path, {4, 5, 6, 7}));  // in place
+  ASSERT_EQ(file_path_identity(file, at_path), 0);
+  EXPECT_TRUE(same_file(opened, at_path));
+
+  // Closed first: Windows renames nothing over a file that is open.
+  EXPECT_EQ(file_close(file), 0);
+  std::string other = scratch.path("new");
+  ASSERT_TRUE(write_file(other, {8}));
+  fs::rename(other, path);
+  ASSERT_EQ(file_path_identity(file, at_path), 0);
+  EXPECT_FALSE(same_file(opened, at_path));
+  ASSERT_EQ(file_reopen(file), 0);
+  FileIdentity reopened;
+  ASSERT_EQ(file_identity(file, reopened), 0);
+  EXPECT_TRUE(same_file(reopened, at_path));
+  file_release(file);
+}
+
+// One session per file: the lock outlives the closes and reopens of the
+// save, and ends with the session.
+TEST(PlatformFile, TheLockKeepsASecondSessionOut) {
+  Scratch scratch;
+  std::string path = scratch.path("KALTO3.COD");
+  ASSERT_TRUE(write_file(path, {1, 2, 3}));
+  DriverFile first, second;
+  ASSERT_EQ(open_file(first, path), 0);
+  LockResult locked = file_lock(first);
+  if (locked == LockResult::kNoLocks) GTEST_SKIP() << "this file system gives no locks";
+  ASSERT_EQ(locked, LockResult::kLocked);
+  ASSERT_EQ(file_close(first), 0);
+  ASSERT_EQ(file_reopen(first), 0);
+
+  ASSERT_EQ(open_file(second, path), 0);
+  EXPECT_EQ(file_lock(second), LockResult::kBusy);
+  // The locked session still reads and writes its file.
+  std::size_t put = 0;
+  ASSERT_EQ(file_rewind(first), 0);
+  EXPECT_EQ(file_write(first, std::vector<std::uint8_t>{9}.data(), 1, put), 0);
+  EXPECT_EQ(read_all(first, 4), (std::vector<std::uint8_t>{9, 2, 3}));
+
+  file_release(first);
+  EXPECT_EQ(file_lock(second), LockResult::kLocked);
+  file_release(second);
 }
 
 }  // namespace
@@ -148,15 +235,20 @@ TEST(PlatformFile, ReadsASmallFileWhole) {
   ASSERT_TRUE(write_file(s.path("table.txt"), bytes));
   std::vector<std::uint8_t> got(bytes.size());
   std::size_t n = 99;
-  EXPECT_EQ(file_read_whole(s.path("table.txt").c_str(), got.data(), got.size(), n), WholeFile::kRead);
+  int error = -1;
+  EXPECT_EQ(file_read_whole(s.path("table.txt").c_str(), got.data(), got.size(), n, error),
+            WholeFile::kRead);
+  EXPECT_EQ(error, 0);
   EXPECT_EQ(n, bytes.size());
   EXPECT_EQ(got, bytes);
-  EXPECT_EQ(file_read_whole(s.path("table.txt").c_str(), got.data(), got.size() - 1, n),
+  EXPECT_EQ(file_read_whole(s.path("table.txt").c_str(), got.data(), got.size() - 1, n, error),
             WholeFile::kTooLarge);
-  EXPECT_EQ(file_read_whole(s.path("none.txt").c_str(), got.data(), got.size(), n),
+  EXPECT_EQ(file_read_whole(s.path("none.txt").c_str(), got.data(), got.size(), n, error),
             WholeFile::kCannotOpen);
-  EXPECT_EQ(errno, ENOENT);
-  EXPECT_NE(file_read_whole(s.dir.string().c_str(), got.data(), got.size(), n), WholeFile::kRead);
+  EXPECT_EQ(error, ENOENT);
+  EXPECT_NE(file_read_whole(s.dir.string().c_str(), got.data(), got.size(), n, error),
+            WholeFile::kRead);
+  EXPECT_NE(error, 0);
   EXPECT_EQ(read_file(s.path("table.txt")), bytes);
 }
 

@@ -1,6 +1,5 @@
 #include "app/command_line.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "console/console.h"
@@ -54,8 +53,7 @@ bool usage_error(const char* a, const char* quoted = nullptr, const char* b = ""
   }
   add(m, b);
   add(m, "\nTry 'kaltomod --help'.\n");
-  errno = 0;
-  report_error(m.text);
+  report_error(m.text, 0);
   return false;
 }
 

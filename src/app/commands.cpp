@@ -1,6 +1,5 @@
 #include "app/commands.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <initializer_list>
 
@@ -26,21 +25,16 @@ namespace {
 constexpr int kUsageStatus = 2;
 constexpr std::size_t kMaxTableFile = 0x10000;  // an export is about 5 KB
 
-void say(const char* message) {
-  errno = 0;
-  report_error(message);
-}
+void say(const char* message) { report_error(message, 0); }
 
 // The file's name, a colon and what is wrong, on standard error.
-void file_error(const char* file, const char* what, bool with_errno) {
-  int error = errno;
+void file_error(const char* file, const char* what, int error) {
   char text[300];
   std::size_t n = 0;
   for (const char* s : {"kaltomod: ", file, what[0] ? ": " : "", what})
     for (; *s && n < sizeof text - 1; ++s) text[n++] = *s;
   text[n] = '\0';
-  errno = with_errno ? error : 0;
-  report_error(text);
+  report_error(text, error);
 }
 
 // The entries --apply is to set: a built-in preset, else a table file.
@@ -51,15 +45,16 @@ int read_edits(const char* source, TableEdits& edits) {
   }
   static std::uint8_t text[kMaxTableFile];
   std::size_t n = 0;
-  switch (file_read_whole(source, text, sizeof text, n)) {
+  int read_error = 0;
+  switch (file_read_whole(source, text, sizeof text, n, read_error)) {
     case WholeFile::kRead:
       break;
     case WholeFile::kTooLarge:
-      file_error(source, "too large for a table file", false);
+      file_error(source, "too large for a table file", 0);
       return kUsageStatus;
     case WholeFile::kCannotOpen:
     case WholeFile::kReadFailed:
-      file_error(source, "", true);
+      file_error(source, "", read_error);
       return kUsageStatus;
   }
   TableTextError error;
@@ -152,10 +147,8 @@ int run_command(const CommandLine& line) {
       return status;
     status = run_on_driver(line, edits);
   }
-  // A report that never reached its file or printer is no success.
-  if (!flush_output()) {
-    say("kaltomod: cannot write standard output");
-    return 1;
-  }
-  return status;
+  // A report that never reached its file or printer is no success (the
+  // failure itself was reported as it happened).
+  flush_output();
+  return output_failed() ? 1 : status;
 }

@@ -1,9 +1,12 @@
 #include "app/startup.h"
 #include "console/console.h"
+#include "console/std_streams.h"
 
 int main(int argc, char** argv) {
+  guard_standard_streams();  // before anything can take descriptors 0 to 2
   int status = run_kaltomod(argc, argv);
   flush_output();
   terminal_stop();
-  return status;
+  // A run whose output was lost has not done what it was asked.
+  return output_failed() ? 1 : status;
 }

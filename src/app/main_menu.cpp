@@ -1,7 +1,5 @@
 #include "app/main_menu.h"
 
-#include <cerrno>
-
 #include "console/console.h"
 #include "editors/printer_map_editor.h"
 #include "editors/screen_graphics_editor.h"
@@ -32,8 +30,7 @@ int main_menu(DriverImage& image) {
     for (bool shown = true; shown;) {
       int key = read_key();
       if (key == kEndOfInput) {
-        errno = 0;
-        report_error("kaltomod: end of input, quitting without saving");
+        report_error("kaltomod: end of input, quitting without saving", 0);
         return 1;
       }
       if (key >= 'a' && key <= 'z') key -= 0x20;
@@ -51,18 +48,12 @@ int main_menu(DriverImage& image) {
           break;
         case 'Q':
           print("\n\n");
-          return 0;
+          if (driver_file_as_read(image)) return 0;
+          report_error("KALTO3.COD may hold part of the changes: the last W did not complete", 0);
+          return 1;
         case 'W':
-          switch (save_driver_image(image)) {
-            case SaveResult::kSaved:
-              return 0;
-            case SaveResult::kCloseFailed:
-              report_error("Can't close output file\n.");
-              break;
-            case SaveResult::kWriteFailed:
-            case SaveResult::kReopenFailed:
-              break;
-          }
+          // Any other outcome was reported by the save; the menu waits.
+          if (save_driver_image(image) == SaveResult::kSaved) return 0;
           break;
         default:
           print("\b \b");

@@ -1,7 +1,5 @@
 #include "app/startup.h"
 
-#include <cerrno>
-
 #include "app/command_line.h"
 #include "app/commands.h"
 #include "app/driver_path.h"
@@ -97,8 +95,7 @@ int run_kaltomod(int argc, char** argv) {
   terminal_start();
   static DriverPath path;
   if (!build_driver_path(line.directory, path)) {
-    errno = 0;
-    report_error(kPathTooLong);
+    report_error(kPathTooLong, 0);
     return 1;
   }
 

@@ -1,6 +1,5 @@
 #include "console/console.h"
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 
@@ -10,6 +9,18 @@ namespace {
 // screen; room for the longest screen keeps it to one write per wait.
 char pending[4096];
 std::size_t pending_len = 0;
+
+bool write_failed = false;
+
+// Every write to the standard streams goes through here.
+void write_stream(int fd, const char* data, std::size_t n) {
+  int error = terminal_write(fd, data, n);
+  if (error == 0 || write_failed) return;
+  write_failed = true;
+  if (fd == 2) return;  // nowhere left to say it
+  const char* parts[] = {"kaltomod: error writing standard output: ", std::strerror(error), "\n"};
+  for (const char* part : parts) (void)terminal_write(2, part, std::strlen(part));
+}
 
 void emit(const char* data, std::size_t n) {
   while (n > 0) {
@@ -47,12 +58,13 @@ std::size_t digits_of(unsigned value, unsigned base, char (&buffer)[12]) {
 
 }  // namespace
 
-bool flush_output() {
-  if (pending_len == 0) return true;
-  bool written = terminal_write(1, pending, pending_len);
+void flush_output() {
+  if (pending_len == 0) return;
+  write_stream(1, pending, pending_len);
   pending_len = 0;
-  return written;
 }
+
+bool output_failed() { return write_failed; }
 
 // printf-style by design: the compiler checks every call's format. The
 // conversions the screens use, done here, need no C library: %s, %c, %d,
@@ -166,17 +178,32 @@ std::size_t read_input_line(char* buf, std::size_t cap) {
   return terminal_read_line(buf, cap);
 }
 
-void report_error(const char* message) {
-  int error = errno;  // before flushing, which may touch errno
-  flush_output();
+void report_error(const char* message, int error) {
+  flush_output();  // what the screens said comes first
+  // One write for the whole report where it fits, so that it arrives whole.
+  char text[512];
+  std::size_t n = 0;
+  auto add = [&](const char* part) {
+    for (std::size_t len = std::strlen(part); len > 0;) {
+      if (n == sizeof text) {
+        write_stream(2, text, n);
+        n = 0;
+      }
+      std::size_t take = len < sizeof text - n ? len : sizeof text - n;
+      std::memcpy(text + n, part, take);
+      n += take;
+      part += take;
+      len -= take;
+    }
+  };
+  add(message);
   std::size_t length = std::strlen(message);
-  terminal_write(2, message, length);
   if (error != 0) {
-    if (length > 0) terminal_write(2, ": ", 2);
-    const char* text = std::strerror(error);
-    terminal_write(2, text, std::strlen(text));
-    terminal_write(2, "\n", 1);
+    if (length > 0) add(": ");
+    add(std::strerror(error));
+    add("\n");
   } else if (length == 0 || message[length - 1] != '\n') {
-    terminal_write(2, "\n", 1);
+    add("\n");
   }
+  write_stream(2, text, n);
 }

@@ -13,11 +13,16 @@ void echo_key(int key);
 int read_key();
 // The same, echoing the key.
 int read_key_echo();
-// On standard error: "message: " (if any), the current system error's text
-// and a newline; without a system error, the message and the end of its line.
-void report_error(const char* message);
+// On standard error: "message: " (if any), the text of the system error
+// number error and a newline; with error 0, the message and the end of its
+// line.
+void report_error(const char* message, int error);
 
 // Waits for a line of standard input (see terminal_read_line).
 std::size_t read_input_line(char* buf, std::size_t cap);
-// Sends whatever print has not yet written; false if it could not be.
-bool flush_output();
+// Sends whatever print has not yet written.
+void flush_output();
+// Whether a write to standard output or standard error has failed. The
+// first failure is reported on standard error (if that still works); the
+// run goes on and ends with status 1.
+bool output_failed();

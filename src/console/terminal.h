@@ -30,5 +30,6 @@ bool terminal_output_is_screen();
 // from a DOS file is written as its own bytes.
 bool terminal_locale_utf8();
 
-// Writes all bytes to standard output (fd 1) or standard error (fd 2).
-bool terminal_write(int fd, const char* data, std::size_t n);
+// Writes all bytes to standard output (fd 1) or standard error (fd 2);
+// returns 0 or the error that stopped it.
+int terminal_write(int fd, const char* data, std::size_t n);

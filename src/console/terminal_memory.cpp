@@ -46,7 +46,7 @@ std::size_t terminal_read_line(char* buf, std::size_t cap) {
   return n;
 }
 
-bool terminal_write(int fd, const char* data, std::size_t n) {
+int terminal_write(int fd, const char* data, std::size_t n) {
   (fd == 2 ? errors : output).append(data, n);
-  return true;
+  return 0;
 }

@@ -305,13 +305,14 @@ std::size_t terminal_read_line(char* buf, std::size_t cap) {
   return n;
 }
 
-bool terminal_write(int fd, const char* data, std::size_t n) {
+int terminal_write(int fd, const char* data, std::size_t n) {
   while (n > 0) {
     ssize_t done = write(fd, data, n);
     if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;
+    if (done < 0) return errno;
+    if (done == 0) return EIO;
     data += done;
     n -= static_cast<std::size_t>(done);
   }
-  return true;
+  return 0;
 }

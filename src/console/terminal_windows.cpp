@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 
@@ -146,20 +147,21 @@ std::size_t terminal_read_line(char* buf, std::size_t cap) {
   return n;
 }
 
-bool terminal_write(int fd, const char* data, std::size_t n) {
+int terminal_write(int fd, const char* data, std::size_t n) {
   binary_streams();
   if (fd == 1 && out_console) {
     // Straight to the console, byte by byte, as the screens were made for.
     for (std::size_t i = 0; i < n; ++i)
-      if (_putch(static_cast<unsigned char>(data[i])) == EOF) return false;
-    return true;
+      if (_putch(static_cast<unsigned char>(data[i])) == EOF) return EIO;
+    return 0;
   }
   while (n > 0) {
     unsigned chunk = n > INT_MAX ? INT_MAX : static_cast<unsigned>(n);
     int done = _write(fd, data, chunk);
-    if (done <= 0) return false;
+    if (done < 0) return errno;
+    if (done == 0) return EIO;
     data += done;
     n -= static_cast<std::size_t>(done);
   }
-  return true;
+  return 0;
 }

@@ -34,55 +34,72 @@ void set_table_byte(DriverImage& image, std::size_t field_at, int count, int k, 
   if (table_place(image, field_at, count, k, at)) image.bytes[at] = value;
 }
 
-void report_plain(const char* message) {
-  errno = 0;
-  report_error(message);
-}
-
 }  // namespace
 
 LoadResult load_driver_image(DriverImage& image, const char* typed_path, const char* shown_path) {
-  if (!file_open(image.file, typed_path, shown_path)) return LoadResult::kCannotOpen;
+  if (file_open(image.file, typed_path, shown_path) != 0) return LoadResult::kCannotOpen;
+  // Locked before the read, so that no other session's save is read half done.
+  if (file_lock(image.file) == LockResult::kBusy) {
+    report_error("KALTO3.COD is open in another kaltomod session; end that one first", 0);
+    return LoadResult::kLocked;
+  }
+  // Without an identity only the contents tell a changed file.
+  if (file_identity(image.file, image.identity) != 0) image.identity = FileIdentity{};
 
   std::uint64_t length = 0;
-  if (!file_length(image.file, length)) {
-    report_error("Insufficient memory");
+  if (int error = file_length(image.file, length)) {
+    report_error("Insufficient memory", error);
     return LoadResult::kNoMemory;
   }
   // The size field is 16 bits: a larger file could never be written back whole.
   if (length > kMaxSize) {
-    report_plain("KALTO3.COD is too large: a driver file is smaller than 64 KiB");
+    report_error("KALTO3.COD is too large: a driver file is smaller than 64 KiB", 0);
     return LoadResult::kTooLarge;
   }
   image.size = static_cast<std::uint16_t>(length);
 
-  errno = 0;
   image.bytes = file_image_buffer(image.size);
-  if (!image.bytes) {
-    errno = ENOMEM;
-    report_error("Insufficient memory");
+  image.read_bytes = file_copy_buffer(image.size);
+  if (!image.bytes || !image.read_bytes) {
+    report_error("Insufficient memory", ENOMEM);
     return LoadResult::kNoMemory;
   }
 
-  if (file_read(image.file, image.bytes, image.size) != image.size) {
-    report_error("Error reading KALTO3.COD\n");
+  std::size_t got = 0;
+  int error = file_read(image.file, image.bytes, image.size, got);
+  if (got != image.size) {
+    report_error("Error reading KALTO3.COD\n", error);
     return LoadResult::kShortRead;
   }
+  for (std::size_t i = 0; i < image.size; ++i) image.read_bytes[i] = image.bytes[i];
+  image.read_size = image.size;
+  image.read_held = true;
 
   if (image.size <= kVersionHighAt || image.bytes[kVersionHighAt] != kVersionByte) {
-    report_plain("KALTO3.COD must be Version 3.01.xx");
+    report_error("KALTO3.COD must be Version 3.01.xx", 0);
     return LoadResult::kWrongVersion;
   }
 
   if (!table_inside(image, kGraphicsOffsetAt, kGraphicsItems)) {
-    report_plain("KALTO3.COD is damaged: its screen graphics table lies outside the file");
+    report_error("KALTO3.COD is damaged: its screen graphics table lies outside the file", 0);
     return LoadResult::kTableOutside;
   }
   if (!table_inside(image, kPrinterOffsetAt, kPrinterEntries)) {
-    report_plain("KALTO3.COD is damaged: its printer character map lies outside the file");
+    report_error("KALTO3.COD is damaged: its printer character map lies outside the file", 0);
     return LoadResult::kTableOutside;
   }
   return LoadResult::kLoaded;
+}
+
+void free_driver_image(DriverImage& image) {
+  file_release(image.file);
+  file_free_image_buffer(image.bytes);
+  file_free_copy_buffer(image.read_bytes);
+  image.bytes = nullptr;
+  image.read_bytes = nullptr;
+  image.size = 0;
+  image.read_size = 0;
+  image.read_held = false;
 }
 
 DriverText driver_text(const DriverImage& image) {
@@ -109,17 +126,3 @@ void set_printer_entry(DriverImage& image, int entry, std::uint8_t code) {
   set_table_byte(image, kPrinterOffsetAt, kPrinterEntries, entry, code);
 }
 
-SaveResult save_driver_image(DriverImage& image) {
-  if (!file_is_open(image.file) && !file_reopen(image.file)) {
-    report_error("\nCan't reopen KALTO3.COD to save it");
-    return SaveResult::kReopenFailed;
-  }
-  // A failed fsync may have dropped the dirty pages, so every try writes
-  // the whole image again, and only a clean close counts as saved.
-  bool written = file_rewind(image.file) &&
-                 file_write(image.file, image.bytes, image.size) == image.size &&
-                 file_sync(image.file);
-  if (!written) report_error("\n");
-  if (!file_close(image.file)) return SaveResult::kCloseFailed;
-  return written ? SaveResult::kSaved : SaveResult::kWriteFailed;
-}

@@ -22,6 +22,15 @@ struct DriverImage {
   ImageByte* bytes = nullptr;
   std::uint16_t size = 0;
   DriverFile file;
+  // The file as kaltomod last read it, to tell before each write whether
+  // another program changed it and to put it back after a failed one.
+  FileIdentity identity;
+  std::uint8_t* read_bytes = nullptr;
+  std::uint32_t read_size = 0;
+  bool read_held = false;  // read_bytes holds all read_size bytes
+  // Bytes before this, and the length, may differ from what was read: a
+  // failed save's writes not undone. 0: the file holds exactly what was read.
+  std::uint32_t unsure_end = 0;
 };
 
 enum class LoadResult {
@@ -32,6 +41,7 @@ enum class LoadResult {
   kWrongVersion,
   kTooLarge,
   kTableOutside,
+  kLocked,       // another kaltomod session has the file
 };
 
 LoadResult load_driver_image(DriverImage& image, const char* typed_path, const char* shown_path);
@@ -51,13 +61,25 @@ void set_graphics_code(DriverImage& image, int item, std::uint8_t code);
 std::uint8_t printer_entry(const DriverImage& image, int entry);
 void set_printer_entry(DriverImage& image, int entry, std::uint8_t code);
 
+// Gives up the file, its lock and the buffers.
+void free_driver_image(DriverImage& image);
+
 enum class SaveResult {
-  kSaved,        // written, flushed to disk and closed
-  kWriteFailed,  // reported here; the file was closed after it
-  kCloseFailed,  // errno holds the close's error for the caller's report
-  kReopenFailed, // reported here
+  kSaved,         // written, flushed to disk and closed
+  kChanged,       // another program changed the file since it was read: nothing written
+  kGone,          // no file at the path any more: nothing written
+  kWriteFailed,   // a write, sync or read failed; what was written is undone where it can be
+  kCloseFailed,   // all written, but the close failed
+  kReopenFailed,  // the file, closed by the last save, could not be opened again
 };
 
-// Writes the whole image over the file from its first byte. After a failed
-// save, the next one starts again, reopening the file when it was closed.
+// Writes the whole image over the file from its first byte, after making
+// sure that the file is still the one read and holds what was read. Every
+// outcome but kSaved is reported here, on standard error, and leaves the
+// session able to try again: after kChanged the file as it is now counts as
+// read, so the next save writes over it.
 SaveResult save_driver_image(DriverImage& image);
+
+// Whether the file holds exactly what was last read: nothing written, or a
+// failed save undone.
+bool driver_file_as_read(const DriverImage& image);

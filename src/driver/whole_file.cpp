@@ -1,22 +1,18 @@
 #include "driver/whole_file.h"
 
-#include <cerrno>
-
 #include "driver/driver_file.h"
 
-WholeFile file_read_whole(const char* path, std::uint8_t* data, std::size_t cap, std::size_t& n) {
+WholeFile file_read_whole(const char* path, std::uint8_t* data, std::size_t cap, std::size_t& n,
+                          int& error) {
   n = 0;
   DriverFile file;
-  if (!file_open_read(file, path)) return WholeFile::kCannotOpen;
-  n = file_read_data(file, data, cap);
+  if ((error = file_open_read(file, path)) != 0) return WholeFile::kCannotOpen;
+  error = file_read_data(file, data, cap, n);
   // One byte beyond cap tells a file that does not fit.
   std::uint8_t extra = 0;
-  WholeFile result = errno != 0                    ? WholeFile::kReadFailed
-                     : file_read_data(file, &extra, 1) ? WholeFile::kTooLarge
-                     : errno != 0                 ? WholeFile::kReadFailed
-                                                  : WholeFile::kRead;
-  int error = errno;
+  std::size_t more = 0;
+  if (error == 0) error = file_read_data(file, &extra, 1, more);
   (void)file_close(file);  // opened for reading only: nothing to lose
-  errno = result == WholeFile::kReadFailed ? error : 0;
-  return result;
+  if (error != 0) return WholeFile::kReadFailed;
+  return more > 0 ? WholeFile::kTooLarge : WholeFile::kRead;
 }

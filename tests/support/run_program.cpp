@@ -29,7 +29,11 @@ bool testing_windows_build() { return target_is("windows"); }
 
 bool testing_dos_build() { return target_is("dos"); }
 
-RunResult run_kaltomod(const RunOptions& options) {
+namespace {
+
+// Starts kaltomod (under its wrapper) on three pipes; in, out and err are
+// the test's ends of them.
+pid_t spawn(const RunOptions& options, int& in_end, int& out_end, int& err_end) {
   int in[2], out[2], err[2];
   if (pipe(in) || pipe(out) || pipe(err)) throw std::runtime_error("pipe");
   std::vector<std::string> argv = options.wrapper;
@@ -53,6 +57,17 @@ RunResult run_kaltomod(const RunOptions& options) {
   close(out[1]);
   close(err[1]);
   signal(SIGPIPE, SIG_IGN);
+  in_end = in[1];
+  out_end = out[0];
+  err_end = err[0];
+  return pid;
+}
+
+}  // namespace
+
+RunResult run_kaltomod(const RunOptions& options) {
+  int in[2], out[2], err[2];
+  pid_t pid = spawn(options, in[1], out[0], err[0]);
   fcntl(in[1], F_SETFL, O_NONBLOCK);
 
   RunResult result;
@@ -118,4 +133,80 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ignored;
   std::filesystem::remove_all(path, ignored);
+}
+
+void live_start(LiveRun& run, const RunOptions& options) {
+  run.pid = spawn(options, run.in, run.out, run.err);
+  live_send(run, options.input);
+}
+
+void live_send(LiveRun& run, const std::string& keys) {
+  for (std::size_t sent = 0; sent < keys.size() && run.in >= 0;) {
+    ssize_t w = write(run.in, keys.data() + sent, keys.size() - sent);
+    if (w <= 0) break;
+    sent += static_cast<std::size_t>(w);
+  }
+}
+
+namespace {
+
+// Reads what has arrived, waiting up to ms; false once both outputs ended.
+bool live_read(LiveRun& run, int ms) {
+  pollfd fds[2];
+  int n = 0;
+  if (run.out >= 0) fds[n++] = {run.out, POLLIN, 0};
+  if (run.err >= 0) fds[n++] = {run.err, POLLIN, 0};
+  if (n == 0) return false;
+  if (poll(fds, n, ms) <= 0) return true;
+  for (int i = 0; i < n; ++i) {
+    if (!fds[i].revents) continue;
+    char buf[65536];
+    ssize_t r = read(fds[i].fd, buf, sizeof buf);
+    bool is_out = fds[i].fd == run.out;
+    if (r <= 0) {
+      close(fds[i].fd);
+      (is_out ? run.out : run.err) = -1;
+    } else {
+      (is_out ? run.result.out : run.result.err).append(buf, static_cast<std::size_t>(r));
+    }
+  }
+  return true;
+}
+
+bool live_wait(LiveRun& run, const std::string& text, bool err) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::string& seen = err ? run.result.err : run.result.out;
+    if (seen.find(text) != std::string::npos) return true;
+    if (!live_read(run, 50)) return seen.find(text) != std::string::npos;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool live_wait_out(LiveRun& run, const std::string& text) { return live_wait(run, text, false); }
+bool live_wait_err(LiveRun& run, const std::string& text) { return live_wait(run, text, true); }
+
+const RunResult& live_finish(LiveRun& run) {
+  if (run.in >= 0) close(run.in);
+  run.in = -1;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (live_read(run, 50))
+    if (std::chrono::steady_clock::now() > deadline) kill(run.pid, SIGKILL);
+  int wstatus = 0;
+  if (run.pid > 0) waitpid(run.pid, &wstatus, 0);
+  run.pid = -1;
+  if (WIFEXITED(wstatus)) run.result.status = WEXITSTATUS(wstatus);
+  if (WIFSIGNALED(wstatus)) run.result.signal = WTERMSIG(wstatus);
+  return run.result;
+}
+
+LiveRun::~LiveRun() {
+  if (pid > 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  for (int fd : {in, out, err})
+    if (fd >= 0) close(fd);
 }

@@ -32,6 +32,26 @@ bool testing_windows_build();
 bool testing_dos_build();
 RunResult run_kaltomod(const RunOptions& options);
 
+// A run fed step by step, for tests that act between its keys: start it,
+// wait for what it prints, change the world, send the next keys.
+struct LiveRun {
+  LiveRun() = default;
+  ~LiveRun();  // kills it if it still runs
+  LiveRun(const LiveRun&) = delete;
+  LiveRun& operator=(const LiveRun&) = delete;
+  int pid = -1;
+  int in = -1, out = -1, err = -1;
+  RunResult result;  // out and err so far; status once finished
+};
+// options.input is sent at once; options.timeout_seconds bounds each wait.
+void live_start(LiveRun& run, const RunOptions& options);
+void live_send(LiveRun& run, const std::string& keys);
+// Waits until standard output (or error) holds text; false after 20 s.
+bool live_wait_out(LiveRun& run, const std::string& text);
+bool live_wait_err(LiveRun& run, const std::string& text);
+// Ends the input, reads everything left and waits for the end.
+const RunResult& live_finish(LiveRun& run);
+
 // A directory that is removed with everything in it when it goes; named
 // in 8.3 form for the DOS build.
 struct TempDir {

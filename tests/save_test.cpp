@@ -1,0 +1,162 @@
+// Torn saves: faults on the in-memory driver file, and another program's
+// changes to it, met by W at the real main menu. Each case checks the file's
+// bytes afterwards, everything said on standard error and the exit status.
+// The same cases run natively and, for the Windows build, under Wine.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/main_menu.h"
+#include "console/console.h"
+#include "console/terminal_memory.h"
+#include "driver/driver_image.h"
+#include "driver/file_memory.h"
+#include "sample_edit.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const Bytes kOriginal = make_sample_driver(SampleDriver{});
+const Bytes kEdited = sample_driver_edited();
+// The image's first bytes up to past the first edited one (0x13C) and
+// before the second (0x17B): a write cut there leaves neither file.
+constexpr std::size_t kCut = 0x150;
+
+Bytes torn() {
+  Bytes bytes = kOriginal;
+  for (std::size_t i = 0; i < kCut; ++i) bytes[i] = kEdited[i];
+  return bytes;
+}
+
+// What another program leaves at the path.
+Bytes other_file() {
+  Bytes bytes(1038, 0x5A);
+  bytes[0] = 0x01;
+  return bytes;
+}
+void change_in_place() { memory_file_change(other_file()); }
+void replace_by_rename() { memory_file_replace(other_file()); }
+void remove_file() { memory_file_remove(); }
+
+std::string text(int error) { return std::string(": ") + std::strerror(error) + "\n"; }
+
+const std::string kAsRead = "KALTO3.COD still holds what kaltomod read\n";
+const std::string kPutBack = "KALTO3.COD was put back as kaltomod read it\n";
+const std::string kNotPutBack =
+    "KALTO3.COD could not be put back as kaltomod read it and may hold part of the changes";
+const std::string kQuitTorn =
+    "KALTO3.COD may hold part of the changes: the last W did not complete\n";
+const std::string kChanged =
+    "\nKALTO3.COD was changed by another program since kaltomod read it: nothing was written\n"
+    "W again writes over those changes; Q quits without saving\n";
+std::string write_failed(int error) { return "\n" + text(error); }
+std::string close_failed(int error) { return "Can't close output file\n." + text(error); }
+
+struct Before {
+  FileCall call;
+  unsigned nth;
+  void (*action)();
+};
+
+struct TornCase {
+  const char* name;
+  std::vector<FileFault> faults;
+  std::vector<Before> others;  // what another program does, and when
+  std::string keys;            // at the menu, after the edit
+  Bytes file;                  // at the path afterwards
+  std::string errors;
+  int status;
+};
+
+void PrintTo(const TornCase& c, std::ostream* os) { *os << c.name; }
+
+class TornSaves : public ::testing::TestWithParam<TornCase> {};
+
+TEST_P(TornSaves, LeaveTheFileOldOrNewOrSaySo) {
+  const TornCase& c = GetParam();
+  memory_terminal_reset("");
+  memory_file_reset(kOriginal.data(), kOriginal.size());
+  DriverImage image;
+  ASSERT_EQ(load_driver_image(image, "KALTO3.COD", "KALTO3.COD"), LoadResult::kLoaded);
+  for (const FileFault& f : c.faults) memory_file_add_fault(f);
+  for (const Before& b : c.others) memory_file_before(b.call, b.nth, b.action);
+
+  memory_terminal_reset(std::string(kSampleEditKeys) + c.keys);
+  int status = main_menu(image);
+  flush_output();
+  EXPECT_EQ(memory_file_contents(), c.file);
+  EXPECT_EQ(memory_terminal_errors(), c.errors);
+  EXPECT_EQ(status, c.status);
+  EXPECT_EQ(memory_terminal_consumed(), std::strlen(kSampleEditKeys) + c.keys.size());
+  // The keys after the edit are all read at the menu's one prompt.
+  EXPECT_TRUE(memory_terminal_output().ends_with("Enter selection: " + c.keys +
+                                                 (c.keys.back() == 'Q' ? "\n\n" : "")));
+  free_driver_image(image);
+}
+
+const FileFault kWriteCut{FileCall::kWrite, 1, ENOSPC, kCut};
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, TornSaves,
+    ::testing::Values(
+        TornCase{"WriteCutThenQuit", {kWriteCut}, {}, "WQ", kOriginal,
+                 write_failed(ENOSPC) + kPutBack, 0},
+        TornCase{"WriteCutThenSave", {kWriteCut}, {}, "WW", kEdited,
+                 write_failed(ENOSPC) + kPutBack, 0},
+        TornCase{"WriteFailsAtOnce", {{FileCall::kWrite, 1, ENOSPC, 0}}, {}, "WQ", kOriginal,
+                 write_failed(ENOSPC) + kAsRead, 0},
+        TornCase{"SyncFails", {{FileCall::kSync, 1, EIO}}, {}, "WQ", kOriginal,
+                 write_failed(EIO) + kPutBack, 0},
+        TornCase{"SyncFailsThenSave", {{FileCall::kSync, 1, EIO}}, {}, "WW", kEdited,
+                 write_failed(EIO) + kPutBack, 0},
+        TornCase{"UndoWriteFailsToo", {kWriteCut, {FileCall::kWrite, 2, EIO, 0}}, {}, "WQ", torn(),
+                 write_failed(ENOSPC) + kNotPutBack + text(EIO) + kQuitTorn, 1},
+        TornCase{"UndoWriteFailsThenSave", {kWriteCut, {FileCall::kWrite, 2, EIO, 0}}, {}, "WW",
+                 kEdited, write_failed(ENOSPC) + kNotPutBack + text(EIO), 0},
+        TornCase{"UndoSyncFails", {kWriteCut, {FileCall::kSync, 1, EIO}}, {}, "WQ", kOriginal,
+                 write_failed(ENOSPC) + kNotPutBack + text(EIO) + kQuitTorn, 1},
+        TornCase{"CloseFailsThenQuit", {{FileCall::kClose, 1, EIO}}, {}, "WQ", kEdited,
+                 close_failed(EIO) + kQuitTorn, 1},
+        TornCase{"CloseFailsThenSave", {{FileCall::kClose, 1, EIO}}, {}, "WW", kEdited,
+                 close_failed(EIO), 0},
+        TornCase{"CloseFailsAfterTheUndo", {kWriteCut, {FileCall::kClose, 1, EIO}}, {}, "WQ",
+                 kOriginal, write_failed(ENOSPC) + close_failed(EIO) + kNotPutBack + "\n" + kQuitTorn,
+                 1},
+        TornCase{"ReopenFailsAfterTheUndo", {kWriteCut, {FileCall::kReopen, 1, ENOENT}}, {}, "WWQ",
+                 kOriginal,
+                 write_failed(ENOSPC) + kPutBack + "\nCan't reopen KALTO3.COD to save it" +
+                     text(ENOENT),
+                 0},
+        TornCase{"ReadBackFails", {{FileCall::kRead, 2, EIO}}, {}, "WQ", kOriginal,
+                 write_failed(EIO) + kAsRead, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    OtherPrograms, TornSaves,
+    ::testing::Values(
+        TornCase{"ChangedInPlaceThenQuit", {}, {{FileCall::kPathIdentity, 1, change_in_place}}, "WQ",
+                 other_file(), kChanged, 0},
+        TornCase{"ChangedInPlaceThenSave", {}, {{FileCall::kPathIdentity, 1, change_in_place}},
+                 "WW", kEdited, kChanged, 0},
+        TornCase{"ReplacedThenSave", {}, {{FileCall::kPathIdentity, 1, replace_by_rename}}, "WW",
+                 kEdited, kChanged, 0},
+        TornCase{"RemovedThenQuit", {}, {{FileCall::kPathIdentity, 1, remove_file}}, "WQ", {},
+                 "\nCan't find KALTO3.COD to save it" + text(ENOENT), 0},
+        // The reopen after a failed close meets another file.
+        TornCase{"ReplacedAfterAFailedClose", {{FileCall::kClose, 1, EIO}},
+                 {{FileCall::kReopen, 1, replace_by_rename}}, "WWQ", other_file(),
+                 close_failed(EIO) + kChanged, 0},
+        TornCase{"ReplacedAfterAFailedCloseThenSave", {{FileCall::kClose, 1, EIO}},
+                 {{FileCall::kReopen, 1, replace_by_rename}}, "WWW", kEdited,
+                 close_failed(EIO) + kChanged, 0},
+        // Writing over the longer file fails at cutting it to the image's size.
+        TornCase{"CutFailsOverTheOtherFile", {{FileCall::kSetLength, 1, EIO}},
+                 {{FileCall::kPathIdentity, 1, change_in_place}}, "WWQ", other_file(),
+                 kChanged + write_failed(EIO) + kPutBack, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
