@@ -9,21 +9,6 @@
 
 namespace {
 
-// The driver text comes from the file: control bytes other than tab and line
-// ends are shown in caret form so the file cannot drive the terminal.
-void show_driver_text(const DriverImage& image) {
-  DriverText text = driver_text(image);
-  for (std::size_t i = 0; i < text.length; ++i) {
-    unsigned char c = text.bytes[i];
-    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
-      put_char('^');
-      put_char(c + 0x40);
-    } else {
-      put_char(c);
-    }
-  }
-}
-
 constexpr const char* kUsage =
     "Usage: kaltomod [DIRECTORY]\n"
     "Changes the printer character set and the screen block graphics codes in\n"
@@ -49,7 +34,7 @@ int run_kaltomod(int argc, char** argv) {
     print("kaltomod 3.1\n");
     return 0;
   }
-  terminal_start();
+  console_start();
   DriverPath path = build_driver_path(argc > 1 ? argv[1] : nullptr);
 
   print("\n\n\n\n\n\n\n\n");
@@ -70,7 +55,10 @@ int run_kaltomod(int argc, char** argv) {
       return 1;
   }
 
-  print("Modifying %s:\n\n", path.shown.c_str());
-  show_driver_text(image);
+  print("Modifying ");
+  put_outside_text(path.shown.c_str());
+  print(":\n\n");
+  DriverText text = driver_text(image);
+  put_dos_text(text.bytes, text.length);
   return main_menu(image);
 }

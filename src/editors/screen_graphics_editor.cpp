@@ -7,18 +7,24 @@
 
 namespace {
 
-// Each item's line, with "%2X" for its current code.
-const char* const kItemLines[kGraphicsItems] = {
-    " 0   %2X  Bottom Left Elbow (3:00 clock face)    These are used to draw\n",
-    " 1   %2X  Bottom Right Elbow (9:00 clock face)   lines and corners in\n",
-    " 2   %2X  Top Left Elbow (3:30 clock face)       various KALTO III\n",
-    " 3   %2X  Top Right Elbow (9:30 clock face)      displays, such as the\n",
-    " 4   %2X  Horizontal segment                     box around HELP text.\n",
-    " 5   %2X  Vertical segment\n\n",
-    " 6   %2X  Top brace (3:30 clock face)            These fonts are paired to\n",
-    " 7   %2X  Bottom brace (3:00 clock face)         link spouses in lists.\n\n",
-    " 8   %2X  Bullet symbol                          Used in menus and lists\n\n",
-    " 9   %2X  Panel separator                        Used in designation line\n\n",
+// Each item's line after its number and code; the groups of items end in
+// an empty line.
+struct ItemLine {
+  const char* text;
+  bool group_ends;
+};
+
+const ItemLine kItemLines[kGraphicsItems] = {
+    {"Bottom Left Elbow (3:00 clock face)    These are used to draw", false},
+    {"Bottom Right Elbow (9:00 clock face)   lines and corners in", false},
+    {"Top Left Elbow (3:30 clock face)       various KALTO III", false},
+    {"Top Right Elbow (9:30 clock face)      displays, such as the", false},
+    {"Horizontal segment                     box around HELP text.", false},
+    {"Vertical segment", true},
+    {"Top brace (3:30 clock face)            These fonts are paired to", false},
+    {"Bottom brace (3:00 clock face)         link spouses in lists.", true},
+    {"Bullet symbol                          Used in menus and lists", true},
+    {"Panel separator                        Used in designation line", true},
 };
 
 void show_items(const DriverImage& image) {
@@ -27,12 +33,9 @@ void show_items(const DriverImage& image) {
   print("you are using a non-IBM or non-Zenith compatible terminal, you may\n");
   print("want to modify these to make the best use of terminal features.\n\n");
   print("ITEM HEX           DESCRIPTION                   USAGE\n\n");
-  for (int item = 0; item < kGraphicsItems; ++item) {
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    print(kItemLines[item], static_cast<unsigned>(graphics_code(image, item)));
-#pragma GCC diagnostic pop
-  }
+  for (int item = 0; item < kGraphicsItems; ++item)
+    print(" %d   %2X  %s\n%s", item, static_cast<unsigned>(graphics_code(image, item)),
+          kItemLines[item].text, kItemLines[item].group_ends ? "\n" : "");
 }
 
 // The item typed, 0..9, or -1 for Q, q or the end of input.
