@@ -3,6 +3,7 @@
 // each with a deadline; nothing depends on how long a step takes.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -358,5 +359,80 @@ INSTANTIATE_TEST_SUITE_P(Terminal, CtrlZ,
                                            StopCase{"AtKeyTwice", Await::kKey, 2},
                                            StopCase{"AtLine", Await::kLine, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct HostileCase {
+  const char* name;
+  const char* locale;
+  bool utf8;
+  std::string shown_text;  // how the driver's letters and line drawing show
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+
+class HostileText : public ::testing::TestWithParam<HostileCase> {};
+
+// What a user cannot see: ESC, a C1 control (raw, or as a UTF-8 character)
+// or a CR that a line end does not follow. Empty when there is none.
+std::string hidden_controls(const std::string& out, bool utf8) {
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(out[i]);
+    if (c == 0x1B) return "ESC at " + std::to_string(i);
+    if (c == '\r') {
+      std::size_t next = out.find_first_not_of('\r', i);
+      if (next == std::string::npos || out[next] != '\n') return "a lone CR at " + std::to_string(i);
+    }
+    if (!utf8 && c >= 0x80 && c <= 0x9F) return "a C1 byte at " + std::to_string(i);
+    if (utf8 && c >= 0x80) {
+      std::size_t need = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 ? 1 : 0;
+      if (need == 0 || i + need >= out.size()) return "a byte of no character at " + std::to_string(i);
+      if (c == 0xC2 && static_cast<unsigned char>(out[i + 1]) < 0xA0)
+        return "a C1 character at " + std::to_string(i);
+      for (std::size_t k = 1; k <= need; ++k)
+        if ((static_cast<unsigned char>(out[i + k]) & 0xC0) != 0x80)
+          return "a broken character at " + std::to_string(i);
+      i += need;
+    }
+  }
+  return "";
+}
+
+// A directory name and a driver text that try to drive the terminal: title,
+// CSI and OSC in 7 and 8 bits, a line overprinted by a lone CR, DEL.
+TEST_P(HostileText, ReachesTheTerminalOnlyAsText) {
+  if (testing_windows_build()) GTEST_SKIP() << "pseudo-terminals are the POSIX build's";
+  const HostileCase& c = GetParam();
+  TempDir root;
+  std::string dir = root.path + "/d\x1b]2;owned\x07\x9b" "31m\x9d" "0;t\x07x\r\x7f";
+  ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+  SampleDriver driver;
+  driver.text = "\x1b[2J\x9b" "31m\x9d" "0;t\x07 real\rfake\r\nnext\x7f \xc9\xcd\xbb K\x84se";
+  ASSERT_TRUE(write_file(dir + "/KALTO3.COD", make_sample_driver(driver)));
+  PtyRun run;
+  std::string why;
+  ASSERT_TRUE(pty_start(run, {dir}, "", pty_default_settings(), &why,
+                        {std::string("LC_ALL=") + c.locale}))
+      << why;
+  ASSERT_TRUE(pty_expect(run, kMenuPrompt)) << run.output;
+  pty_send(run, "q");
+  ASSERT_TRUE(pty_wait_end(run)) << run.output;
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(hidden_controls(run.output, c.utf8), "") << run.output;
+  EXPECT_NE(run.output.find(c.shown_text), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(" real^Mfake\r\r\nnext^? "), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("/D^[]2;OWNED^GM-^[31MM-^]0;T^GX^M^?\\KALTO3.COD:"),
+            std::string::npos)
+      << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, HostileText,
+    ::testing::Values(
+        HostileCase{"Utf8Locale", "C.UTF-8", true,
+                    "^[[2J\xc2\xa2" "31m\xc2\xa5" "0;t^G real"},
+        HostileCase{"Utf8LocaleLineDrawing", "C.UTF-8", true,
+                    "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97 K\xc3\xa4se"},
+        HostileCase{"CLocale", "C", false, "^[[2JM-^[31mM-^]0;t^G real"},
+        HostileCase{"CLocaleLineDrawing", "C", false, "\xc9\xcd\xbb KM-^Dse"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

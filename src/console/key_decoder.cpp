@@ -16,6 +16,17 @@ int next_byte(int timeout_ms) {
   return terminal_read_byte(timeout_ms);
 }
 
+bool resume_pending = false;  // a continue that came inside a key: told after it
+
+// A byte within a key: a stop and continue there does not cut the key.
+int next_inner_byte(int timeout_ms) {
+  for (;;) {
+    int b = next_byte(timeout_ms);
+    if (b != kInputResumed) return b;
+    resume_pending = true;
+  }
+}
+
 // Keeps b for the next key, unless it is the silence that ended this one.
 void give_back(int b) {
   if (b != kInputTimedOut) pushed = b;
@@ -50,7 +61,7 @@ int read_utf8_rest(Key& key, int lead, int wait_ms) {
     return kBadKey;
   }
   for (int i = 0; i < need; ++i) {
-    int b = next_byte(wait_ms);
+    int b = next_inner_byte(wait_ms);
     if (b < low || b > high) {
       give_back(b);
       return kBadKey;
@@ -67,7 +78,7 @@ int read_utf8_rest(Key& key, int lead, int wait_ms) {
 // link may take. A lone ESC is a key of its own.
 int read_sequence_rest(Key& key, bool utf8) {
   int wait = terminal_escape_wait_ms();
-  int b = next_byte(wait);
+  int b = next_inner_byte(wait);
   if (b < 0 || b == 0x1B) {  // ESC ESC: the first stood alone
     give_back(b);
     return 0x1B;
@@ -76,7 +87,7 @@ int read_sequence_rest(Key& key, bool utf8) {
   if (b == '[') {
     // CSI: parameter and intermediate bytes up to a final byte 40..7E.
     while (key.length < kKeyBytesMax) {
-      int c = next_byte(wait);
+      int c = next_inner_byte(wait);
       if (c < 0x20 || c > 0x7E) {  // silence, the end, or a byte of no sequence
         give_back(c);
         break;
@@ -85,7 +96,7 @@ int read_sequence_rest(Key& key, bool utf8) {
       if (c >= 0x40) break;
     }
   } else if (b == 'O') {
-    int c = next_byte(wait);  // SS3: one final byte
+    int c = next_inner_byte(wait);  // SS3: one final byte
     if (c >= 0x20 && c <= 0x7E) add(key, c);
     else give_back(c);
   } else if (utf8 && b >= 0x80) {
@@ -96,11 +107,15 @@ int read_sequence_rest(Key& key, bool utf8) {
 
 }  // namespace
 
-void reset_key_decoder() { pushed = kNothing; }
+void reset_key_decoder() {
+  pushed = kNothing;
+  resume_pending = false;
+}
 
 void read_decoded_key(Key& key) {
   key.length = 0;
-  int b = next_byte(-1);
+  int b = resume_pending ? kInputResumed : next_byte(-1);
+  resume_pending = false;
   if (b == kInputResumed) {
     key.code = kResumedKey;
     return;
