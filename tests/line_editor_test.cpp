@@ -123,6 +123,8 @@ TEST(LineEditor, EditsTheLineAndShowsIt) {
        LineEnd::kEntered, "1234567\n", "1234567\n"},
       {"a continue shows the prompt and the line again", {"5C\n", {{1, kInputResumed}}},
        LineEnd::kEntered, "5C\n", "5\r> 5C\n"},
+      {"the same in a single-byte character set", {"\xe9\xa9\x7f" "1\n", {{3, kInputResumed}}, false},
+       LineEnd::kEntered, "\xe9" "1\n", "\xe9\xa9\b \b\r> \xe9" "1\n"},
   };
   for (const LineCase& c : cases) {
     start(c.typed);

@@ -32,10 +32,16 @@ int columns_of(const char* p, std::size_t n) {
   return columns > 0 ? columns : 1;
 }
 
+// Whether shown[at] continues a character (only UTF-8 has characters of
+// several bytes).
+bool continues(std::size_t at) {
+  return (static_cast<unsigned char>(shown[at]) & 0xC0) == 0x80 && terminal_locale_utf8();
+}
+
 // The byte count of the last character shown.
 std::size_t last_char_bytes() {
   std::size_t at = shown_len - 1;
-  while (at > 0 && (static_cast<unsigned char>(shown[at]) & 0xC0) == 0x80) --at;
+  while (at > 0 && continues(at)) --at;
   return shown_len - at;
 }
 
@@ -157,7 +163,7 @@ int output_column() {
   int column = 0;
   for (std::size_t at = 0; at < shown_len;) {
     std::size_t end = at + 1;
-    while (end < shown_len && (static_cast<unsigned char>(shown[end]) & 0xC0) == 0x80) ++end;
+    while (end < shown_len && continues(end)) ++end;
     column += columns_of(shown + at, end - at);
     at = end;
   }
