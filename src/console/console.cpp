@@ -79,6 +79,7 @@ void emit(const char* data, std::size_t n) {
 }  // namespace
 
 void console_start() { terminal_start(); }
+void console_stop() { terminal_stop(); }
 
 void flush_output() {
   if (pending.empty()) return;

@@ -6,8 +6,10 @@
 // Returned by the key reads once standard input has ended.
 constexpr int kEndOfInput = -1;
 
-// Sets the console up for the run (see terminal_start).
+// Sets the console up for the run, and puts it back as it was found (see
+// terminal_start, terminal_stop).
 void console_start();
+void console_stop();
 
 // printf-style text on standard output.
 void print(const char* format, ...) __attribute__((format(printf, 1, 2)));
