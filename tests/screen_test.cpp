@@ -216,6 +216,23 @@ TEST_F(ScreenTest, KeysTypedAheadCanBeErased) {
   EXPECT_EQ(file(), make_sample_driver(edited));
 }
 
+// A key of several bytes that leaves the font reference screen is taken
+// whole: nothing of it is left for the reply that follows.
+TEST_F(ScreenTest, ACharacterKeyLeavesNothingBehind) {
+  start_kaltomod();
+  if (HasFatalFailure()) return;
+  type({"a"}, kCodePrompt);
+  type({"?", "Enter"}, "Press any key to continue.");
+  tmux_text(tmux, "\xc3\xa9");
+  ASSERT_TRUE(tmux_wait_last_line(tmux, kCodePrompt)) << screen();
+  tmux_text(tmux, "5C 9B");
+  type({"Enter"}, kCodePrompt);
+  type({"Q", "Enter"}, kMenuPrompt);
+  tmux_keys(tmux, {"w"});
+  EXPECT_EQ(exit_status(), 0) << screen();
+  EXPECT_EQ(file(), sample_driver_edited());
+}
+
 struct SlowKey {
   const char* name;
   std::string rest;  // what follows the ESC, 120 ms later

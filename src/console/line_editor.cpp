@@ -59,6 +59,12 @@ LineEnd edit_line(char* buf, std::size_t cap, std::size_t& length) {
       } while (code == kEraseLine);
       continue;
     }
+    if (code == '\t') {
+      // A blank between tokens as a space is: shown in one column, so that
+      // it can be taken back.
+      code = ' ';
+      key.bytes[0] = ' ';
+    }
     int width = key_columns(code);
     // Room is kept for the "\n" that ends the line.
     if (width == 0 || used + width > room || chars == kMaxChars || length + key.length >= cap)

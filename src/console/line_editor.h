@@ -1,7 +1,7 @@
 // A reply line typed at a keyboard, echoed and edited by the program itself:
-// printable characters are inserted, Backspace (DEL or Ctrl-H) takes back
-// the last character, Ctrl-U the whole line, Enter (CR or LF) ends it;
-// escape sequences and other control keys change nothing.
+// printable characters are inserted (Tab as a space), Backspace (DEL or
+// Ctrl-H) takes back the last character, Ctrl-U the whole line, Enter (CR or
+// LF) ends it; escape sequences and other control keys change nothing.
 #pragma once
 
 #include <cstddef>
