@@ -123,6 +123,8 @@ TEST(LineEditor, EditsTheLineAndShowsIt) {
       {"the end of input", {"5C"}, LineEnd::kEnded, "5C", "5C"},
       {"the line stops at the screen's last column", {"123456789\n", {}, true, 10},
        LineEnd::kEntered, "1234567\n", "1234567\n"},
+      {"a prompt at the screen's edge still leaves room for a reply", {"123456789\n", {}, true, 4},
+       LineEnd::kEntered, "123456\n", "123456\n"},
       {"a continue shows the prompt and the line again", {"5C\n", {{1, kInputResumed}}},
        LineEnd::kEntered, "5C\n", "5\r> 5C\n"},
       {"the same in a single-byte character set", {"\xe9\xa9\x7f" "1\n", {{3, kInputResumed}}, false},

@@ -14,6 +14,10 @@ constexpr int kEraseLine = 0x15;  // Ctrl-U
 constexpr int kEndKey = 0x04;     // Ctrl-D
 constexpr int kSuspendKey = 0x1A;  // Ctrl-Z: reaches here only where it does not suspend
 
+// Room a reply has even where the prompt leaves less before the screen's
+// edge: a reply of five characters; erasures there may show less well.
+constexpr int kMinRoom = 6;
+
 // Each character's bytes and columns, to take it back whole.
 constexpr std::size_t kMaxChars = 512;
 unsigned char char_bytes[kMaxChars];
@@ -33,6 +37,7 @@ LineEnd edit_line(char* buf, std::size_t cap, std::size_t& length) {
   int used = 0;  // columns
   int columns = terminal_columns();
   int room = columns - 1 - output_column() % columns;
+  if (room < kMinRoom) room = kMinRoom;
   for (;;) {
     flush_output();
     Key key;
