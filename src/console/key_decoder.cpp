@@ -40,26 +40,12 @@ void add(Key& key, int b) {
 // character's code, or kBadKey (the bytes so far form the key; the one that
 // broke the character is kept for the next key).
 int read_utf8_rest(Key& key, int lead, int wait_ms) {
-  int need;
-  std::uint32_t code;
-  int low = 0x80;
-  int high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    need = 1;
-    code = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    need = 2;
-    code = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;   // no overlong forms
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    need = 3;
-    code = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return kBadKey;
-  }
+  Utf8Lead form = utf8_lead(static_cast<unsigned char>(lead));
+  if (form.need == 0) return kBadKey;
+  int need = form.need;
+  int low = form.low;
+  int high = form.high;
+  std::uint32_t code = static_cast<std::uint32_t>(lead) & (0x3Fu >> need);
   for (int i = 0; i < need; ++i) {
     int b = next_inner_byte(wait_ms);
     if (b < low || b > high) {
@@ -106,6 +92,17 @@ int read_sequence_rest(Key& key, bool utf8) {
 }
 
 }  // namespace
+
+Utf8Lead utf8_lead(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return {1, 0x80, 0xBF};
+  if (lead == 0xE0) return {2, 0xA0, 0xBF};
+  if (lead == 0xED) return {2, 0x80, 0x9F};
+  if (lead >= 0xE1 && lead <= 0xEF) return {2, 0x80, 0xBF};
+  if (lead == 0xF0) return {3, 0x90, 0xBF};
+  if (lead == 0xF4) return {3, 0x80, 0x8F};
+  if (lead >= 0xF1 && lead <= 0xF3) return {3, 0x80, 0xBF};
+  return {0, 0, 0};
+}
 
 void reset_key_decoder() {
   pushed = kNothing;

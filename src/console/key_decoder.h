@@ -35,5 +35,14 @@ int char_columns(std::uint32_t code_point);
 // be shown as itself.
 int key_columns(int code);
 
+// What a UTF-8 lead byte asks of the bytes after it: how many (0 when it is
+// no lead byte) and the range of the first (no overlong forms, surrogates or
+// code points above U+10FFFF).
+struct Utf8Lead {
+  int need;
+  unsigned char low, high;
+};
+Utf8Lead utf8_lead(unsigned char lead);
+
 // The UTF-8 bytes of a code point into out (room for 4); their count.
 std::size_t utf8_encode(std::uint32_t code_point, char* out);

@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "console/cp437.h"
+#include "console/key_decoder.h"
 #include "console/terminal.h"
 
 namespace {
@@ -41,20 +42,11 @@ bool put_if_control(const unsigned char* p, std::size_t i, std::size_t n) {
 // The length of the well-formed UTF-8 character at p (at most n bytes) that
 // is no C1 control, or 0.
 std::size_t utf8_char_length(const unsigned char* p, std::size_t n) {
-  unsigned char lead = p[0];
-  std::size_t need;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) need = 1;
-  else if (lead >= 0xE0 && lead <= 0xEF) need = 2;
-  else if (lead >= 0xF0 && lead <= 0xF4) need = 3;
-  else return 0;
-  if (lead == 0xC2) low = 0xA0;  // C2 80..9F are U+0080..U+009F, the C1 controls
-  if (lead == 0xE0) low = 0xA0;
-  if (lead == 0xED) high = 0x9F;
-  if (lead == 0xF0) low = 0x90;
-  if (lead == 0xF4) high = 0x8F;
-  if (n <= need) return 0;
+  Utf8Lead form = utf8_lead(p[0]);
+  std::size_t need = static_cast<std::size_t>(form.need);
+  if (need == 0 || n <= need) return 0;
+  unsigned char low = p[0] == 0xC2 ? 0xA0 : form.low;  // C2 80..9F: U+0080..U+009F, C1
+  unsigned char high = form.high;
   for (std::size_t i = 1; i <= need; ++i) {
     if (p[i] < low || p[i] > high) return 0;
     low = 0x80;
