@@ -14,8 +14,11 @@ command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/kaltomod-console-XXXXXX")
 sock=kaltomod-console-$$
 tm() { tmux -L "$sock" -f /dev/null "$@"; }
+socket_path=
 cleanup() {
   tm kill-server 2>/dev/null || true
+  # tmux leaves its socket behind.
+  [ -z "$socket_path" ] || rm -f "$socket_path"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -49,6 +52,7 @@ count() { screen | grep -c -x -F "$1" || true; }
 
 item_prompt='Enter item number to change or "Q" to quit:'
 tm new-session -d -s smoke -x 100 -y 50 "cd '$work' && '$kaltomod'; echo \$? > '$work/status'"
+socket_path=$(tm display -p '#{socket_path}')
 
 wait_for "Enter selection:"
 # A tab echoed as itself would move the B that follows.

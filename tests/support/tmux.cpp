@@ -58,7 +58,9 @@ std::vector<std::string> lines_of(const std::string& text) {
 }  // namespace
 
 Tmux::~Tmux() {
-  if (started) run_tool(tmux_args(*this, {"kill-server"}));
+  if (!started) return;
+  run_tool(tmux_args(*this, {"kill-server"}));
+  if (!socket_path.empty()) unlink(socket_path.c_str());
 }
 
 bool tmux_available(std::string* why) {
@@ -79,6 +81,8 @@ bool tmux_start(Tmux& tmux, const std::string& name, const std::vector<std::stri
   int status = -1;
   run_tool(tmux_args(tmux, args), &status);
   tmux.started = true;
+  tmux.socket_path = run_tool(tmux_args(tmux, {"display", "-p", "#{socket_path}"}));
+  while (!tmux.socket_path.empty() && tmux.socket_path.back() == '\n') tmux.socket_path.pop_back();
   if (status != 0 && why) *why = "tmux new-session failed";
   return status == 0;
 }

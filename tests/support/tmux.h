@@ -15,6 +15,7 @@ struct Tmux {
   Tmux& operator=(const Tmux&) = delete;
 
   std::string socket;
+  std::string socket_path;  // removed with the server: tmux leaves it behind
   bool started = false;
 };
 
