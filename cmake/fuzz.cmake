@@ -3,7 +3,7 @@
 # only) builds the targets themselves for libFuzzer, with ASan and UBSan.
 option(KALTOMOD_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 
-set(fuzz_targets load session table_text)
+set(fuzz_targets load session table_text keys)
 # The session target checks each table write as it happens: the editors'
 # calls of the two writers reach it first.
 set(fuzz_wrapped_writes

@@ -1,5 +1,5 @@
 // Writes the seed corpora of the fuzz targets, all from synthetic drivers:
-//   make_fuzz_corpus DIR   (DIR/load/ and DIR/session/, normally fuzz/corpus)
+//   make_fuzz_corpus DIR   (DIR/load/, DIR/session/ and DIR/keys/, normally fuzz/corpus)
 // Regression cases found by fuzzing are kept beside them by hand.
 #include <algorithm>
 #include <cstddef>
@@ -136,6 +136,32 @@ void session_seeds() {
   put("read-back-fails", session(0x0F, small, "A5C\n9B\nQ\nWWQ"));
 }
 
+// A keys input: the flags (bit 0 UTF-8, bit 1 lines, then the width), the
+// events (offset, what: 1 a stop and continue, 0 a pause) and the typing.
+Bytes keys(bool utf8, bool lines, int columns, const Bytes& events, const std::string& typing) {
+  Bytes b{static_cast<std::uint8_t>((utf8 ? 1 : 0) | (lines ? 2 : 0) | ((columns - 10) << 2)),
+          static_cast<std::uint8_t>(events.size() / 2)};
+  b.insert(b.end(), events.begin(), events.end());
+  b.insert(b.end(), typing.begin(), typing.end());
+  return b;
+}
+
+void keys_seeds() {
+  put("menu-keys", keys(true, false, 73, {}, "ax\t\r\n\b\x07\xc3\xa9\xe4\xb8\xad\xff q"));
+  put("menu-sequences", keys(true, false, 73, {4, 0, 9, 1},
+                             "\x1b[A\x1bOP\x1b[15~\x1b[1;5B\x1bx\x1b\x1b\x1b"));
+  put("menu-single-byte", keys(false, false, 73, {}, "\xe9\x9b\xa0\x1bOQ"));
+  put("line-edits", keys(true, true, 73, {3, 1},
+                         "5D\x7f" "C 9B\r4\xc3\xa9\x7f" "1\n\x15\x04" "12\x15" "3\r"));
+  put("line-sequences", keys(true, true, 73, {2, 0}, "5\x1b[D\x1b\x1bOQC\n\xe4\xb8\xad\x08\r"));
+  put("line-narrow", keys(true, true, 10, {}, "123456789\xe4\xb8\xad\n\x04"));
+  put("line-single-byte", keys(false, true, 40, {}, "\xe9\x9b\t5\x01\n"));
+  put("line-ends", keys(true, true, 73, {}, "5C"));
+  // Found by fuzzing: the redraw after a continue took a single-byte
+  // character set's letters for parts of UTF-8 characters.
+  put("line-redraw-single-byte", keys(false, true, 46, {4, 1}, "\xc3\xff\xa9\x7f" "1\n"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,5 +176,8 @@ int main(int argc, char** argv) {
   dir = root + "/session";
   std::filesystem::create_directories(dir);
   session_seeds();
+  dir = root + "/keys";
+  std::filesystem::create_directories(dir);
+  keys_seeds();
   return ok ? 0 : 1;
 }

@@ -33,6 +33,7 @@
 
 #include "app/main_menu.h"
 #include "console/console.h"
+#include "console/reply.h"
 #include "console/terminal_memory.h"
 #include "driver/driver_image.h"
 #include "driver/file_memory.h"
@@ -185,6 +186,8 @@ int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t n) {
     std::vector<std::uint8_t> loaded = expected;
     save_fault(data[0], size);
     memory_terminal_reset(keys);
+    reset_console_input();
+    reset_reply_input();
     int status = main_menu(image);
     flush_output();
 

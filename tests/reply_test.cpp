@@ -2,9 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "console/console.h"
 #include "console/terminal_memory.h"
 
 namespace {
+
+// A fresh session on this input.
+void start_input(const std::string& input) {
+  memory_terminal_reset(input);
+  reset_console_input();
+  reset_reply_input();
+}
 
 struct HexCase {
   const char* token;
@@ -46,7 +54,7 @@ TEST(ReadToken, TakesTokensAsTheRulesSay) {
       {"   \n\t", 2, {}},
   };
   for (const TokenCase& c : cases) {
-    memory_terminal_reset(c.input);
+    start_input(c.input);
     char buffer[8];
     for (const std::string& expected : c.tokens) {
       ASSERT_EQ(read_token(buffer, c.max), 1) << c.input;
@@ -60,7 +68,7 @@ TEST(ReadToken, TakesTokensAsTheRulesSay) {
 }
 
 TEST(ReadToken, ReadsNoFurtherThanTheLineItNeeds) {
-  memory_terminal_reset("5C\nrest");
+  start_input("5C\nrest");
   char buffer[8];
   ASSERT_EQ(read_token(buffer, 2), 1);
   // The newline after 5C stays unread in the line; the next line is not taken.
@@ -68,7 +76,7 @@ TEST(ReadToken, ReadsNoFurtherThanTheLineItNeeds) {
 }
 
 TEST(ReadReply, RejectsAndConsumesARunLongerThanFiveCharacters) {
-  memory_terminal_reset("123456 9B 12345\n");
+  start_input("123456 9B 12345\n");
   char reply[kReplyMax + 1];
   EXPECT_EQ(read_reply(reply), 0);
   EXPECT_EQ(read_reply(reply), 1);

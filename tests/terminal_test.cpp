@@ -3,6 +3,7 @@
 // each with a deadline; nothing depends on how long a step takes.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -49,7 +50,7 @@ class TerminalTest : public ::testing::Test {
                       "Windows console is tested under Wine through tmux (windows_console_keys)";
     ASSERT_TRUE(write_file(dir.file("KALTO3.COD"), original));
     std::string why;
-    ASSERT_TRUE(pty_start(run, {dir.path}, "", start_settings, &why)) << why;
+    ASSERT_TRUE(pty_start(run, {dir.path}, "", start_settings, &why, env)) << why;
     ASSERT_TRUE(pty_expect(run, kMenuPrompt)) << run.output;
     menu_at = run.matched;
   }
@@ -60,13 +61,12 @@ class TerminalTest : public ::testing::Test {
   std::string after_menu() const { return run.output.substr(menu_at); }
 
   // Makes the sample edit and stops at the printer-code prompt, with a
-  // reply line awaited.
+  // reply line awaited (the prompt is printed just before the wait).
   void edit_and_await_line() {
     pty_send(run, "A");
     ASSERT_TRUE(pty_expect(run, kCodePrompt)) << run.output;
     pty_send(run, "5C 9B\n");
     ASSERT_TRUE(pty_expect(run, kCodePrompt)) << run.output;
-    ASSERT_TRUE(pty_wait_canonical(run, true)) << describe_settings(pty_settings(run));
   }
 
   // The same, then back at the menu with a key awaited.
@@ -74,7 +74,6 @@ class TerminalTest : public ::testing::Test {
     edit_and_await_line();
     pty_send(run, "Q\n");
     ASSERT_TRUE(pty_expect(run, kMenuPrompt)) << run.output;
-    ASSERT_TRUE(pty_wait_canonical(run, false)) << describe_settings(pty_settings(run));
   }
 
   // Types each step's bytes and waits for its output ("" for none).
@@ -94,6 +93,7 @@ class TerminalTest : public ::testing::Test {
   }
 
   termios start_settings = pty_default_settings();
+  std::vector<std::string> env = {"LC_ALL=C"};
   TempDir dir;
   std::vector<std::uint8_t> original = make_sample_driver(SampleDriver{});
   PtyRun run;
@@ -118,6 +118,13 @@ TEST_F(TerminalTest, KeyModeIsRawWithSignalsAndOutputProcessing) {
   EXPECT_NE(keys.c_oflag & OPOST, 0u);
   EXPECT_EQ(keys.c_cc[VMIN], 1);
   EXPECT_EQ(keys.c_cc[VTIME], 0);
+  // A reply line is typed in the very same mode: it is echoed and edited
+  // by kaltomod, and keys typed ahead stay in the order they came.
+  pty_send(run, "A");
+  ASSERT_TRUE(pty_expect(run, kCodePrompt)) << run.output;
+  EXPECT_TRUE(same_settings(pty_settings(run), keys)) << describe_settings(pty_settings(run));
+  pty_send(run, "Q\n");
+  ASSERT_TRUE(pty_expect(run, kMenuPrompt)) << run.output;
   pty_send(run, "q");
   ASSERT_TRUE(pty_wait_end(run));
   EXPECT_EQ(run.status, 0);
@@ -131,7 +138,10 @@ struct KeyCase {
 
 void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
-class MenuKeys : public TerminalTest, public ::testing::WithParamInterface<KeyCase> {};
+class MenuKeys : public TerminalTest, public ::testing::WithParamInterface<KeyCase> {
+ protected:
+  MenuKeys() { env = {"LC_ALL=C.UTF-8"}; }
+};
 
 TEST_P(MenuKeys, NeedNoEnterAndShowOnce) {
   type(GetParam().steps);
@@ -154,15 +164,25 @@ INSTANTIATE_TEST_SUITE_P(
                 {{"\x1bOP", ""}, {"\x1b[15~", ""}, {"\x1b[1;5B", ""}, {"x", "X\b \b"}, {"q", ""}},
                 "X\b \bQ\r\n\r\n"},
         // Shown as a visible mark, so that "\b \b" can take it off again.
-        KeyCase{"LoneEscIsAKey", {{"\x1b", "?\b \b"}, {"q", ""}}, "?\b \bQ\r\n\r\n"}),
+        KeyCase{"LoneEscIsAKey", {{"\x1b", "?\b \b"}, {"q", ""}}, "?\b \bQ\r\n\r\n"},
+        KeyCase{"TabIsAMark", {{"\t", "?\b \b"}, {"q", ""}}, "?\b \bQ\r\n\r\n"},
+        KeyCase{"EnterIsAMark", {{"\r", "?\b \b"}, {"q", ""}}, "?\b \bQ\r\n\r\n"},
+        KeyCase{"CtrlHIsAMark", {{"\b", "?\b \b"}, {"q", ""}}, "?\b \bQ\r\n\r\n"},
+        // A character of several bytes is one key: shown as itself where it
+        // takes one column, as a mark where it takes two.
+        KeyCase{"AccentedLetterIsOneKey", {{"\xc3\xa9", "\xc3\xa9\b \b"}, {"q", ""}},
+                "\xc3\xa9\b \bQ\r\n\r\n"},
+        KeyCase{"WideCharacterIsAMark", {{"\xe4\xb8\xad", "?\b \b"}, {"q", ""}},
+                "?\b \bQ\r\n\r\n"},
+        KeyCase{"BrokenCharacterIsAMark", {{"\xe4\xb8x", "?\b \bX\b \b"}, {"q", ""}},
+                "?\b \bX\b \bQ\r\n\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A reply line is typed with the terminal's own echo and line editing.
+// A reply line is echoed and edited by kaltomod itself, whatever the
+// terminal's own echo was set to.
 TEST_F(EchoOffTest, ReplyLineIsEchoedAndEditable) {
   pty_send(run, "A");
   ASSERT_TRUE(pty_expect(run, kCodePrompt)) << run.output;
-  ASSERT_TRUE(pty_wait_canonical(run, true));
-  EXPECT_NE(pty_settings(run).c_lflag & ECHO, 0u);
   pty_send(run, "5D\x7f");
   ASSERT_TRUE(pty_expect(run, "5D\b \b")) << after_menu();
   pty_send(run, "C 9B\n");
@@ -245,26 +265,51 @@ TEST_P(RunEnds, RestoreTheTerminal) {
   expect_settings_restored();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Terminal, RunEnds,
-    ::testing::Values(
-        EndCase{"Quit", Await::kKey, "q", 0, 0, 0, false, kMenuPrompt + "Q\r\n\r\n"},
-        EndCase{"Save", Await::kKey, "w", 0, 0, 0, true, kMenuPrompt + "W"},
-        // ^D on an empty reply line ends the input: the editor returns and
-        // the menu's key read finds nothing more.
-        EndCase{"EndOfInput", Await::kLine, "\x04", 0, 1, 0, false,
-                on_screen(after_editor() + main_menu_screen() +
-                          "kaltomod: end of input, quitting without saving\n")},
-        EndCase{"CtrlCAtKey", Await::kKey, "\x03", 0, -1, SIGINT},
-        EndCase{"CtrlCAtLine", Await::kLine, "\x03", 0, -1, SIGINT},
-        EndCase{"CtrlBackslashAtKey", Await::kKey, "\x1c", 0, -1, SIGQUIT},
-        EndCase{"SigtermAtKey", Await::kKey, "", SIGTERM, -1, SIGTERM},
-        EndCase{"SigtermAtLine", Await::kLine, "", SIGTERM, -1, SIGTERM},
-        EndCase{"SighupAtKey", Await::kKey, "", SIGHUP, -1, SIGHUP},
-        EndCase{"SighupAtLine", Await::kLine, "", SIGHUP, -1, SIGHUP},
-        EndCase{"SigquitAtKey", Await::kKey, "", SIGQUIT, -1, SIGQUIT},
-        EndCase{"SigquitAtLine", Await::kLine, "", SIGQUIT, -1, SIGQUIT}),
-    [](const auto& info) { return std::string(info.param.name); });
+// Every signal that ends a run, sent while a key and while a reply line is
+// awaited: the crash signals are handled on a stack of their own.
+std::vector<EndCase> end_cases() {
+  std::vector<EndCase> cases = {
+      EndCase{"Quit", Await::kKey, "q", 0, 0, 0, false, kMenuPrompt + "Q\r\n\r\n"},
+      EndCase{"Save", Await::kKey, "w", 0, 0, 0, true, kMenuPrompt + "W"},
+      EndCase{"CtrlCAtKey", Await::kKey, "\x03", 0, -1, SIGINT},
+      EndCase{"CtrlCAtLine", Await::kLine, "\x03", 0, -1, SIGINT},
+      EndCase{"CtrlBackslashAtKey", Await::kKey, "\x1c", 0, -1, SIGQUIT},
+      EndCase{"CtrlBackslashAtLine", Await::kLine, "\x1c", 0, -1, SIGQUIT},
+  };
+  const std::pair<const char*, int> signals[] = {
+      {"Sigterm", SIGTERM},   {"Sighup", SIGHUP},   {"Sigquit", SIGQUIT},     {"Sigint", SIGINT},
+      {"Sigpipe", SIGPIPE},   {"Sigalrm", SIGALRM}, {"Sigusr1", SIGUSR1},     {"Sigusr2", SIGUSR2},
+      {"Sigvtalrm", SIGVTALRM}, {"Sigprof", SIGPROF}, {"Sigxcpu", SIGXCPU},   {"Sigxfsz", SIGXFSZ},
+      {"Sigsegv", SIGSEGV},   {"Sigbus", SIGBUS},   {"Sigill", SIGILL},       {"Sigfpe", SIGFPE},
+      {"Sigabrt", SIGABRT},
+  };
+  static std::vector<std::string> names;  // EndCase holds the name's text
+  names.reserve(2 * std::size(signals));
+  for (const auto& [name, sig] : signals) {
+    for (Await await : {Await::kKey, Await::kLine}) {
+      names.push_back(std::string(name) + (await == Await::kKey ? "AtKey" : "AtLine"));
+      cases.push_back(EndCase{names.back().c_str(), await, "", sig, -1, sig});
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, RunEnds, ::testing::ValuesIn(end_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Ctrl-D on an empty reply line ends that prompt only: the editor returns,
+// and the menu still takes keys, W saving the edit made before.
+TEST_F(TerminalTest, CtrlDEndsThePromptNotTheRun) {
+  edit_and_await_line();
+  if (HasFatalFailure()) return;
+  pty_send(run, "\x04");
+  ASSERT_TRUE(pty_expect(run, on_screen(after_editor() + main_menu_screen()))) << after_menu();
+  pty_send(run, "w");
+  ASSERT_TRUE(pty_wait_end(run)) << after_menu();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(file(), sample_driver_edited());
+  expect_settings_restored();
+}
 
 struct StopCase {
   const char* name;
@@ -277,11 +322,19 @@ void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 class CtrlZ : public EchoOffTest, public ::testing::WithParamInterface<StopCase> {};
 
 // ^Z stops the run with the terminal as it was found; continuing puts the
-// run's own mode back, so a key then still needs no Enter.
+// run's own mode back, so a key then still needs no Enter, and shows the
+// prompt again with what was typed of the reply so far.
 TEST_P(CtrlZ, RestoresWhileStoppedAndResumes) {
   const StopCase& c = GetParam();
-  if (c.await == Await::kKey) edit_and_await_key();
-  else edit_and_await_line();
+  std::string line = kMenuPrompt;
+  if (c.await == Await::kKey) {
+    edit_and_await_key();
+  } else {
+    edit_and_await_line();
+    pty_send(run, "5");
+    ASSERT_TRUE(pty_expect(run, "5")) << after_menu();
+    line = "Enter \"Q\", \"?\" to view KALTO III font table, or the a printer code: 5";
+  }
   if (HasFatalFailure()) return;
   for (int i = 1; i <= c.stops; ++i) {
     pty_send(run, "\x1a");
@@ -289,10 +342,11 @@ TEST_P(CtrlZ, RestoresWhileStoppedAndResumes) {
     expect_settings_restored();
     ASSERT_EQ(kill(run.pid, SIGCONT), 0);
     ASSERT_TRUE(pty_wait(run, [&] { return run.continued == i; })) << "continue " << i;
-    ASSERT_TRUE(pty_wait_canonical(run, c.await == Await::kLine));
+    ASSERT_TRUE(pty_wait_canonical(run, false));
+    ASSERT_TRUE(pty_expect(run, "\r" + line)) << after_menu();
   }
   if (c.await == Await::kLine) {
-    pty_send(run, "Q\n");
+    pty_send(run, "\x7fQ\n");
     ASSERT_TRUE(pty_expect(run, kMenuPrompt)) << after_menu();
   }
   pty_send(run, "x");
@@ -309,5 +363,80 @@ INSTANTIATE_TEST_SUITE_P(Terminal, CtrlZ,
                                            StopCase{"AtKeyTwice", Await::kKey, 2},
                                            StopCase{"AtLine", Await::kLine, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct HostileCase {
+  const char* name;
+  const char* locale;
+  bool utf8;
+  std::string shown_text;  // how the driver's letters and line drawing show
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+
+class HostileText : public ::testing::TestWithParam<HostileCase> {};
+
+// What a user cannot see: ESC, a C1 control (raw, or as a UTF-8 character)
+// or a CR that a line end does not follow. Empty when there is none.
+std::string hidden_controls(const std::string& out, bool utf8) {
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(out[i]);
+    if (c == 0x1B) return "ESC at " + std::to_string(i);
+    if (c == '\r') {
+      std::size_t next = out.find_first_not_of('\r', i);
+      if (next == std::string::npos || out[next] != '\n') return "a lone CR at " + std::to_string(i);
+    }
+    if (!utf8 && c >= 0x80 && c <= 0x9F) return "a C1 byte at " + std::to_string(i);
+    if (utf8 && c >= 0x80) {
+      std::size_t need = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 ? 1 : 0;
+      if (need == 0 || i + need >= out.size()) return "a byte of no character at " + std::to_string(i);
+      if (c == 0xC2 && static_cast<unsigned char>(out[i + 1]) < 0xA0)
+        return "a C1 character at " + std::to_string(i);
+      for (std::size_t k = 1; k <= need; ++k)
+        if ((static_cast<unsigned char>(out[i + k]) & 0xC0) != 0x80)
+          return "a broken character at " + std::to_string(i);
+      i += need;
+    }
+  }
+  return "";
+}
+
+// A directory name and a driver text that try to drive the terminal: title,
+// CSI and OSC in 7 and 8 bits, a line overprinted by a lone CR, DEL.
+TEST_P(HostileText, ReachesTheTerminalOnlyAsText) {
+  if (testing_windows_build()) GTEST_SKIP() << "pseudo-terminals are the POSIX build's";
+  const HostileCase& c = GetParam();
+  TempDir root;
+  std::string dir = root.path + "/d\x1b]2;owned\x07\x9b" "31m\x9d" "0;t\x07x\r\x7f";
+  ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+  SampleDriver driver;
+  driver.text = "\x1b[2J\x9b" "31m\x9d" "0;t\x07 real\rfake\r\nnext\x7f \xc9\xcd\xbb K\x84se";
+  ASSERT_TRUE(write_file(dir + "/KALTO3.COD", make_sample_driver(driver)));
+  PtyRun run;
+  std::string why;
+  ASSERT_TRUE(pty_start(run, {dir}, "", pty_default_settings(), &why,
+                        {std::string("LC_ALL=") + c.locale}))
+      << why;
+  ASSERT_TRUE(pty_expect(run, kMenuPrompt)) << run.output;
+  pty_send(run, "q");
+  ASSERT_TRUE(pty_wait_end(run)) << run.output;
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(hidden_controls(run.output, c.utf8), "") << run.output;
+  EXPECT_NE(run.output.find(c.shown_text), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(" real^Mfake\r\r\nnext^? "), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("/D^[]2;OWNED^GM-^[31MM-^]0;T^GX^M^?\\KALTO3.COD:"),
+            std::string::npos)
+      << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, HostileText,
+    ::testing::Values(
+        HostileCase{"Utf8Locale", "C.UTF-8", true,
+                    "^[[2J\xc2\xa2" "31m\xc2\xa5" "0;t^G real"},
+        HostileCase{"Utf8LocaleLineDrawing", "C.UTF-8", true,
+                    "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97 K\xc3\xa4se"},
+        HostileCase{"CLocale", "C", false, "^[[2JM-^[31mM-^]0;t^G real"},
+        HostileCase{"CLocaleLineDrawing", "C", false, "\xc9\xcd\xbb KM-^Dse"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,7 +1,9 @@
 #!/bin/sh
 # kaltomod.exe on Wine's console, typed at through tmux: a menu key and an
-# item number are taken without Enter, a cursor key is swallowed whole, a
-# reply line is edited and echoed by the console itself, and W saves.
+# item number are taken without Enter, a stray key leaves the prompt as it
+# was, a cursor key is swallowed whole, a reply line is echoed and edited by
+# kaltomod itself (Backspace, a cursor key in it), Ctrl-D ends one prompt
+# only, and W saves.
 # Usage: windows_console_keys.sh KALTOMOD-WINE WINE-RUN MAKE-SAMPLE-DRIVER.EXE
 set -eu
 kaltomod=$1
@@ -12,8 +14,11 @@ command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/kaltomod-console-XXXXXX")
 sock=kaltomod-console-$$
 tm() { tmux -L "$sock" -f /dev/null "$@"; }
+socket_path=
 cleanup() {
   tm kill-server 2>/dev/null || true
+  # tmux leaves its socket behind.
+  [ -z "$socket_path" ] || rm -f "$socket_path"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -47,8 +52,11 @@ count() { screen | grep -c -x -F "$1" || true; }
 
 item_prompt='Enter item number to change or "Q" to quit:'
 tm new-session -d -s smoke -x 100 -y 50 "cd '$work' && '$kaltomod'; echo \$? > '$work/status'"
+socket_path=$(tm display -p '#{socket_path}')
 
 wait_for "Enter selection:"
+# A tab echoed as itself would move the B that follows.
+tm send-keys -t smoke Tab
 tm send-keys -t smoke b
 wait_for "$item_prompt"
 [ "$(count 'Enter selection: B')" = 1 ] || fail "the menu key was not taken and echoed at once"
@@ -61,9 +69,19 @@ wait_for "Enter new hexadecimal code:"
 [ "$(screen | grep -c -F "$item_prompt")" = 1 ] && [ "$(count "$item_prompt 5")" = 1 ] ||
   fail "the cursor key was not swallowed whole"
 
-tm send-keys -t smoke 4 1 Enter
+tm send-keys -t smoke 4 2 BSpace Left 1 Enter
 wait_for "$item_prompt"
 [ "$(screen | grep -c '^ 5   41  Vertical segment')" = 1 ] || fail "the reply line was not taken"
+[ "$(count 'Enter new hexadecimal code: 41')" = 1 ] || fail "the reply line was not shown as typed"
+
+# Ctrl-D at the code prompt: back to the menu, the edit kept.
+tm send-keys -t smoke 3
+wait_for "Enter new hexadecimal code:"
+tm send-keys -t smoke C-d
+wait_for "Enter selection:"
+tm send-keys -t smoke b
+wait_for "$item_prompt"
+[ "$(screen | grep -c '^ 5   41  Vertical segment')" = 2 ] || fail "Ctrl-D lost the edit"
 
 tm send-keys -t smoke q
 wait_for "Enter selection:"
@@ -83,4 +101,4 @@ case "$changed" in
   "$((offset + 6)) "*" 101") ;;
   *) fail "the saved file differs unexpectedly: $changed" ;;
 esac
-echo "keys, cursor key, reply line and save all taken on Wine's console"
+echo "keys, stray and cursor keys, reply line editing, Ctrl-D and save all taken on Wine's console"

@@ -117,7 +117,7 @@ int run_on_driver(const CommandLine& line, const TableEdits& edits) {
   const PrinterSet* printer = line.printer && load_printer_set(line.printer, set) ? &set : nullptr;
   switch (line.command) {
     case Command::kShow:
-      show_map(image, path.shown, printer, terminal_locale_utf8());
+      show_map(image, path.shown, printer, console_utf8());
       return 0;
     case Command::kExport:
       export_tables(image, path.shown);
@@ -126,7 +126,7 @@ int run_on_driver(const CommandLine& line, const TableEdits& edits) {
       print_test_page(image, path.shown, printer);
       return 0;
     case Command::kTestScreen:
-      print_test_screen(image, path.shown, terminal_locale_utf8());
+      print_test_screen(image, path.shown, console_utf8());
       return 0;
     case Command::kApply:
       return apply(image, path, line, edits);

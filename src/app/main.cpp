@@ -6,7 +6,7 @@ int main(int argc, char** argv) {
   guard_standard_streams();  // before anything can take descriptors 0 to 2
   int status = run_kaltomod(argc, argv);
   flush_output();
-  terminal_stop();
+  console_stop();
   // A run whose output was lost has not done what it was asked.
   return output_failed() ? 1 : status;
 }

@@ -13,21 +13,6 @@
 
 namespace {
 
-// The driver text comes from the file: control bytes other than tab and line
-// ends are shown in caret form so the file cannot drive the terminal.
-void show_driver_text(const DriverImage& image) {
-  DriverText text = driver_text(image);
-  for (std::size_t i = 0; i < text.length; ++i) {
-    unsigned char c = text.bytes[i];
-    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
-      put_char('^');
-      put_char(c + 0x40);
-    } else {
-      put_char(c);
-    }
-  }
-}
-
 constexpr const char* kUsage =
     "Usage: kaltomod [DIRECTORY]\n"
     "       kaltomod --show [--printer SET] [DIRECTORY]\n"
@@ -92,7 +77,7 @@ int run_kaltomod(int argc, char** argv) {
     default:
       return run_command(line);
   }
-  terminal_start();
+  console_start();
   static DriverPath path;
   if (!build_driver_path(line.directory, path)) {
     report_error(kPathTooLong, 0);
@@ -115,7 +100,10 @@ int run_kaltomod(int argc, char** argv) {
       return 1;
   }
 
-  print("Modifying %s:\n\n", path.shown);
-  show_driver_text(image);
+  print("Modifying ");
+  put_outside_text(path.shown);
+  print(":\n\n");
+  DriverText text = driver_text(image);
+  put_dos_text(text.bytes, text.length);
   return main_menu(image);
 }

@@ -16,9 +16,11 @@ bool is_blank(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
 bool have_byte() {
   if (line_pos < line_len) return true;
   if (input_ended) return false;
-  line_len = read_input_line(line, sizeof line);
+  bool cancelled = false;
+  line_len = read_input_line(line, sizeof line, cancelled);
   line_pos = 0;
-  if (line_len == 0) input_ended = true;
+  // A cancelled line ends only the prompt that waited for it.
+  if (line_len == 0 && !cancelled) input_ended = true;
   return line_len > 0;
 }
 

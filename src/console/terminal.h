@@ -1,25 +1,26 @@
-// The platform's side of the console: raw key reads, whole-line reads and
-// plain writes. One implementation per platform (terminal_posix.cpp, ...);
-// everything above it speaks only through console.h.
+// The platform's side of the console: the few primitives that the portable
+// key decoder, line editor and output build on. One implementation per
+// platform (terminal_posix.cpp, terminal_windows.cpp, ...); screens never
+// include this, they speak only through console.h.
 #pragma once
 
 #include <cstddef>
 
-// Returned by terminal_read_key once standard input has ended.
-constexpr int kEndOfInput = -1;
+// What terminal_read_byte returns when it has no byte.
+constexpr int kInputEnded = -1;     // standard input is over
+constexpr int kInputTimedOut = -2;  // nothing came within the time asked
+constexpr int kInputResumed = -3;   // the program was stopped and continued since
 
-// Sets the terminal up for the run (raw keys, restore on every exit).
+// Sets the terminal up for the run (keys without Enter or echo for the whole
+// run, restored on every way out); safe to call more than once.
 void terminal_start();
 // Puts the terminal back as it was found; safe to call more than once.
 void terminal_stop();
 
-// The next key, 0..255, or kEndOfInput. Escape sequences of cursor and
-// function keys are swallowed whole and never returned.
-int terminal_read_key();
-
-// Reads at most one line (through its newline) into buf; never reads past
-// it. Returns the byte count, 0 once input has ended.
-std::size_t terminal_read_line(char* buf, std::size_t cap);
+// Whether standard input is a keyboard whose keys the program itself decodes
+// and echoes, reply lines included; otherwise (a pipe or a file) its bytes
+// are taken as they come.
+bool terminal_input_is_keyboard();
 
 // Whether standard output shows on a screen, so each print must reach it at
 // once; elsewhere output may wait until the program waits for input.
@@ -29,6 +30,20 @@ bool terminal_output_is_screen();
 // UTF-8 (POSIX) or the console shows UTF-8 (Windows). Where it is not, text
 // from a DOS file is written as its own bytes.
 bool terminal_locale_utf8();
+
+// How long to wait for the rest of an escape sequence, in milliseconds.
+int terminal_escape_wait_ms();
+
+// The width of the screen in columns (80 when it cannot be told).
+int terminal_columns();
+
+// The next byte of standard input, 0..255, waiting at most timeout_ms
+// (below 0: as long as it takes), or one of the kInput values above.
+int terminal_read_byte(int timeout_ms);
+
+// From a pipe or a file: reads at most one line (through its newline) into
+// buf and never reads past it. Returns the byte count, 0 once input ended.
+std::size_t terminal_read_line(char* buf, std::size_t cap);
 
 // Writes all bytes to standard output (fd 1) or standard error (fd 2);
 // returns 0 or the error that stopped it.

@@ -1,10 +1,14 @@
 // An in-memory terminal for unit tests and fuzzing: standard input is a
 // string, and what would reach the screen and standard error is collected.
+// It may play a keyboard and screen, with pauses in the typing.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
-// Starts over with this input; nothing read, nothing written yet.
+// Starts over with this input; nothing read, nothing written yet, a pipe
+// and no screen, no pauses. (The layers above keep their own state: see
+// reset_console_input and reset_reply_input.)
 void memory_terminal_reset(const std::string& input);
 // Everything written to standard output / standard error so far.
 const std::string& memory_terminal_output();
@@ -13,3 +17,9 @@ const std::string& memory_terminal_errors();
 std::size_t memory_terminal_consumed();
 // What terminal_locale_utf8 answers (false after start).
 void memory_terminal_set_utf8(bool on);
+// Input from a keyboard and output to a screen of this many columns.
+void memory_terminal_set_keyboard(bool on, int columns = 80);
+// Before the input byte at offset: a pause longer than any wait for the rest
+// of a key (kInputTimedOut to a read that waits), or a stop and continue
+// (kInputResumed).
+void memory_terminal_add_event(std::size_t offset, int what);

@@ -1,71 +1,63 @@
-// POSIX terminal: the whole run in non-canonical, no-echo mode so keys need
-// no Enter, canonical with echo only while a reply line is typed. Output
+// POSIX terminal: the whole run in non-canonical, no-echo mode, so keys need
+// no Enter and the program echoes and edits reply lines itself. Output
 // processing and signals stay on. The settings found at start are put back
-// on every way out: exit, fatal signals, and across Ctrl-Z.
+// on every way out: exit, every signal that ends the run (crashes included),
+// and across Ctrl-Z.
 #include "console/terminal.h"
 
 #include <langinfo.h>
 #include <locale.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-#include <string>
 
 namespace {
 
 constexpr int kIn = 0;
-constexpr int kEscTimeoutMs = 50;
-
-enum Mode : int { kOriginal, kKeys, kLine };
+constexpr int kDefaultEscapeWaitMs = 1000;  // as ncurses: enough for a slow link
 
 bool started = false;
 bool in_tty = false;
 bool in_regular = false;
 bool out_screen = false;
 bool ended = false;
-// Bytes taken from the terminal before their turn: the one after an ESC that
-// proved to be a key of its own, and keys typed ahead of a reply line.
-unsigned char ahead[4096];
-std::size_t ahead_pos = 0;
-std::size_t ahead_len = 0;
 
 termios original_mode;
 termios key_mode;
-termios line_mode;
-volatile sig_atomic_t current = kOriginal;
+volatile sig_atomic_t raw = 0;      // whether key_mode is what the run wants now
+volatile sig_atomic_t resumed = 0;  // continued since the last read
 
-void apply(int mode) {
-  const termios* t = mode == kKeys ? &key_mode : mode == kLine ? &line_mode : &original_mode;
-  tcsetattr(kIn, TCSANOW, t);  // TCSANOW: typed-ahead keys must survive
-}
+// A handler has no one to report a failure to, so results go unchecked.
+void apply_current() { (void)tcsetattr(kIn, TCSANOW, raw ? &key_mode : &original_mode); }
 
-void set_mode(Mode mode) {
-  if (!in_tty || current == mode) return;
-  current = mode;
-  apply(mode);
-}
-
-void install(int sig, void (*handler)(int)) {
+void install(int sig, void (*handler)(int), int flags) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = SA_RESTART | flags;
   sigaction(sig, &action, nullptr);
 }
 
-// A handler has no one to report a failure to, so results go unchecked.
+bool ignored(int sig) {
+  struct sigaction now {};
+  return sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
+}
+
+// Restores the terminal, then dies of the signal by its default action: a
+// raised signal is delivered once the handler returns, and a fault that is
+// not raised happens again on return, now with the default action.
 void on_fatal_signal(int sig) {
-  if (in_tty) (void)tcsetattr(kIn, TCSANOW, &original_mode);
+  (void)tcsetattr(kIn, TCSANOW, &original_mode);
   (void)signal(sig, SIG_DFL);
-  (void)raise(sig);  // delivered, with the default action, once the handler returns
+  (void)raise(sig);
 }
 
 void on_stop_signal(int) {
@@ -77,152 +69,83 @@ void on_stop_signal(int) {
   sigemptyset(&set);
   sigaddset(&set, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);  // stops here until SIGCONT
-  install(SIGTSTP, on_stop_signal);
-  apply(current);
+  install(SIGTSTP, on_stop_signal, 0);
+  apply_current();
+  resumed = 1;
   errno = saved;
 }
 
 void on_continue(int) {
   int saved = errno;
-  apply(current);
+  apply_current();
+  resumed = 1;
   errno = saved;
 }
 
 void restore_at_exit() { terminal_stop(); }
 
-// One byte from standard input, or -1 at its end (or on a read error).
-int read_byte() {
-  if (ahead_pos < ahead_len) return ahead[ahead_pos++];
-  if (ended) return -1;
+// The crash signals' handler needs a stack of its own: a stack overflow
+// leaves none.
+void use_alternate_stack() {
+  static char stack[64 * 1024];
+  stack_t alt{};
+  alt.ss_sp = stack;
+  alt.ss_size = sizeof stack;
+  (void)sigaltstack(&alt, nullptr);
+}
+
+void install_handlers() {
+  // A signal ignored by whoever started the run (nohup, a shell) stays so.
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM,
+                  SIGPROF, SIGXCPU, SIGXFSZ})
+    if (!ignored(sig)) install(sig, on_fatal_signal, 0);
+  use_alternate_stack();
+  for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
+    install(sig, on_fatal_signal, SA_ONSTACK);
+  if (!ignored(SIGTSTP)) install(SIGTSTP, on_stop_signal, 0);
+  install(SIGCONT, on_continue, 0);
+}
+
+// One byte of a pipe or a file, or kInputEnded at its end (or on an error).
+int read_plain_byte() {
+  if (ended) return kInputEnded;
   unsigned char c;
   for (;;) {
     ssize_t n = read(kIn, &c, 1);
     if (n == 1) return c;
     if (n < 0 && errno == EINTR) continue;
     ended = true;
-    return -1;
+    return kInputEnded;
   }
 }
 
-// Gives back the byte read_byte just returned.
-void unread(unsigned char c) {
-  if (ahead_pos < ahead_len) {
-    ahead[--ahead_pos] = c;  // it came from here
-  } else {
-    ahead[0] = c;
-    ahead_pos = 0;
-    ahead_len = 1;
-  }
-}
-
-bool byte_within(int ms) {
-  if (ahead_pos < ahead_len) return true;
-  pollfd p{kIn, POLLIN, 0};
-  for (;;) {
-    int r = poll(&p, 1, ms);
-    if (r < 0 && errno == EINTR) continue;
-    return r > 0;
-  }
-}
-
-// After ESC: swallow the rest of a cursor or function key sequence.
-// Returns false when the ESC stood alone.
-bool swallow_sequence() {
-  if (!byte_within(kEscTimeoutMs)) return false;
-  int c = read_byte();
-  if (c < 0) return true;
-  if (c == 0x1B) {  // ESC ESC: the first was a key of its own
-    unread(static_cast<unsigned char>(c));
-    return false;
-  }
-  if (c == 'O') {  // SS3: one final byte
-    if (byte_within(kEscTimeoutMs)) read_byte();
-    return true;
-  }
-  if (c != '[') return true;  // Alt+key: no meaning either
-  // CSI: parameter and intermediate bytes up to a final byte 0x40..0x7E.
-  for (int i = 0; i < 32 && byte_within(kEscTimeoutMs); ++i) {
-    c = read_byte();
-    if (c < 0 || (c >= 0x40 && c <= 0x7E)) break;
-  }
+bool take_resumed() {
+  if (!resumed) return false;
+  resumed = 0;
   return true;
 }
 
-// Keys typed while no line was awaited arrived without echo, and at the
-// switch to canonical mode the kernel would hand them all over as one line,
-// newlines and all, so that keys meant for later reads were lost. Take them
-// here instead, in key mode, without waiting.
-void take_typed_ahead() {
-  if (ahead_pos > 0) {
-    std::memmove(ahead, ahead + ahead_pos, ahead_len - ahead_pos);
-    ahead_len -= ahead_pos;
-    ahead_pos = 0;
-  }
-  while (!ended && ahead_len < sizeof ahead) {
+// A terminal is waited on with poll, which a signal always interrupts: so a
+// continue after Ctrl-Z is told to the caller, which redraws its line.
+int read_terminal_byte(int timeout_ms) {
+  for (;;) {
+    if (take_resumed()) return kInputResumed;
+    if (ended) return kInputEnded;
     pollfd p{kIn, POLLIN, 0};
-    int r = poll(&p, 1, 0);
+    int r = poll(&p, 1, timeout_ms);
     if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return;
-    ssize_t got = read(kIn, ahead + ahead_len, sizeof ahead - ahead_len);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) ended = true;
-    else ahead_len += static_cast<std::size_t>(got);
-  }
-}
-
-// Shows typed-ahead reply text as the terminal's echo would have, on the
-// terminal itself, control bytes in caret form.
-void echo(const char* text, std::size_t n) {
-  std::string shown;
-  for (std::size_t i = 0; i < n; ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7F) {
-      shown += '^';
-      shown += static_cast<char>(c ^ 0x40);
-    } else {
-      shown += static_cast<char>(c);
+    if (r == 0) return kInputTimedOut;
+    if (r < 0) {
+      ended = true;
+      return kInputEnded;
     }
+    unsigned char c;
+    ssize_t n = read(kIn, &c, 1);
+    if (n == 1) return c;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    ended = true;  // hangup, or the terminal is gone
+    return kInputEnded;
   }
-  ssize_t ignored = write(kIn, shown.data(), shown.size());
-  (void)ignored;
-}
-
-// A line from the terminal: first what was typed ahead, then, if that holds
-// no whole line, the rest typed in canonical mode with the terminal's echo.
-std::size_t read_terminal_line(char* buf, std::size_t cap) {
-  take_typed_ahead();
-  std::size_t n = 0;
-  while (n < cap && ahead_pos < ahead_len) {
-    buf[n] = static_cast<char>(ahead[ahead_pos++]);
-    if (buf[n++] == '\n') break;
-  }
-  if ((n > 0 && buf[n - 1] == '\n') || n == cap || ended) {
-    echo(buf, n);
-    return n;
-  }
-  // Echoed once canonical mode is on: what the user types on seeing it is
-  // then the terminal's to echo and edit.
-  set_mode(kLine);
-  echo(buf, n);
-  ssize_t got;
-  do got = read(kIn, buf + n, cap - n);
-  while (got < 0 && errno == EINTR);
-  set_mode(kKeys);
-  if (got <= 0) {
-    ended = true;
-    return n;
-  }
-  std::size_t end = n + static_cast<std::size_t>(got);
-  // Keys that slipped in just before the switch come as one chunk with the
-  // line: keep what follows its newline for the next reads.
-  if (void* nl = std::memchr(buf + n, '\n', end - n)) {
-    std::size_t keep = static_cast<std::size_t>(static_cast<char*>(nl) - buf) + 1;
-    ahead_len = std::min(end - keep, sizeof ahead);
-    ahead_pos = 0;
-    std::memcpy(ahead, buf + keep, ahead_len);
-    end = keep;
-  }
-  return end;
 }
 
 }  // namespace
@@ -239,16 +162,20 @@ void terminal_start() {
   key_mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   key_mode.c_cc[VMIN] = 1;
   key_mode.c_cc[VTIME] = 0;
-  line_mode = original_mode;
-  line_mode.c_lflag |= ICANON | ECHO;
+  // Restores are in place before the terminal is changed.
   (void)std::atexit(restore_at_exit);  // main restores it as well
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) install(sig, on_fatal_signal);
-  install(SIGTSTP, on_stop_signal);
-  install(SIGCONT, on_continue);
-  set_mode(kKeys);
+  install_handlers();
+  raw = 1;
+  apply_current();
 }
 
-void terminal_stop() { set_mode(kOriginal); }
+void terminal_stop() {
+  if (!in_tty || !raw) return;
+  raw = 0;
+  apply_current();
+}
+
+bool terminal_input_is_keyboard() { return in_tty; }
 
 bool terminal_output_is_screen() { return out_screen; }
 
@@ -265,19 +192,32 @@ bool terminal_locale_utf8() {
   return utf8 == 1;
 }
 
-int terminal_read_key() {
-  for (;;) {
-    int c = read_byte();
-    if (c < 0) return kEndOfInput;
-    if (c != 0x1B || !in_tty) return c;
-    if (!swallow_sequence()) return c;
+int terminal_escape_wait_ms() {
+  static int ms = -1;
+  if (ms < 0) {
+    // ESCDELAY, in milliseconds, as ncurses reads it.
+    const char* text = std::getenv("ESCDELAY");  // NOLINT(concurrency-mt-unsafe): one thread
+    char* end = nullptr;
+    long value = text && *text ? std::strtol(text, &end, 10) : -1;
+    ms = value >= 0 && value <= 60000 && end && *end == '\0' ? static_cast<int>(value)
+                                                             : kDefaultEscapeWaitMs;
   }
+  return ms;
+}
+
+int terminal_columns() {
+  winsize size{};
+  if (ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  if (ioctl(kIn, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return 80;
+}
+
+int terminal_read_byte(int timeout_ms) {
+  return in_tty ? read_terminal_byte(timeout_ms) : read_plain_byte();
 }
 
 std::size_t terminal_read_line(char* buf, std::size_t cap) {
-  if (cap == 0) return 0;
-  if (in_tty) return read_terminal_line(buf, cap);
-  if (ended) return 0;
+  if (cap == 0 || ended) return 0;
   if (in_regular) {
     // Read a block, then give back what lies beyond the line.
     ssize_t got;
@@ -297,7 +237,7 @@ std::size_t terminal_read_line(char* buf, std::size_t cap) {
   std::size_t n = 0;
   // A pipe cannot give bytes back: take them one at a time.
   while (n < cap) {
-    int c = read_byte();
+    int c = read_plain_byte();
     if (c < 0) break;
     buf[n++] = static_cast<char>(c);
     if (c == '\n') break;

@@ -1,8 +1,10 @@
-// Windows console: keys come from the console itself through _getch, which
-// needs no Enter and restores the console's mode on its own, and a reply line
-// through the console's own line editing and echo. Input that is not a
-// console (a pipe or a file) is read as plain bytes, as on POSIX, so scripted
-// runs behave the same. The standard streams are binary: every byte read or
+// Windows console: every byte comes from the console itself through _getch,
+// which needs no Enter, echoes nothing and restores the console's mode on its
+// own, so reply lines are edited by the program as on a POSIX terminal. The
+// console gives cursor and function keys as a prefix and a scan code, never
+// as escape sequences: those are dropped here, and an Esc key is whole at
+// once. Input that is not a console (a pipe or a file) is read as plain
+// bytes, as on POSIX, so scripted runs behave the same. The standard streams are binary: every byte read or
 // written is the program's own, with no CR added or taken away.
 #include "console/terminal.h"
 
@@ -14,6 +16,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 
@@ -21,14 +24,12 @@ namespace {
 
 constexpr int kIn = 0;
 constexpr int kCtrlC = 0x03;
-constexpr char kCtrlZ = 0x1A;
 
 bool started = false;
 bool in_console = false;
 bool in_regular = false;
 bool out_console = false;
-bool ended = false;        // no more keys or bytes: standard input is over
-bool lines_ended = false;  // on a console, a Ctrl-Z ended the reply lines only
+bool ended = false;  // no more keys or bytes: standard input is over
 
 bool is_console(DWORD which) {
   HANDLE h = GetStdHandle(which);
@@ -41,19 +42,19 @@ bool is_console(DWORD which) {
 [[noreturn]] void interrupted() { ExitProcess(STATUS_CONTROL_C_EXIT); }
 
 int read_byte() {
-  if (ended) return -1;
+  if (ended) return kInputEnded;
   unsigned char c;
   if (_read(kIn, &c, 1) == 1) return c;
   ended = true;
-  return -1;
+  return kInputEnded;
 }
 
-int console_key() {
+int console_byte() {
   for (;;) {
     int c = _getch();
     if (c == EOF) {
       ended = true;
-      return kEndOfInput;
+      return kInputEnded;
     }
     if (c == kCtrlC) interrupted();
     // A function or cursor key: 0 or 0xE0, its scan code already waiting.
@@ -64,6 +65,16 @@ int console_key() {
     }
     return c;
   }
+}
+
+// _getch has no timeout: wait for a key to be there first.
+int console_byte_within(int timeout_ms) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!_kbhit()) {
+    if (std::chrono::steady_clock::now() >= deadline) return kInputTimedOut;
+    Sleep(10);
+  }
+  return console_byte();
 }
 
 // Text mode would turn each "\n" written into CR LF. Done on the first
@@ -92,35 +103,35 @@ void terminal_start() {
 // Nothing to put back: the console's mode is only changed inside _getch.
 void terminal_stop() {}
 
+bool terminal_input_is_keyboard() { return in_console; }
+
 bool terminal_output_is_screen() { return out_console; }
 
 bool terminal_locale_utf8() { return GetConsoleOutputCP() == CP_UTF8; }
 
-int terminal_read_key() {
-  if (in_console) return ended ? kEndOfInput : console_key();
-  int c = read_byte();
-  return c < 0 ? kEndOfInput : c;
+// The console hands over whole keys: nothing to wait for after an Esc.
+int terminal_escape_wait_ms() { return 0; }
+
+int terminal_columns() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info) != 0) {
+    int width = info.srWindow.Right - info.srWindow.Left + 1;
+    if (width > 0) return width;
+  }
+  return 80;
+}
+
+int terminal_read_byte(int timeout_ms) {
+  if (in_console) {
+    if (ended) return kInputEnded;
+    return timeout_ms < 0 ? console_byte() : console_byte_within(timeout_ms);
+  }
+  return read_byte();
 }
 
 std::size_t terminal_read_line(char* buf, std::size_t cap) {
-  if (cap == 0 || ended || lines_ended) return 0;
+  if (cap == 0 || ended) return 0;
   unsigned ask = cap > INT_MAX ? INT_MAX : static_cast<unsigned>(cap);
-  if (in_console) {
-    // The console hands over at most one line per read, through its CR LF.
-    int got = _read(kIn, buf, ask);
-    if (got <= 0) {
-      lines_ended = true;
-      return 0;
-    }
-    std::size_t n = static_cast<std::size_t>(got);
-    // Ctrl-Z in a line ends standard input, what stands before it still
-    // counts; the keys come from the keyboard and go on.
-    if (void* z = std::memchr(buf, kCtrlZ, n)) {
-      n = static_cast<std::size_t>(static_cast<char*>(z) - buf);
-      lines_ended = true;
-    }
-    return n;
-  }
   if (in_regular) {
     // Read a block, then give back what lies beyond the line.
     int got = _read(kIn, buf, ask);

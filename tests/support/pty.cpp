@@ -70,7 +70,8 @@ void pump(PtyRun& run, int ms) {
 }
 
 [[noreturn]] void run_kaltomod_in_foreground(const char* slave_name, const std::string& cwd,
-                                             std::vector<char*>& argv) {
+                                             std::vector<char*>& argv,
+                                             std::vector<std::string>& env) {
   int tty = open(slave_name, O_RDWR);
   if (tty < 0) _exit(125);
   setpgid(0, 0);
@@ -88,6 +89,7 @@ void pump(PtyRun& run, int ms) {
   dup2(tty, 2);
   if (tty > 2) close(tty);
   if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+  for (std::string& entry : env) putenv(entry.data());
   execv(argv[0], argv.data());
   _exit(127);
 }
@@ -96,14 +98,14 @@ void pump(PtyRun& run, int ms) {
 // process group and reports each change of its state, as a shell's job
 // table would see it.
 [[noreturn]] void lead_session(const char* slave_name, int events, const std::string& cwd,
-                               std::vector<char*>& argv) {
+                               std::vector<char*>& argv, std::vector<std::string>& env) {
   setsid();
   int tty = open(slave_name, O_RDWR);  // becomes the controlling terminal
   if (tty < 0) _exit(125);
   pid_t child = fork();
   if (child == 0) {
     close(events);
-    run_kaltomod_in_foreground(slave_name, cwd, argv);
+    run_kaltomod_in_foreground(slave_name, cwd, argv, env);
   }
   close(tty);
   if (child < 0) _exit(124);
@@ -159,7 +161,7 @@ PtyRun::~PtyRun() {
 }
 
 bool pty_start(PtyRun& run, const std::vector<std::string>& args, const std::string& cwd,
-               const termios& settings, std::string* why) {
+               const termios& settings, std::string* why, const std::vector<std::string>& env) {
   auto fail = [&](const char* what) {
     if (why) *why = std::string(what) + ": " + std::strerror(errno);
     return false;
@@ -190,7 +192,8 @@ bool pty_start(PtyRun& run, const std::vector<std::string>& args, const std::str
   if (run.leader == 0) {
     close(pipe_fds[0]);
     close(run.master);
-    lead_session(slave_name.c_str(), pipe_fds[1], cwd, argv);
+    std::vector<std::string> env_copy = env;
+    lead_session(slave_name.c_str(), pipe_fds[1], cwd, argv, env_copy);
   }
   close(pipe_fds[1]);
   run.events = pipe_fds[0];

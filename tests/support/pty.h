@@ -36,10 +36,12 @@ struct PtyRun {
 // never uses itself, so a settings check notices when they are not restored.
 termios pty_default_settings();
 
-// Starts kaltomod with args in cwd on a new terminal that has `settings`.
-// Returns false (with the reason in *why) when that cannot be done here.
+// Starts kaltomod with args in cwd on a new terminal that has `settings`,
+// with the environment's NAME=VALUE entries in env added. Returns false
+// (with the reason in *why) when that cannot be done here.
 bool pty_start(PtyRun& run, const std::vector<std::string>& args, const std::string& cwd,
-               const termios& settings, std::string* why);
+               const termios& settings, std::string* why,
+               const std::vector<std::string>& env = {});
 
 // Sends bytes as if typed.
 void pty_send(PtyRun& run, const std::string& bytes);
@@ -57,6 +59,7 @@ bool pty_wait_end(PtyRun& run, int seconds = 20);
 
 // The terminal's settings now.
 termios pty_settings(const PtyRun& run);
+
 
 // Waits until the terminal is in canonical mode (or not).
 bool pty_wait_canonical(PtyRun& run, bool canonical, int seconds = 20);

@@ -1,0 +1,84 @@
+#include "console/line_editor.h"
+
+#include <cstring>
+
+#include "console/console.h"
+#include "console/key_decoder.h"
+#include "console/terminal.h"
+
+namespace {
+
+constexpr int kBackspace = 0x08;
+constexpr int kDelete = 0x7F;
+constexpr int kEraseLine = 0x15;  // Ctrl-U
+constexpr int kEndKey = 0x04;     // Ctrl-D
+constexpr int kSuspendKey = 0x1A;  // Ctrl-Z: reaches here only where it does not suspend
+
+// Room a reply has even where the prompt leaves less before the screen's
+// edge: a reply of five characters; erasures there may show less well.
+constexpr int kMinRoom = 6;
+
+// Each character's bytes and columns, to take it back whole.
+constexpr std::size_t kMaxChars = 512;
+unsigned char char_bytes[kMaxChars];
+unsigned char char_width[kMaxChars];
+
+void erase_columns(int columns) {
+  for (int i = 0; i < columns; ++i) put_char('\b');
+  for (int i = 0; i < columns; ++i) put_char(' ');
+  for (int i = 0; i < columns; ++i) put_char('\b');
+}
+
+}  // namespace
+
+LineEnd edit_line(char* buf, std::size_t cap, std::size_t& length) {
+  length = 0;
+  std::size_t chars = 0;
+  int used = 0;  // columns
+  int columns = terminal_columns();
+  int room = columns - 1 - output_column() % columns;
+  if (room < kMinRoom) room = kMinRoom;
+  for (;;) {
+    flush_output();
+    Key key;
+    read_decoded_key(key);
+    int code = key.code;
+    if (code == kEndOfInput) return LineEnd::kEnded;
+    if (code == kResumedKey) {
+      redraw_line();
+      continue;
+    }
+    if (code == '\r' || code == '\n') {
+      if (length < cap) buf[length++] = '\n';
+      put_char('\n');
+      return LineEnd::kEntered;
+    }
+    if ((code == kEndKey || code == kSuspendKey) && length == 0) return LineEnd::kCancelled;
+    if (code == kBackspace || code == kDelete || code == kEraseLine) {
+      do {
+        if (chars == 0) break;
+        --chars;
+        length -= char_bytes[chars];
+        used -= char_width[chars];
+        erase_columns(char_width[chars]);
+      } while (code == kEraseLine);
+      continue;
+    }
+    if (code == '\t') {
+      // A blank between tokens as a space is: shown in one column, so that
+      // it can be taken back.
+      code = ' ';
+      key.bytes[0] = ' ';
+    }
+    int width = key_columns(code);
+    // Room is kept for the "\n" that ends the line.
+    if (width == 0 || used + width > room || chars == kMaxChars || length + key.length >= cap)
+      continue;
+    std::memcpy(buf + length, key.bytes, key.length);
+    for (std::size_t i = 0; i < key.length; ++i) put_char(key.bytes[i]);
+    length += key.length;
+    char_bytes[chars] = static_cast<unsigned char>(key.length);
+    char_width[chars++] = static_cast<unsigned char>(width);
+    used += width;
+  }
+}

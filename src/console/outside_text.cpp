@@ -1,0 +1,106 @@
+// Text that comes from outside the program reaches a screen only as text: a
+// control byte in it could move the cursor, overprint a line, set the
+// window's title or start a terminal command.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "console/console.h"
+#include "console/cp437.h"
+#include "console/key_decoder.h"
+#include "console/terminal.h"
+
+namespace {
+
+// Caret form: ^A for 01, ^[ for ESC, ^? for DEL.
+void put_caret(unsigned char c) {
+  put_char('^');
+  put_char(c ^ 0x40);
+}
+
+// The form cat -v gives the other bytes: M- and the byte without its top bit.
+void put_meta(unsigned char c) {
+  put_char('M');
+  put_char('-');
+  unsigned char low = c & 0x7F;
+  if (low < 0x20 || low == 0x7F) put_caret(low);
+  else put_char(low);
+}
+
+bool is_c0_or_del(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+// Control bytes of a line of text: every C0 byte but TAB and LF, a CR that
+// does not end a line, DEL. Shown in caret form.
+bool put_if_control(const unsigned char* p, std::size_t i, std::size_t n) {
+  unsigned char c = p[i];
+  if (!is_c0_or_del(c) || c == '\t' || c == '\n') return false;
+  if (c == '\r' && i + 1 < n && p[i + 1] == '\n') return false;
+  put_caret(c);
+  return true;
+}
+
+// The length of the well-formed UTF-8 character at p (at most n bytes) that
+// is no C1 control, or 0.
+std::size_t utf8_char_length(const unsigned char* p, std::size_t n) {
+  Utf8Lead form = utf8_lead(p[0]);
+  std::size_t need = static_cast<std::size_t>(form.need);
+  if (need == 0 || n <= need) return 0;
+  unsigned char low = p[0] == 0xC2 ? 0xA0 : form.low;  // C2 80..9F: U+0080..U+009F, C1
+  unsigned char high = form.high;
+  for (std::size_t i = 1; i <= need; ++i) {
+    if (p[i] < low || p[i] > high) return 0;
+    low = 0x80;
+    high = 0xBF;
+  }
+  return need + 1;
+}
+
+}  // namespace
+
+void put_outside_text(const char* text) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  std::size_t n = std::strlen(text);
+  if (!terminal_output_is_screen()) {
+    for (std::size_t i = 0; i < n; ++i) put_char(p[i]);
+    return;
+  }
+  bool utf8 = terminal_locale_utf8();
+  for (std::size_t i = 0; i < n;) {
+    unsigned char c = p[i];
+    if (c < 0x80) {
+      if (!put_if_control(p, i, n)) put_char(c);
+      ++i;
+    } else if (std::size_t len = utf8 ? utf8_char_length(p + i, n - i) : 0; len > 0) {
+      for (std::size_t k = 0; k < len; ++k) put_char(p[i + k]);
+      i += len;
+    } else {
+      // A C1 control, or in a UTF-8 locale a byte of no character.
+      if (utf8 || c < 0xA0) put_meta(c);
+      else put_char(c);
+      ++i;
+    }
+  }
+}
+
+void put_dos_text(const unsigned char* p, std::size_t n) {
+  bool screen = terminal_output_is_screen();
+  bool utf8 = screen && terminal_locale_utf8();
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char c = p[i];
+    if (!screen) {
+      // As it always was: control bytes but tab and line ends in caret form.
+      if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') put_caret(c);
+      else put_char(c);
+      continue;
+    }
+    if (put_if_control(p, i, n)) continue;
+    if (c >= 0x80 && utf8) {
+      for (const char* glyph = cp437_utf8(c); *glyph; ++glyph)
+        put_char(static_cast<unsigned char>(*glyph));
+    } else if (c >= 0x80 && c < 0xA0) {
+      put_meta(c);
+    } else {
+      put_char(c);
+    }
+  }
+}
