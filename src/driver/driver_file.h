@@ -39,8 +39,8 @@ using ImageByte = std::uint8_t __attribute__((address_space(257)));
 ImageByte* file_image_buffer(std::size_t n);
 // Room for n bytes in the program's own memory: a copy of the file as read.
 std::uint8_t* file_copy_buffer(std::size_t n);
-void file_free_image_buffer(ImageByte* buffer);
-void file_free_copy_buffer(std::uint8_t* buffer);
+void file_free_image_buffer(const ImageByte* buffer);
+void file_free_copy_buffer(const std::uint8_t* buffer);
 #else
 using ImageByte = std::uint8_t;
 inline ImageByte* file_image_buffer(std::size_t n) {
@@ -49,8 +49,8 @@ inline ImageByte* file_image_buffer(std::size_t n) {
 inline std::uint8_t* file_copy_buffer(std::size_t n) {
   return new (std::nothrow) std::uint8_t[n ? n : 1];
 }
-inline void file_free_image_buffer(ImageByte* buffer) { delete[] buffer; }
-inline void file_free_copy_buffer(std::uint8_t* buffer) { delete[] buffer; }
+inline void file_free_image_buffer(const ImageByte* buffer) { delete[] buffer; }
+inline void file_free_copy_buffer(const std::uint8_t* buffer) { delete[] buffer; }
 #endif
 
 // Which file a name leads to: device and inode, or on Windows the volume
