@@ -9,7 +9,7 @@
 
 // The preset of that name or alias (see "# also:" in its file), or null.
 const PresetData* find_preset(const char* name);
-// Its entries; a built-in preset always reads (the tests make sure).
+// Its entries; always true, since the build has checked every line.
 bool preset_edits(const PresetData& preset, TableEdits& edits);
 // Whether it sets printer codes (a printer set) rather than graphics codes.
 bool preset_is_printer_set(const PresetData& preset);
