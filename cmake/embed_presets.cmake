@@ -1,4 +1,6 @@
 # cmake -DOUTPUT=FILE.cpp -DPRESETS="a.txt;b.txt" -P embed_presets.cmake
+# cmake -DOUTPUT=FILE.cpp -DPRESET_DIR=presets -P embed_presets.cmake
+#   (the files of preset_list.cmake in that directory)
 # Compiles the preset files into a C++ source of compact tables: per preset
 # its name, the header lines the program reads and the entries with masks of
 # those given, so that the program carries no text to parse (the DOS build
@@ -27,11 +29,20 @@ function(hex_value out token)
   endif()
 endfunction()
 
+if(NOT DEFINED PRESETS)
+  include(${CMAKE_CURRENT_LIST_DIR}/preset_list.cmake)
+  set(PRESETS "")
+  foreach(name ${kaltomod_presets})
+    list(APPEND PRESETS ${PRESET_DIR}/${name}.txt)
+  endforeach()
+endif()
+
 function(bad file number what)
   message(FATAL_ERROR "${file}:${number}: ${what}")
 endfunction()
 
-set(body "// Written by cmake/embed_presets.cmake from presets/: do not edit.\n#include \"editors/preset_data.h\"\n\nconst PresetData kPresetData[] = {\n")
+set(arrays "")
+set(table "")
 set(count 0)
 foreach(file ${PRESETS})
   get_filename_component(name "${file}" NAME_WE)
@@ -123,32 +134,43 @@ foreach(file ${PRESETS})
     endif()
   endwhile()
 
-  # The masks: bit i%8 of byte i/8 for entry i.
-  set(printer_codes "")
+  # The printer mask (bit i%8 of byte i/8 for entry i), then the values as
+  # pairs of entry and value: a printer entry only where its value is not
+  # its host code, each graphics item given as 80+item.
   set(printer_mask "")
+  set(changes "")
+  set(change_count 0)
   foreach(byte RANGE 15)
     set(mask 0)
     foreach(bit RANGE 7)
       math(EXPR i "${byte} * 8 + ${bit}")
       math(EXPR mask "${mask} | (${printer_given_${i}} << ${bit})")
-      string(APPEND printer_codes "${printer_${i}},")
+      math(EXPR host "${i} + 32")
+      if(printer_given_${i} AND NOT printer_${i} EQUAL host)
+        math(EXPR pair "${i} * 256 + ${printer_${i}}" OUTPUT_FORMAT HEXADECIMAL)
+        string(APPEND changes "${pair},")
+        math(EXPR change_count "${change_count} + 1")
+      endif()
     endforeach()
     string(APPEND printer_mask "${mask},")
   endforeach()
-  set(graphics_codes "")
-  set(graphics_mask 0)
   foreach(i RANGE 9)
-    math(EXPR graphics_mask "${graphics_mask} | (${graphics_given_${i}} << ${i})")
-    string(APPEND graphics_codes "${graphics_${i}},")
+    if(graphics_given_${i})
+      math(EXPR pair "(128 + ${i}) * 256 + ${graphics_${i}}" OUTPUT_FORMAT HEXADECIMAL)
+      string(APPEND changes "${pair},")
+      math(EXPR change_count "${change_count} + 1")
+    endif()
   endforeach()
   c_string(description "${description}")
   c_string(also "${also}")
-  string(APPEND body "    {\"${name}\", ${description}, ${also}, \"${gives_up}\",\n"
-                     "     {${printer_mask}},\n     {${printer_codes}},\n"
-                     "     ${graphics_mask}, {${graphics_codes}}},\n")
+  string(APPEND arrays "const std::uint16_t kChanges${count}[] = {${changes}0};  // 0: never empty\n")
+  string(APPEND table "    {\"${name}\", ${description}, ${also}, \"${gives_up}\", kChanges${count}, ${change_count},\n"
+                      "     {${printer_mask}}},\n")
   math(EXPR count "${count} + 1")
 endforeach()
-string(APPEND body "};\nconst int kPresetCount = ${count};\n")
+string(CONCAT body "// Written by cmake/embed_presets.cmake from presets/: do not edit.\n"
+         "#include \"editors/preset_data.h\"\n\nnamespace {\n${arrays}}  // namespace\n\n"
+         "const PresetData kPresetData[] = {\n${table}};\nconst int kPresetCount = ${count};\n")
 file(WRITE "${OUTPUT}.new" "${body}")
 file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
 file(REMOVE "${OUTPUT}.new")

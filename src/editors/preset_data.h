@@ -10,10 +10,12 @@ struct PresetData {
   const char* description;  // the first line, after "# NAME: "
   const char* also;         // the aliases after "# also:", blank-separated
   const char* gives_up;     // the codes after "# gives up:", a byte each
+  // The values, each as entry * 100h + value: entry 00-7F the printer code
+  // of host code 20+entry where it is not 20+entry itself, 80+item a
+  // graphics item's code.
+  const std::uint16_t* changes;
+  std::uint8_t change_count;
   std::uint8_t printer_given[16];  // bit i%8 of byte i/8: host code 20+i set
-  std::uint8_t printer[128];
-  std::uint16_t graphics_given;  // bit i: item i set
-  std::uint8_t graphics[10];
 };
 
 extern const PresetData kPresetData[];

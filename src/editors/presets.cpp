@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "editors/font_reference.h"
+#include "editors/report_text.h"
 
 namespace {
 
@@ -53,13 +54,20 @@ const PresetData* find_preset(const char* name) {
 }
 
 bool preset_edits(const PresetData& preset, TableEdits& edits) {
+  std::memset(&edits, 0, sizeof edits);
   for (int i = 0; i < kPrinterEntries; ++i) {
     edits.printer_given[i] = (preset.printer_given[i / 8] >> (i % 8) & 1) != 0;
-    edits.printer[i] = preset.printer[i];
+    if (edits.printer_given[i]) edits.printer[i] = static_cast<std::uint8_t>(i + kFirstHostCode);
   }
-  for (int i = 0; i < kGraphicsItems; ++i) {
-    edits.graphics_given[i] = (preset.graphics_given >> i & 1) != 0;
-    edits.graphics[i] = preset.graphics[i];
+  for (int i = 0; i < preset.change_count; ++i) {
+    unsigned entry = preset.changes[i] >> 8;
+    auto value = static_cast<std::uint8_t>(preset.changes[i]);
+    if (entry < 0x80) {
+      edits.printer[entry] = value;
+    } else if (entry - 0x80 < static_cast<unsigned>(kGraphicsItems)) {
+      edits.graphics_given[entry - 0x80] = true;
+      edits.graphics[entry - 0x80] = value;
+    }
   }
   return true;
 }
@@ -102,17 +110,23 @@ bool load_printer_set(const char* name, PrinterSet& set) {
 }
 
 Printed printed_at(const PrinterSet& set, std::uint8_t code) {
-  if (code == 0) return {PrintedKind::kNothing, 0, "nothing", "nothing"};
-  if (int host = set.host_at[code])
-    return {PrintedKind::kHostChar, host, font_name(host), host_char_utf8(host)};
+  if (code == 0) return {PrintedKind::kNothing, 0, "nothing", nullptr};
+  if (int host = set.host_at[code]) return {PrintedKind::kHostChar, host, font_name(host), nullptr};
   for (const NamedChar& named : kNamed)
     if (named.code == code && std::strcmp(named.preset, set.preset->name) == 0)
       return {PrintedKind::kNamed, 0, named.name, named.utf8};
-  if (code < 0x20 || code == 0x7F) return {PrintedKind::kControl, 0, "control", "control"};
-  return {PrintedKind::kOther, 0, "other", "other"};
+  if (code < 0x20 || code == 0x7F) return {PrintedKind::kControl, 0, "control", nullptr};
+  return {PrintedKind::kOther, 0, "other", nullptr};
+}
+
+const char* printed_text(const Printed& printed, bool utf8) {
+  if (!utf8) return printed.name;
+  if (printed.kind == PrintedKind::kHostChar) return host_char_utf8(printed.host_code);
+  return printed.utf8 ? printed.utf8 : printed.name;
 }
 
 const char* host_char_utf8(int host_code) {
+  if (!kUtf8Reports) return font_name(host_code);
   if (host_code >= 0x20 && host_code <= 0x7E) return cp437_utf8(static_cast<unsigned char>(host_code));
   // The letters' glyphs come from the cp437 preset, which holds their code
   // page 437 codes.
