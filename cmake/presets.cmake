@@ -1,10 +1,5 @@
 # The built-in presets (presets/*.txt) as a generated source of the program.
-# The order here is the order --presets lists them in.
-set(kaltomod_presets cp437 roman8 latin1
-  epson-usa epson-france epson-germany epson-uk epson-denmark1 epson-sweden
-  epson-italy epson-spain1 epson-japan epson-norway epson-denmark2 epson-spain2
-  epson-latin-america
-  graphics-ibm graphics-ascii)
+include(${PROJECT_SOURCE_DIR}/cmake/preset_list.cmake)
 set(preset_files "")
 foreach(name ${kaltomod_presets})
   list(APPEND preset_files ${PROJECT_SOURCE_DIR}/presets/${name}.txt)
@@ -15,5 +10,6 @@ add_custom_command(OUTPUT ${preset_source}
   COMMAND ${CMAKE_COMMAND} -DOUTPUT=${preset_source} "-DPRESETS=${preset_files}"
           -P ${PROJECT_SOURCE_DIR}/cmake/embed_presets.cmake
   DEPENDS ${preset_files} ${PROJECT_SOURCE_DIR}/cmake/embed_presets.cmake
+          ${PROJECT_SOURCE_DIR}/cmake/preset_list.cmake
   COMMENT "Embedding the presets"
   VERBATIM)

@@ -320,6 +320,7 @@ TEST(Show, WithAPrinterSetMarksWhatItPrintsDifferently) {
 
 TEST(Show, GlyphsOnAUtf8Locale) {
   if (testing_windows_build()) GTEST_SKIP() << "the Windows build takes UTF-8 from its console, not the locale";
+  if (testing_dos_build()) GTEST_SKIP() << "DOS's console is code page 437: no UTF-8 locale";
   Driver d;
   ASSERT_EQ(run({"--apply", "cp437", d.dir.path}).status, 0);
   RunResult r = run({"--show", "--printer", "cp850", d.dir.path}, "C.UTF-8");
@@ -460,12 +461,22 @@ TEST(ExportApply, ATableFileThatCannotBeReadIsReported) {
   Driver::State before = d.state();
   RunResult missing = run({"--apply", d.dir.file("none.txt"), d.dir.path});
   EXPECT_EQ(missing.status, 2);
-  EXPECT_EQ(missing.err, "kaltomod: " + d.dir.file("none.txt") + ": No such file or directory\n");
-  std::string big = d.table("big.txt", std::string(70000, '\n'));
-  RunResult large = run({"--apply", big, d.dir.path});
-  EXPECT_EQ(large.status, 2);
-  EXPECT_EQ(large.err, "kaltomod: " + big + ": too large for a table file\n");
-  EXPECT_EQ(large.out, "");
+  // DOS's own text for its error.
+  const char* no_file = testing_dos_build() ? "File not found" : "No such file or directory";
+  EXPECT_EQ(missing.err, "kaltomod: " + d.dir.file("none.txt") + ": " + no_file + "\n");
+  // A table file has room for 64 KiB, on DOS for 6 KiB.
+  const std::size_t room = testing_dos_build() ? 0x1800 : 0x10000;
+  std::string full = d.table("full.txt", std::string(room, '\n'));
+  RunResult fits = run({"--apply", full, d.dir.path});
+  EXPECT_EQ(fits.status, 0) << fits.err;
+  EXPECT_EQ(fits.err, "");
+  for (std::size_t size : {room + 1, std::size_t{70000}}) {
+    std::string big = d.table("big.txt", std::string(size, '\n'));
+    RunResult large = run({"--apply", big, d.dir.path});
+    EXPECT_EQ(large.status, 2) << size;
+    EXPECT_EQ(large.err, "kaltomod: " + big + ": too large for a table file\n");
+    EXPECT_EQ(large.out, "");
+  }
   EXPECT_TRUE(d.state() == before);
 }
 
@@ -503,7 +514,7 @@ TEST(ExportApply, AppliesToTheFileAsItIsWhenItRuns) {
 }
 
 TEST(ExportApply, AFailedSaveEndsWithStatusOne) {
-  if (testing_windows_build()) GTEST_SKIP() << "strace runs the POSIX build only";
+  if (testing_windows_build() || testing_dos_build()) GTEST_SKIP() << "strace runs the POSIX build only";
   if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
   Driver d;
   std::string file = d.table("one.txt", "printer 9B 5C\n");
@@ -576,7 +587,7 @@ TEST(ReadOnlyCommands, ReadNeverWriteTheFile) {
 }
 
 TEST(ReadOnlyCommands, OutputThatCannotBeWrittenIsAFailure) {
-  if (testing_windows_build() || !std::filesystem::exists("/dev/full"))
+  if (testing_windows_build() || testing_dos_build() || !std::filesystem::exists("/dev/full"))
     GTEST_SKIP() << "needs the POSIX build and /dev/full";
   Driver d;
   RunOptions options;
@@ -613,10 +624,19 @@ std::string test_page(const std::string& shown, const std::array<std::uint8_t, 1
   return page + "\r\n\f";
 }
 
+// --test-page: its output byte for byte, CR LF included (which the DOS
+// wrapper otherwise makes LF).
+RunResult page(const std::vector<std::string>& args, const std::string& locale = "C") {
+  RunOptions options;
+  options.args = args;
+  options.wrapper = {"env", "LC_ALL=" + locale, "KALTOMOD_DOS_RAW_OUTPUT=1"};
+  return run_kaltomod(options);
+}
+
 TEST(TestPage, TheSampleDriverByteForByte) {
   Driver d;
   for (const char* locale : {"C", "C.UTF-8"}) {
-    RunResult r = run({"--test-page", d.dir.path}, locale);
+    RunResult r = page({"--test-page", d.dir.path}, locale);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, test_page(d.shown(), SampleDriver{}.printer_map)) << locale;
@@ -628,7 +648,7 @@ TEST(TestPage, DuplicatesNoCodesAndCodesAboveEfAreSentRaw) {
   s.printer_map[0x90 - 0x20] = 0x84;
   s.printer_map[0x9F - 0x20] = 0xF1;
   Driver d(s);
-  RunResult r = run({"--test-page", d.dir.path}, "C.UTF-8");
+  RunResult r = page({"--test-page", d.dir.path}, "C.UTF-8");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, test_page(d.shown(), s.printer_map));
   EXPECT_NE(r.out.find("\r\n30  0           : (none)\r\n"), std::string::npos);
@@ -651,13 +671,13 @@ TEST(TestPage, WithAPrinterSetNamesWhatItPrints) {
     s.printer_map[host - 0x20] = static_cast<std::uint8_t>(code);
     prints[code] = name(host);
   }
-  RunResult r = run({"--test-page", "--printer", "cp437", d.dir.path});
+  RunResult r = page({"--test-page", "--printer", "cp437", d.dir.path});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, test_page(d.shown(), s.printer_map, "cp437", prints));
 
   Driver g;
   ASSERT_EQ(run({"--apply", "epson-germany", g.dir.path}).status, 0);
-  RunResult german = run({"--test-page", "--printer", "epson-germany", g.dir.path});
+  RunResult german = page({"--test-page", "--printer", "epson-germany", g.dir.path});
   for (const char* line : {"\r\n40  at sign     : @       other\r\n",
                            "\r\n7B  l brc       : (none)\r\n",
                            "\r\n81  a-ring      : a       a\r\n",
@@ -744,6 +764,7 @@ std::string glyph437(std::uint8_t c) {
 
 TEST(TestScreen, Cp437GlyphsOnAUtf8Locale) {
   if (testing_windows_build()) GTEST_SKIP() << "the Windows build takes UTF-8 from its console, not the locale";
+  if (testing_dos_build()) GTEST_SKIP() << "DOS's console is code page 437: no UTF-8 locale";
   Driver d;
   ASSERT_EQ(run({"--apply", "graphics-ibm", d.dir.path}).status, 0);
   SampleDriver ibm;
@@ -781,6 +802,7 @@ std::string tmux_screen(const std::string& dir, const std::string& socket) {
 
 TEST(TestScreen, DrawsTheBoxOnAUtf8Terminal) {
   if (testing_windows_build()) GTEST_SKIP() << "the Windows console is not a tmux pane here";
+  if (testing_dos_build()) GTEST_SKIP() << "DOS's console is no tmux pane and has no UTF-8";
   if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
   Driver d;
   std::string socket = "presets-" + std::to_string(getpid());

@@ -23,7 +23,12 @@ const char* const kDriverNotFound =
 namespace {
 
 constexpr int kUsageStatus = 2;
-constexpr std::size_t kMaxTableFile = 0x10000;  // an export is about 5 KB
+// An export is under 4 KB; on DOS the buffer shares the program's 64 KiB.
+#ifdef KALTOMOD_DOS
+constexpr std::size_t kMaxTableFile = 0x1800;
+#else
+constexpr std::size_t kMaxTableFile = 0x10000;
+#endif
 
 void say(const char* message) { report_error(message, 0); }
 

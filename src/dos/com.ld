@@ -1,6 +1,6 @@
 /* A flat DOS .COM: one 64 KiB segment, loaded at 100h after the PSP, the
-   stack at its top. The driver image gets a block of its own. */
-OUTPUT_FORMAT(binary)
+   stack at its top. The driver image gets a block of its own. Linked by
+   ld.lld with --oformat=binary. */
 ENTRY(_start)
 
 SECTIONS {

@@ -49,6 +49,9 @@ _start:
   calll dos_start
   pushl dos_argv
   pushl dos_argc
+  /* Its arguments in registers too, for code built with -mregparm=3. */
+  movl dos_argc, %eax
+  movl dos_argv, %edx
   /* main(int, char**): freestanding C++ gives it no C name. */
   calll _Z4mainiPPc
   mov $0x4C, %ah

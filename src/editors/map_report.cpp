@@ -64,7 +64,7 @@ void show_printer_line(const DriverImage& image, int entry, const PrinterSet* se
                    !(printed.kind == PrintedKind::kHostChar && printed.host_code == host);
     line_pad(line, kPrintsColumn);
     line_add(line, differs ? "* " : "  ");
-    line_add(line, utf8 ? printed.utf8 : printed.name);
+    line_add(line, printed_text(printed, utf8));
     notes_column = kPrintsColumn + 2 + kPrintsWidth;
   }
   line_pad(line, notes_column);
@@ -91,7 +91,7 @@ void show_graphics(const DriverImage& image, bool utf8) {
     line_pad(line, 6);
     line_add_hex(line, code);
     line_pad(line, 12);
-    if (utf8) {
+    if (kUtf8Reports && utf8) {
       line_add(line, cp437_utf8(code));
       line_pad(line, 19);
     }

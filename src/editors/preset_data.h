@@ -1,13 +1,21 @@
-// The built-in presets: the files of presets/, in the text format, built
-// into the program (the build writes preset_data.cpp from them).
+// The built-in presets: the files of presets/, compiled by the build
+// (cmake/embed_presets.cmake writes preset_data.cpp from them) into their
+// entries and the header lines the program reads.
 #pragma once
 
-#include <cstddef>
+#include <cstdint>
 
 struct PresetData {
-  const char* name;  // the file's name without .txt
-  const char* text;
-  std::size_t size;
+  const char* name;         // the file's name without .txt
+  const char* description;  // the first line, after "# NAME: "
+  const char* also;         // the aliases after "# also:", blank-separated
+  const char* gives_up;     // the codes after "# gives up:", a byte each
+  // The values, each as entry * 100h + value: entry 00-7F the printer code
+  // of host code 20+entry where it is not 20+entry itself, 80+item a
+  // graphics item's code.
+  const std::uint16_t* changes;
+  std::uint8_t change_count;
+  std::uint8_t printer_given[16];  // bit i%8 of byte i/8: host code 20+i set
 };
 
 extern const PresetData kPresetData[];

@@ -5,11 +5,9 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "editors/font_reference.h"
+#include "editors/report_text.h"
 
 namespace {
-
-constexpr const char* kAlsoTag = "# also:";
-constexpr const char* kGivesUpTag = "# gives up:";
 
 // Characters a national set prints that are none of the host's; the rest
 // of what a set prints beyond them is "other".
@@ -24,78 +22,24 @@ const NamedChar kNamed[] = {
     {"epson-japan", 0x5C, "yen", "\xC2\xA5"},
 };
 
-// The text of the line starting at *at, advancing *at past it.
-bool next_line(const PresetData& p, std::size_t& at, const char*& line, std::size_t& n) {
-  if (at >= p.size) return false;
-  line = p.text + at;
-  const void* nl = std::memchr(line, '\n', p.size - at);
-  n = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - line) : p.size - at;
-  at += n + 1;
-  return true;
-}
-
-bool word_in(const char* words, std::size_t n, const char* name) {
+bool word_in(const char* words, const char* name) {
   std::size_t len = std::strlen(name);
-  for (std::size_t i = 0; i < n;) {
-    while (i < n && (words[i] == ' ' || words[i] == '\r')) ++i;
-    std::size_t start = i;
-    while (i < n && words[i] != ' ' && words[i] != '\r') ++i;
-    if (i - start == len && len > 0 && std::memcmp(words + start, name, len) == 0) return true;
-  }
-  return false;
-}
-
-// The words after a tag line ("# also:", "# gives up:"), if the preset has one.
-bool tag_words(const PresetData& p, const char* tag, const char*& words, std::size_t& n) {
-  std::size_t at = 0;
-  const char* line;
-  std::size_t len;
-  std::size_t tag_length = std::strlen(tag);
-  while (next_line(p, at, line, len)) {
-    if (len >= tag_length && std::memcmp(line, tag, tag_length) == 0) {
-      words = line + tag_length;
-      n = len - tag_length;
+  for (const char* at = words; *at;) {
+    while (*at == ' ') ++at;
+    const char* start = at;
+    while (*at && *at != ' ') ++at;
+    if (static_cast<std::size_t>(at - start) == len && len > 0 && std::memcmp(start, name, len) == 0)
       return true;
-    }
   }
   return false;
-}
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 // The ASCII codes a national set prints other characters at: their own
 // characters are not what it prints there.
 void clear_given_up(const PresetData& p, PrinterSet& set) {
-  const char* words;
-  std::size_t n;
-  if (!tag_words(p, kGivesUpTag, words, n)) return;
-  for (std::size_t i = 0; i + 1 < n; ++i) {
-    int high = hex_digit(words[i]), low = hex_digit(words[i + 1]);
-    if (high < 0 || low < 0) continue;
-    int code = high * 16 + low;
+  for (const char* at = p.gives_up; *at; ++at) {
+    auto code = static_cast<unsigned char>(*at);
     if (set.host_at[code] == code) set.host_at[code] = 0;
-    ++i;
-  }
-}
-
-// The first line's text after "# NAME: ".
-void description(const PresetData& p, const char*& text, std::size_t& n) {
-  std::size_t at = 0;
-  const char* line = "";
-  n = 0;
-  next_line(p, at, line, n);
-  std::size_t skip = 2 + std::strlen(p.name) + 2;
-  if (n > skip) {
-    text = line + skip;
-    n -= skip;
-    if (n > 0 && text[n - 1] == '\r') --n;
-  } else {
-    text = "";
-    n = 0;
   }
 }
 
@@ -104,23 +48,32 @@ void description(const PresetData& p, const char*& text, std::size_t& n) {
 const PresetData* find_preset(const char* name) {
   for (int i = 0; i < kPresetCount; ++i)
     if (std::strcmp(kPresetData[i].name, name) == 0) return &kPresetData[i];
-  for (int i = 0; i < kPresetCount; ++i) {
-    const char* words;
-    std::size_t n;
-    if (tag_words(kPresetData[i], kAlsoTag, words, n) && word_in(words, n, name)) return &kPresetData[i];
-  }
+  for (int i = 0; i < kPresetCount; ++i)
+    if (word_in(kPresetData[i].also, name)) return &kPresetData[i];
   return nullptr;
 }
 
 bool preset_edits(const PresetData& preset, TableEdits& edits) {
-  TableTextError error;
-  return parse_table_text(preset.text, preset.size, edits, error);
+  std::memset(&edits, 0, sizeof edits);
+  for (int i = 0; i < kPrinterEntries; ++i) {
+    edits.printer_given[i] = (preset.printer_given[i / 8] >> (i % 8) & 1) != 0;
+    if (edits.printer_given[i]) edits.printer[i] = static_cast<std::uint8_t>(i + kFirstHostCode);
+  }
+  for (int i = 0; i < preset.change_count; ++i) {
+    unsigned entry = preset.changes[i] >> 8;
+    auto value = static_cast<std::uint8_t>(preset.changes[i]);
+    if (entry < 0x80) {
+      edits.printer[entry] = value;
+    } else if (entry - 0x80 < static_cast<unsigned>(kGraphicsItems)) {
+      edits.graphics_given[entry - 0x80] = true;
+      edits.graphics[entry - 0x80] = value;
+    }
+  }
+  return true;
 }
 
 bool preset_is_printer_set(const PresetData& preset) {
-  TableEdits edits;
-  if (!preset_edits(preset, edits)) return false;
-  for (bool given : edits.printer_given)
+  for (std::uint8_t given : preset.printer_given)
     if (given) return true;
   return false;
 }
@@ -128,17 +81,8 @@ bool preset_is_printer_set(const PresetData& preset) {
 void list_presets() {
   for (int i = 0; i < kPresetCount; ++i) {
     const PresetData& p = kPresetData[i];
-    const char* text;
-    std::size_t n;
-    description(p, text, n);
-    print("%-20s %.*s", p.name, static_cast<int>(n), text);
-    const char* words;
-    std::size_t w;
-    if (tag_words(p, kAlsoTag, words, w)) {
-      while (w > 0 && (words[0] == ' ')) ++words, --w;
-      while (w > 0 && (words[w - 1] == ' ' || words[w - 1] == '\r')) --w;
-      print(" (also %.*s)", static_cast<int>(w), words);
-    }
+    print("%-20s %s", p.name, p.description);
+    if (p.also[0]) print(" (also %s)", p.also);
     print("\n");
   }
 }
@@ -166,17 +110,23 @@ bool load_printer_set(const char* name, PrinterSet& set) {
 }
 
 Printed printed_at(const PrinterSet& set, std::uint8_t code) {
-  if (code == 0) return {PrintedKind::kNothing, 0, "nothing", "nothing"};
-  if (int host = set.host_at[code])
-    return {PrintedKind::kHostChar, host, font_name(host), host_char_utf8(host)};
+  if (code == 0) return {PrintedKind::kNothing, 0, "nothing", nullptr};
+  if (int host = set.host_at[code]) return {PrintedKind::kHostChar, host, font_name(host), nullptr};
   for (const NamedChar& named : kNamed)
     if (named.code == code && std::strcmp(named.preset, set.preset->name) == 0)
       return {PrintedKind::kNamed, 0, named.name, named.utf8};
-  if (code < 0x20 || code == 0x7F) return {PrintedKind::kControl, 0, "control", "control"};
-  return {PrintedKind::kOther, 0, "other", "other"};
+  if (code < 0x20 || code == 0x7F) return {PrintedKind::kControl, 0, "control", nullptr};
+  return {PrintedKind::kOther, 0, "other", nullptr};
+}
+
+const char* printed_text(const Printed& printed, bool utf8) {
+  if (!utf8) return printed.name;
+  if (printed.kind == PrintedKind::kHostChar) return host_char_utf8(printed.host_code);
+  return printed.utf8 ? printed.utf8 : printed.name;
 }
 
 const char* host_char_utf8(int host_code) {
+  if (!kUtf8Reports) return font_name(host_code);
   if (host_code >= 0x20 && host_code <= 0x7E) return cp437_utf8(static_cast<unsigned char>(host_code));
   // The letters' glyphs come from the cp437 preset, which holds their code
   // page 437 codes.

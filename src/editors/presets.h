@@ -9,7 +9,7 @@
 
 // The preset of that name or alias (see "# also:" in its file), or null.
 const PresetData* find_preset(const char* name);
-// Its entries; a built-in preset always reads (the tests make sure).
+// Its entries; always true, since the build has checked every line.
 bool preset_edits(const PresetData& preset, TableEdits& edits);
 // Whether it sets printer codes (a printer set) rather than graphics codes.
 bool preset_is_printer_set(const PresetData& preset);
@@ -26,7 +26,7 @@ struct Printed {
   PrintedKind kind;
   int host_code;      // kHostChar: the host code whose character it is
   const char* name;   // plain ASCII, for every kind
-  const char* utf8;   // the glyph, or the name where there is none
+  const char* utf8;   // kNamed: its glyph; else null (see printed_text)
 };
 
 struct PrinterSet {
@@ -38,6 +38,10 @@ struct PrinterSet {
 bool load_printer_set(const char* name, PrinterSet& set);
 // code 0 is no code at all: nothing is sent.
 Printed printed_at(const PrinterSet& set, std::uint8_t code);
+// Its text: the glyph on a UTF-8 locale (the name where there is none),
+// else the name. Asked apart, so that a build that is never on a UTF-8
+// locale (DOS) carries no glyphs.
+const char* printed_text(const Printed& printed, bool utf8);
 
 // A host code's character as UTF-8 (the letters as code page 437 has them).
 const char* host_char_utf8(int host_code);

@@ -6,7 +6,13 @@
 
 namespace {
 
-constexpr const char* kEnd = "\r\n";  // what a printer expects, whatever the platform
+// What a printer expects, whatever the platform: CR LF. DOS's output makes
+// every "\n" CR LF already.
+#ifdef KALTOMOD_DOS
+constexpr const char* kEnd = "\n";
+#else
+constexpr const char* kEnd = "\r\n";
+#endif
 
 }  // namespace
 

@@ -13,7 +13,8 @@
 #include "dos/dos.h"
 
 extern "C" {
-std::uint16_t launch_saved_sp;
+// Named only in the asm below: kept through link-time optimisation.
+[[gnu::used]] std::uint16_t launch_saved_sp;
 // Redirection and running a program need DOS 2 only.
 extern std::uint16_t dos_oldest_version;
 std::uint16_t dos_oldest_version = 0x0200;
