@@ -320,6 +320,7 @@ TEST(Show, WithAPrinterSetMarksWhatItPrintsDifferently) {
 
 TEST(Show, GlyphsOnAUtf8Locale) {
   if (testing_windows_build()) GTEST_SKIP() << "the Windows build takes UTF-8 from its console, not the locale";
+  if (testing_dos_build()) GTEST_SKIP() << "DOS has no UTF-8: its screen shows code page 437";
   Driver d;
   ASSERT_EQ(run({"--apply", "cp437", d.dir.path}).status, 0);
   RunResult r = run({"--show", "--printer", "cp850", d.dir.path}, "C.UTF-8");
@@ -460,7 +461,9 @@ TEST(ExportApply, ATableFileThatCannotBeReadIsReported) {
   Driver::State before = d.state();
   RunResult missing = run({"--apply", d.dir.file("none.txt"), d.dir.path});
   EXPECT_EQ(missing.status, 2);
-  EXPECT_EQ(missing.err, "kaltomod: " + d.dir.file("none.txt") + ": No such file or directory\n");
+  // DOS's own words for the error.
+  const std::string not_found = testing_dos_build() ? "File not found" : "No such file or directory";
+  EXPECT_EQ(missing.err, "kaltomod: " + d.dir.file("none.txt") + ": " + not_found + "\n");
   std::string big = d.table("big.txt", std::string(70000, '\n'));
   RunResult large = run({"--apply", big, d.dir.path});
   EXPECT_EQ(large.status, 2);
@@ -503,7 +506,8 @@ TEST(ExportApply, AppliesToTheFileAsItIsWhenItRuns) {
 }
 
 TEST(ExportApply, AFailedSaveEndsWithStatusOne) {
-  if (testing_windows_build()) GTEST_SKIP() << "strace runs the POSIX build only";
+  if (testing_windows_build() || testing_dos_build())
+    GTEST_SKIP() << "strace runs the POSIX build only";
   if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
   Driver d;
   std::string file = d.table("one.txt", "printer 9B 5C\n");
@@ -576,7 +580,7 @@ TEST(ReadOnlyCommands, ReadNeverWriteTheFile) {
 }
 
 TEST(ReadOnlyCommands, OutputThatCannotBeWrittenIsAFailure) {
-  if (testing_windows_build() || !std::filesystem::exists("/dev/full"))
+  if (testing_windows_build() || testing_dos_build() || !std::filesystem::exists("/dev/full"))
     GTEST_SKIP() << "needs the POSIX build and /dev/full";
   Driver d;
   RunOptions options;
@@ -744,6 +748,7 @@ std::string glyph437(std::uint8_t c) {
 
 TEST(TestScreen, Cp437GlyphsOnAUtf8Locale) {
   if (testing_windows_build()) GTEST_SKIP() << "the Windows build takes UTF-8 from its console, not the locale";
+  if (testing_dos_build()) GTEST_SKIP() << "DOS has no UTF-8: its screen shows code page 437";
   Driver d;
   ASSERT_EQ(run({"--apply", "graphics-ibm", d.dir.path}).status, 0);
   SampleDriver ibm;
@@ -781,6 +786,7 @@ std::string tmux_screen(const std::string& dir, const std::string& socket) {
 
 TEST(TestScreen, DrawsTheBoxOnAUtf8Terminal) {
   if (testing_windows_build()) GTEST_SKIP() << "the Windows console is not a tmux pane here";
+  if (testing_dos_build()) GTEST_SKIP() << "DOS's console is DOSBox's window, not a tmux pane";
   if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
   Driver d;
   std::string socket = "presets-" + std::to_string(getpid());
