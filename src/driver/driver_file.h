@@ -32,8 +32,9 @@ inline void keep_opened_path(DriverFile& file, const char* path) {
 
 // A byte of the driver image. On DOS the image lies outside the program's
 // own 64 KiB segment, and its bytes are reached through FS.
-// So is the copy of the file as read, through GS: only the newest copy is
-// reachable, and a save frees one of two copies before it reads either again.
+// The copy of the file as read (CopyByte) has a block of its own too, reached
+// through GS: only the newest copy is reachable there, so of two copies the
+// save frees one before it reads either again.
 #ifdef KALTOMOD_DOS
 using ImageByte = std::uint8_t __attribute__((address_space(257)));
 using CopyByte = std::uint8_t __attribute__((address_space(256)));
