@@ -43,8 +43,8 @@ using CopyByte = std::uint8_t __attribute__((address_space(256)));
 ImageByte* file_image_buffer(std::size_t n);
 // Room for n bytes: a copy of the file as read.
 CopyByte* file_copy_buffer(std::size_t n);
-void file_free_image_buffer(ImageByte* buffer);
-void file_free_copy_buffer(CopyByte* buffer);
+void file_free_image_buffer(const ImageByte* buffer);
+void file_free_copy_buffer(const CopyByte* buffer);
 #else
 using ImageByte = std::uint8_t;
 using CopyByte = std::uint8_t;
@@ -54,8 +54,8 @@ inline ImageByte* file_image_buffer(std::size_t n) {
 inline CopyByte* file_copy_buffer(std::size_t n) {
   return new (std::nothrow) std::uint8_t[n ? n : 1];
 }
-inline void file_free_image_buffer(ImageByte* buffer) { delete[] buffer; }
-inline void file_free_copy_buffer(CopyByte* buffer) { delete[] buffer; }
+inline void file_free_image_buffer(const ImageByte* buffer) { delete[] buffer; }
+inline void file_free_copy_buffer(const CopyByte* buffer) { delete[] buffer; }
 #endif
 
 // Which file a name leads to: device and inode, or on Windows the volume

@@ -135,7 +135,7 @@ ImageByte* file_image_buffer(std::size_t n) {
   return image;
 }
 
-void file_free_image_buffer(ImageByte* buffer) {
+void file_free_image_buffer(const ImageByte* buffer) {
   if (!buffer) return;
   (void)dos::release(image_segment);
   image_segment = 0;
@@ -154,7 +154,7 @@ CopyByte* file_copy_buffer(std::size_t n) {
   return reinterpret_cast<CopyByte*>(std::uintptr_t{offset});
 }
 
-void file_free_copy_buffer(CopyByte* buffer) {
+void file_free_copy_buffer(const CopyByte* buffer) {
   if (!buffer) return;
   int slot = offset_in(buffer) == kCopyOffset[0] ? 0 : 1;
   (void)dos::release(copies[slot].segment);
