@@ -45,18 +45,17 @@ int read_byte() {
 // way: at once, nothing written, not with success.
 [[noreturn]] void interrupted() { dos::exit(kInterrupted); }
 
+// One key, or -1 for a function or cursor key: 00 or E0, then its scan
+// code. 00 always has one; E0 without one waiting is a character of the
+// code page.
 int console_key() {
-  for (;;) {
-    std::uint8_t c = dos::key_no_echo();
-    if (c == kCtrlC) interrupted();
-    // A function or cursor key: 00 or E0, then its scan code. 00 always
-    // has one; E0 without one waiting is a character of the code page.
-    if (c == 0 || (c == 0xE0 && dos::key_waiting())) {
-      (void)dos::key_no_echo();
-      continue;
-    }
-    return c;
+  std::uint8_t c = dos::key_no_echo();
+  if (c == kCtrlC) interrupted();
+  if (c == 0 || (c == 0xE0 && dos::key_waiting())) {
+    (void)dos::key_no_echo();
+    return -1;
   }
+  return c;
 }
 
 // A write that moved nothing without an error: the disk is full.
@@ -126,8 +125,10 @@ int terminal_columns() { return 80; }
 // for one here, since the console is no terminal of sequences.
 int terminal_read_byte(int timeout_ms) {
   if (!in_console) return read_byte();
-  if (timeout_ms >= 0 && !dos::key_waiting()) return kInputTimedOut;
-  return console_key();
+  for (;;) {
+    if (timeout_ms >= 0 && !dos::key_waiting()) return kInputTimedOut;
+    if (int c = console_key(); c >= 0) return c;
+  }
 }
 
 std::size_t terminal_read_line(char* buf, std::size_t cap) {
