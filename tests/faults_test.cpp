@@ -200,6 +200,9 @@ std::vector<std::pair<std::string, int>> numbered_calls(const std::string& log) 
 TEST_F(SaveFaults, AKillAtAnyCallOfASaveLeavesTheFileOldOrNew) {
   if (testing_windows_build())
     GTEST_SKIP() << "strace kills at the POSIX build's system calls; under Wine those are Wine's";
+  if (testing_dos_build())
+    GTEST_SKIP() << "strace kills at the POSIX build's system calls; under DOSBox those are "
+                    "DOSBox's own";
   if (!unusable->empty()) GTEST_SKIP() << *unusable;
   const std::vector<std::uint8_t> original = make_sample_driver(SampleDriver{});
   const std::vector<std::uint8_t> edited = sample_driver_edited();

@@ -54,6 +54,9 @@ TEST(StandardStreams, AClosedOrFailingStreamNeverReachesTheFile) {
   if (testing_windows_build())
     GTEST_SKIP() << "the descriptors that the shell closes are the host's; Wine gives the "
                     "Windows program handles of its own";
+  if (testing_dos_build())
+    GTEST_SKIP() << "the descriptors that the shell closes are the host's; under DOSBox the "
+                    "program's handles are files that LAUNCH.COM opens";
   const std::string bad_fd = output_error("Bad file descriptor");
   const std::string full = output_error("No space left on device");
   const StreamCase cases[] = {
@@ -87,7 +90,8 @@ TEST(StandardStreams, AClosedOrFailingStreamNeverReachesTheFile) {
 }
 
 TEST(StandardStreams, FailedInformationalOutputEndsWithStatusOne) {
-  if (testing_windows_build()) GTEST_SKIP() << "/dev/full is the host's device";
+  if (testing_windows_build() || testing_dos_build())
+    GTEST_SKIP() << "/dev/full is the host's device";
   for (const char* option : {"--help", "--version"}) {
     SCOPED_TRACE(option);
     RunOptions options;
@@ -102,6 +106,8 @@ TEST(StandardStreams, FailedInformationalOutputEndsWithStatusOne) {
 // One session per file: a second is refused before its menu, and the
 // first one's save is intact.
 TEST(OneSession, ASecondSessionOnTheFileIsRefused) {
+  if (testing_dos_build())
+    GTEST_SKIP() << "DOS has no locks without SHARE, and runs one program at a time";
   TempDir dir;
   ASSERT_TRUE(write_file(dir.file("KALTO3.COD"), kOriginal));
   LiveRun first;
@@ -159,6 +165,9 @@ Bytes other_program_file(std::size_t size) {
 // Another program's change between load and W: the first W writes nothing
 // and says so, the second writes exactly the session's image.
 TEST(ChangeCheck, AFileChangedSinceTheLoadIsWrittenOnlyOnTheSecondW) {
+  if (testing_dos_build())
+    GTEST_SKIP() << "DOS runs one program at a time, and the DOS wrapper takes all of standard "
+                    "input before DOSBox starts: no session stays open for another program";
   const ChangeCase cases[] = {
       {"rewritten in place, longer", write_in_place, other_program_file(1038)},
       {"truncated", write_in_place, Bytes(kOriginal.begin(), kOriginal.begin() + 100)},
@@ -195,7 +204,7 @@ TEST(ChangeCheck, AFileChangedSinceTheLoadIsWrittenOnlyOnTheSecondW) {
 // The reopen after a failed close finds another file at the path: nothing
 // is written over it until the next W.
 TEST(ChangeCheck, TheReopenAfterAFailedCloseChecksTheFile) {
-  if (testing_windows_build())
+  if (testing_windows_build() || testing_dos_build())
     GTEST_SKIP() << "strace injects into the POSIX build's system calls";
   if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace";
   // LeakSanitizer cannot work in a process that strace traces; the last
@@ -227,8 +236,8 @@ TEST(ChangeCheck, TheReopenAfterAFailedCloseChecksTheFile) {
 // A name that is no regular file does not hide the driver file under
 // another case of its name.
 TEST(Lookup, ANameThatIsNoRegularFileDoesNotHideTheFile) {
-  if (testing_windows_build())
-    GTEST_SKIP() << "Windows file systems hold no two names that differ in case only";
+  if (testing_windows_build() || testing_dos_build())
+    GTEST_SKIP() << "Windows and DOS file systems hold no two names that differ in case only";
   for (const char* what : {"directory", "dangling symlink"}) {
     SCOPED_TRACE(what);
     TempDir dir;
@@ -252,6 +261,10 @@ TEST(FullDisk, AWriteCutShortByAFullFileSystemIsUndone) {
     GTEST_SKIP() << "under Wine a full host file system reaches the Windows C runtime as EINVAL "
                     "on every write, the undo's too; the Windows build's torn saves are tested "
                     "on the in-memory file (save_test)";
+  if (testing_dos_build())
+    GTEST_SKIP() << "DOSBox takes a write to a full host file system as done: the failure never "
+                    "reaches DOS; the undo is every build's, tested on the in-memory file "
+                    "(save_test)";
   TempDir dir;
   std::string mount = dir.file("small");
   fs::create_directory(mount);

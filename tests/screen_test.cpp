@@ -48,6 +48,8 @@ class ScreenTest : public ::testing::Test {
   void SetUp() override {
     if (testing_windows_build())
       GTEST_SKIP() << "the POSIX terminal layer; the Windows console has windows_console_keys";
+    if (testing_dos_build())
+      GTEST_SKIP() << "the POSIX terminal layer; DOS's console has dos_console_test";
     std::string why;
     if (!tmux_available(&why)) GTEST_SKIP() << why;
     ASSERT_TRUE(write_file(dir.file("KALTO3.COD"), make_sample_driver(driver)));

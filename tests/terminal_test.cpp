@@ -403,7 +403,8 @@ std::string hidden_controls(const std::string& out, bool utf8) {
 // A directory name and a driver text that try to drive the terminal: title,
 // CSI and OSC in 7 and 8 bits, a line overprinted by a lone CR, DEL.
 TEST_P(HostileText, ReachesTheTerminalOnlyAsText) {
-  if (testing_windows_build()) GTEST_SKIP() << "pseudo-terminals are the POSIX build's";
+  if (testing_windows_build() || testing_dos_build())
+    GTEST_SKIP() << "pseudo-terminals are the POSIX build's";
   const HostileCase& c = GetParam();
   TempDir root;
   std::string dir = root.path + "/d\x1b]2;owned\x07\x9b" "31m\x9d" "0;t\x07x\r\x7f";

@@ -60,6 +60,20 @@ constexpr const char* kVersion =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
+// The text through a buffer of the program's own, since on DOS it lies in
+// the image's segment. A CR stays with the byte after it, which tells how
+// it is shown.
+void show_driver_text(const DriverText& text) {
+  unsigned char part[64];
+  for (std::size_t at = 0; at < text.length;) {
+    std::size_t n = 0;
+    for (; n < sizeof part && at + n < text.length; ++n) part[n] = text.bytes[at + n];
+    if (n > 1 && part[n - 1] == '\r' && at + n < text.length) --n;
+    put_dos_text(part, n);
+    at += n;
+  }
+}
+
 }  // namespace
 
 int run_kaltomod(int argc, char** argv) {
@@ -103,7 +117,6 @@ int run_kaltomod(int argc, char** argv) {
   print("Modifying ");
   put_outside_text(path.shown);
   print(":\n\n");
-  DriverText text = driver_text(image);
-  put_dos_text(text.bytes, text.length);
+  show_driver_text(driver_text(image));
   return main_menu(image);
 }

@@ -11,8 +11,13 @@
 namespace {
 
 // Output waits here until the program waits for input, unless it goes to a
-// screen; room for the longest screen keeps it to one write per wait.
+// screen; room for the longest screen keeps it to one write per wait (on
+// DOS, whose one 64 KiB segment holds code, data and stack, a few writes).
+#ifdef KALTOMOD_DOS
+char pending[1024];
+#else
 char pending[4096];
+#endif
 std::size_t pending_len = 0;
 
 bool write_failed = false;

@@ -5,7 +5,13 @@
 namespace {
 
 // The line being answered; whatever a token leaves of it stays for the next.
+// A longer line is read in pieces, which the tokens run across. DOS keeps
+// code, data and stack in one 64 KiB segment.
+#ifdef KALTOMOD_DOS
+char line[512];
+#else
 char line[4096];
+#endif
 std::size_t line_len = 0;
 std::size_t line_pos = 0;
 bool input_ended = false;

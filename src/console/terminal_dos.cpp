@@ -1,11 +1,14 @@
 // DOS console: keys come through function 08h (no echo; Ctrl-C and
 // Ctrl-Break end the run through DOS's own handler, with nothing written),
-// a reply line through function 0Ah, DOS's own line editing and echo. Input
+// a reply line through function 0Ah, DOS's own line editing and echo. Each
+// key is one byte, an extended key dropped whole here, so the key decoder
+// takes the console's bytes as they come and never waits inside a key. Input
 // redirected from a file or a device other than the console is read as
 // plain bytes, as a pipe is elsewhere. Every line written ends in CR LF, on
 // the screen and in a redirected file alike.
 #include "console/terminal.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "dos/dos.h"
@@ -29,12 +32,12 @@ std::uint16_t info_of(std::uint16_t handle) {
 }
 
 int read_byte() {
-  if (ended) return -1;
+  if (ended) return kInputEnded;
   std::uint8_t c;
   std::uint16_t got;
   if (dos::read(dos::kStdin, &c, 1, got) && got == 1) return c;
   ended = true;
-  return -1;
+  return kInputEnded;
 }
 
 // DOS breaks off the run itself on Ctrl-C during a key or line read; where
@@ -42,28 +45,31 @@ int read_byte() {
 // way: at once, nothing written, not with success.
 [[noreturn]] void interrupted() { dos::exit(kInterrupted); }
 
+// One key, or -1 for a function or cursor key: 00 or E0, then its scan
+// code. 00 always has one; E0 without one waiting is a character of the
+// code page.
 int console_key() {
-  for (;;) {
-    std::uint8_t c = dos::key_no_echo();
-    if (c == kCtrlC) interrupted();
-    // A function or cursor key: 00 or E0, then its scan code. 00 always
-    // has one; E0 without one waiting is a character of the code page.
-    if (c == 0 || (c == 0xE0 && dos::key_waiting())) {
-      (void)dos::key_no_echo();
-      continue;
-    }
-    return c;
+  std::uint8_t c = dos::key_no_echo();
+  if (c == kCtrlC) interrupted();
+  if (c == 0 || (c == 0xE0 && dos::key_waiting())) {
+    (void)dos::key_no_echo();
+    return -1;
   }
+  return c;
 }
 
-bool write_raw(std::uint16_t handle, const char* data, std::size_t n) {
+// A write that moved nothing without an error: the disk is full.
+constexpr int kDiskFull = 0x27;
+
+int write_raw(std::uint16_t handle, const char* data, std::size_t n) {
   while (n > 0) {
     std::uint16_t ask = n > 0x8000 ? 0x8000 : static_cast<std::uint16_t>(n), put;
-    if (!dos::write(handle, data, ask, put) || put == 0) return false;
+    if (!dos::write(handle, data, ask, put)) return errno;
+    if (put == 0) return kDiskFull;
     data += put;
     n -= put;
   }
-  return true;
+  return 0;
 }
 
 // DOS's buffered input hands over one line, CR last, and echoes it; the
@@ -101,15 +107,28 @@ void terminal_start() {
 // DOS's console needs no putting back: its modes are never changed.
 void terminal_stop() {}
 
+// DOS's console edits reply lines itself (0Ah) and gives whole keys: the
+// portable decoder and line editor are for terminals that do neither.
+bool terminal_input_is_keyboard() { return false; }
+
 bool terminal_output_is_screen() { return out_screen; }
 
 // The DOS screen shows code page 437 itself.
 bool terminal_locale_utf8() { return false; }
 
-int terminal_read_key() {
-  if (in_console) return console_key();
-  int c = read_byte();
-  return c < 0 ? kEndOfInput : c;
+// No key of DOS's console is a sequence of bytes: nothing to wait for.
+int terminal_escape_wait_ms() { return 0; }
+
+int terminal_columns() { return 80; }
+
+// Only a key already waiting comes within a timeout; the decoder never asks
+// for one here, since the console is no terminal of sequences.
+int terminal_read_byte(int timeout_ms) {
+  if (!in_console) return read_byte();
+  for (;;) {
+    if (timeout_ms >= 0 && !dos::key_waiting()) return kInputTimedOut;
+    if (int c = console_key(); c >= 0) return c;
+  }
 }
 
 std::size_t terminal_read_line(char* buf, std::size_t cap) {
@@ -144,14 +163,14 @@ std::size_t terminal_read_line(char* buf, std::size_t cap) {
   return n;
 }
 
-bool terminal_write(int fd, const char* data, std::size_t n) {
+int terminal_write(int fd, const char* data, std::size_t n) {
   std::uint16_t handle = fd == 2 ? dos::kStderr : dos::kStdout;
   // Each "\n" goes out as CR LF; a screen in a few calls, not one a line.
   char out[512];
   std::size_t used = 0;
   for (std::size_t i = 0; i < n; ++i) {
     if (used + 2 > sizeof out) {
-      if (!write_raw(handle, out, used)) return false;
+      if (int error = write_raw(handle, out, used)) return error;
       used = 0;
     }
     if (data[i] == '\n') out[used++] = '\r';

@@ -24,8 +24,6 @@ std::uint16_t own_segment() {
   return ds;
 }
 
-std::uint16_t image_segment = 0;
-
 // Reads (3Fh) or writes (40h) n bytes at offset in segment.
 bool transfer(std::uint16_t function, std::uint16_t segment, std::uint16_t handle,
               std::uint16_t offset, std::uint16_t n, std::uint16_t& count) {
@@ -57,18 +55,27 @@ int extended_error() {
   return ax;
 }
 
-bool open_read_write(const char* path, std::uint16_t& handle) {
-  Regs r{0x3D82, 0, 0, offset_of(path)};  // 80h: not inherited; 02h: read-write
+namespace {
+
+bool open_mode(const char* path, std::uint16_t function, std::uint16_t& handle) {
+  Regs r{function, 0, 0, offset_of(path)};
   if (!call(r)) return false;
   handle = r.ax;
   return true;
 }
 
+}  // namespace
+
+bool open_read_write(const char* path, std::uint16_t& handle) {
+  return open_mode(path, 0x3D82, handle);  // 80h: not inherited; 02h: read-write
+}
+
 bool open_read_only(const char* path, std::uint16_t& handle) {
-  Regs r{0x3D80, 0, 0, offset_of(path)};  // 80h: not inherited; 00h: read only
-  if (!call(r)) return false;
-  handle = r.ax;
-  return true;
+  return open_mode(path, 0x3D80, handle);  // 80h: not inherited; 00h: read only
+}
+
+bool open_write_only(const char* path, std::uint16_t& handle) {
+  return open_mode(path, 0x3D81, handle);  // 01h: write only
 }
 
 bool read(std::uint16_t handle, void* data, std::uint16_t n, std::uint16_t& count) {
@@ -129,18 +136,34 @@ bool allocate(std::uint16_t paragraphs, std::uint16_t& segment) {
   return true;
 }
 
-void set_image_segment(std::uint16_t segment) {
-  image_segment = segment;
-  asm volatile("mov %0, %%fs" : : "r"(segment));
+bool release(std::uint16_t segment) {
+  std::uint16_t ax = 0x4900;
+  std::uint8_t failed;
+  asm volatile("push %%es\n\tmov %2, %%es\n\tint $0x21\n\tpop %%es\n\tsetc %1"
+               : "+a"(ax), "=m"(failed)
+               : "r"(segment)
+               : "memory", "cc");
+  errno = failed ? extended_error() : 0;
+  return !failed;
 }
 
-bool read_image(std::uint16_t handle, std::uint16_t offset, std::uint16_t n, std::uint16_t& count) {
-  return transfer(0x3F00, image_segment, handle, offset, n, count);
+void set_image_segment(std::uint16_t segment) { asm volatile("mov %0, %%fs" : : "r"(segment)); }
+
+void set_copy_segment(std::uint16_t segment) { asm volatile("mov %0, %%gs" : : "r"(segment)); }
+
+bool read_far(std::uint16_t segment, std::uint16_t handle, std::uint16_t offset, std::uint16_t n,
+              std::uint16_t& count) {
+  return transfer(0x3F00, segment, handle, offset, n, count);
 }
 
-bool write_image(std::uint16_t handle, std::uint16_t offset, std::uint16_t n,
-                 std::uint16_t& count) {
-  return transfer(0x4000, image_segment, handle, offset, n, count);
+bool write_far(std::uint16_t segment, std::uint16_t handle, std::uint16_t offset,
+               std::uint16_t n, std::uint16_t& count) {
+  return transfer(0x4000, segment, handle, offset, n, count);
+}
+
+bool exists(const char* path) {
+  Regs r{0x4300, 0, 0, offset_of(path)};
+  return call(r);
 }
 
 void exit(std::uint8_t status) {

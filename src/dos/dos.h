@@ -32,8 +32,9 @@ enum class Seek : std::uint8_t { kStart = 0, kCurrent = 1, kEnd = 2 };
 // Opens an existing file for reading and writing (3Dh, mode 2), not
 // inherited by child programs; never creates one.
 bool open_read_write(const char* path, std::uint16_t& handle);
-// The same for reading only (3Dh, mode 0).
+// The same for reading only (3Dh, mode 0), or writing only (mode 1).
 bool open_read_only(const char* path, std::uint16_t& handle);
+bool open_write_only(const char* path, std::uint16_t& handle);
 // 3Fh and 40h: count is what was moved, which may be short.
 bool read(std::uint16_t handle, void* data, std::uint16_t n, std::uint16_t& count);
 bool write(std::uint16_t handle, const void* data, std::uint16_t n, std::uint16_t& count);
@@ -56,12 +57,22 @@ void read_edited_line(std::uint8_t* buffer);
 bool keep_memory(std::uint16_t paragraphs);
 bool allocate(std::uint16_t paragraphs, std::uint16_t& segment);
 
-// The driver image's block, reached through FS (see ImageByte): FS is set
-// once, and files are read into it and written from it at an offset there.
+// 49h: gives a block from 48h back.
+bool release(std::uint16_t segment);
+
+// The driver image's block is reached through FS (see ImageByte), the copy
+// of the file as read through GS (CopyByte): each set when its block is
+// allocated. Files are read into a block and written from it at an offset
+// in its segment.
 void set_image_segment(std::uint16_t segment);
-bool read_image(std::uint16_t handle, std::uint16_t offset, std::uint16_t n, std::uint16_t& count);
-bool write_image(std::uint16_t handle, std::uint16_t offset, std::uint16_t n,
-                 std::uint16_t& count);
+void set_copy_segment(std::uint16_t segment);
+bool read_far(std::uint16_t segment, std::uint16_t handle, std::uint16_t offset, std::uint16_t n,
+              std::uint16_t& count);
+bool write_far(std::uint16_t segment, std::uint16_t handle, std::uint16_t offset,
+               std::uint16_t n, std::uint16_t& count);
+
+// 43h: whether a file is at path (its attributes can be read).
+bool exists(const char* path);
 
 // Ends the run with this exit code (4Ch).
 [[noreturn]] void exit(std::uint8_t status);

@@ -32,25 +32,30 @@ inline void keep_opened_path(DriverFile& file, const char* path) {
 
 // A byte of the driver image. On DOS the image lies outside the program's
 // own 64 KiB segment, and its bytes are reached through FS.
+// The copy of the file as read (CopyByte) has a block of its own too, reached
+// through GS: only the newest copy is reachable there, so of two copies the
+// save frees one before it reads either again.
 #ifdef KALTOMOD_DOS
 using ImageByte = std::uint8_t __attribute__((address_space(257)));
+using CopyByte = std::uint8_t __attribute__((address_space(256)));
 // A zeroed buffer of n bytes for the image, for the whole run; null when
 // memory is short.
 ImageByte* file_image_buffer(std::size_t n);
-// Room for n bytes in the program's own memory: a copy of the file as read.
-std::uint8_t* file_copy_buffer(std::size_t n);
+// Room for n bytes: a copy of the file as read.
+CopyByte* file_copy_buffer(std::size_t n);
 void file_free_image_buffer(const ImageByte* buffer);
-void file_free_copy_buffer(const std::uint8_t* buffer);
+void file_free_copy_buffer(const CopyByte* buffer);
 #else
 using ImageByte = std::uint8_t;
+using CopyByte = std::uint8_t;
 inline ImageByte* file_image_buffer(std::size_t n) {
   return new (std::nothrow) std::uint8_t[n ? n : 1]{};
 }
-inline std::uint8_t* file_copy_buffer(std::size_t n) {
+inline CopyByte* file_copy_buffer(std::size_t n) {
   return new (std::nothrow) std::uint8_t[n ? n : 1];
 }
 inline void file_free_image_buffer(const ImageByte* buffer) { delete[] buffer; }
-inline void file_free_copy_buffer(const std::uint8_t* buffer) { delete[] buffer; }
+inline void file_free_copy_buffer(const CopyByte* buffer) { delete[] buffer; }
 #endif
 
 // Which file a name leads to: device and inode, or on Windows the volume
@@ -103,7 +108,16 @@ int file_write(DriverFile& file, const ImageByte* data, std::size_t n, std::size
 #ifdef KALTOMOD_DOS
 int file_read_data(DriverFile& file, std::uint8_t* data, std::size_t n, std::size_t& got);
 int file_write_data(DriverFile& file, const std::uint8_t* data, std::size_t n, std::size_t& put);
+int file_read_copy(DriverFile& file, CopyByte* data, std::size_t n, std::size_t& got);
+int file_write_copy(DriverFile& file, const CopyByte* data, std::size_t n, std::size_t& put);
 #else
+inline int file_read_copy(DriverFile& file, CopyByte* data, std::size_t n, std::size_t& got) {
+  return file_read(file, data, n, got);
+}
+inline int file_write_copy(DriverFile& file, const CopyByte* data, std::size_t n,
+                           std::size_t& put) {
+  return file_write(file, data, n, put);
+}
 inline int file_read_data(DriverFile& file, std::uint8_t* data, std::size_t n, std::size_t& got) {
   return file_read(file, data, n, got);
 }

@@ -25,7 +25,7 @@ struct DriverImage {
   // The file as kaltomod last read it, to tell before each write whether
   // another program changed it and to put it back after a failed one.
   FileIdentity identity;
-  std::uint8_t* read_bytes = nullptr;
+  CopyByte* read_bytes = nullptr;
   std::uint32_t read_size = 0;
   bool read_held = false;  // read_bytes holds all read_size bytes
   // Bytes before this, and the length, may differ from what was read: a

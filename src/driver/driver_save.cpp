@@ -3,7 +3,6 @@
 // All of a save's messages are printed by report_save, from what the save
 // recorded, so nothing between a failure and its report can change them.
 #include <cerrno>
-#include <cstring>
 
 #include "console/console.h"
 #include "driver/driver_image.h"
@@ -13,7 +12,12 @@ namespace {
 constexpr std::uint32_t kMaxHeld = 0xFFFF;
 
 // Read back in pieces: the file is compared, never held a second time.
+// (DOS keeps code, data and stack in one 64 KiB segment.)
+#ifdef KALTOMOD_DOS
+std::uint8_t piece[512];
+#else
 std::uint8_t piece[4096];
+#endif
 
 enum class Undo {
   kNone,        // no write was made
@@ -37,6 +41,14 @@ struct SaveReport {
 
 std::uint32_t larger(std::uint32_t a, std::uint32_t b) { return a > b ? a : b; }
 
+// Byte by byte: on DOS the image and the copy lie outside the program's memory.
+template <typename A, typename B>
+bool same_bytes(const A* a, const B* b, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // Whether the open file holds exactly the bytes as read, length included.
 int read_back(DriverImage& image, bool& same) {
   same = false;
@@ -47,7 +59,7 @@ int read_back(DriverImage& image, bool& same) {
     if (int error = file_read_data(image.file, piece, sizeof piece, got)) return error;
     if (got == 0) break;
     if (!image.read_held || at + got > image.read_size ||
-        std::memcmp(piece, image.read_bytes + at, got) != 0)
+        !same_bytes(piece, image.read_bytes + at, got))
       return 0;
     at += static_cast<std::uint32_t>(got);
     if (got < sizeof piece) break;  // the end of the file
@@ -91,7 +103,7 @@ Rebase rebase(DriverImage& image, int& error) {
   std::uint64_t length = 0;
   if ((error = file_length(image.file, length))) return Rebase::kFailed;
   bool held = length <= kMaxHeld;
-  std::uint8_t* bytes = nullptr;
+  CopyByte* bytes = nullptr;
   if (held) {
     std::size_t got = 0;
     bytes = file_copy_buffer(static_cast<std::size_t>(length));
@@ -100,7 +112,8 @@ Rebase rebase(DriverImage& image, int& error) {
       return Rebase::kFailed;
     }
     error = file_rewind(image.file);
-    if (error == 0) error = file_read_data(image.file, bytes, static_cast<std::size_t>(length), got);
+    if (error == 0)
+      error = file_read_copy(image.file, bytes, static_cast<std::size_t>(length), got);
     if (error == 0 && got != length) error = EIO;
     if (error != 0) {
       file_free_copy_buffer(bytes);
@@ -138,7 +151,7 @@ Undo undo_writes(DriverImage& image, int& error) {
   if (error == 0) {
     std::size_t put = 0;
     std::size_t n = image.unsure_end < image.read_size ? image.unsure_end : image.read_size;
-    error = file_write_data(image.file, image.read_bytes, n, put);
+    error = file_write_copy(image.file, image.read_bytes, n, put);
   }
   if (error == 0) error = file_length(image.file, length);
   if (error == 0 && length != image.read_size) error = file_set_length(image.file, image.read_size);
@@ -173,7 +186,7 @@ SaveResult save(DriverImage& image, SaveReport& r) {
   bool resize = image.unsure_end != 0 || image.read_size != image.size;
   // Writing back the very bytes read changes nothing that could be lost.
   bool changes = resize || !image.read_held ||
-                 std::memcmp(image.bytes, image.read_bytes, image.size) != 0;
+                 !same_bytes(image.bytes, image.read_bytes, image.size);
   std::size_t put = 0;
   int error = file_rewind(image.file);
   if (error == 0) error = file_write(image.file, image.bytes, image.size, put);
