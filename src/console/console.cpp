@@ -6,6 +6,7 @@
 
 #include "console/key_decoder.h"
 #include "console/line_editor.h"
+#include "console/plain_lines.h"
 #include "console/terminal.h"
 
 namespace {
@@ -261,10 +262,13 @@ int read_key_echo() {
 std::size_t read_input_line(char* buf, std::size_t cap, bool& cancelled) {
   cancelled = false;
   flush_output();
-  if (!terminal_input_is_keyboard()) return terminal_read_line(buf, cap);
   std::size_t n = 0;
-  cancelled = edit_line(buf, cap, n) == LineEnd::kCancelled;
-  return n;
+  if (terminal_input_is_keyboard()) {
+    cancelled = edit_line(buf, cap, n) == LineEnd::kCancelled;
+    return n;
+  }
+  if (terminal_console_line(buf, cap, n)) return n;
+  return read_plain_line(buf, cap);
 }
 
 void redraw_line() {

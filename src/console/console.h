@@ -30,7 +30,7 @@ int read_key_echo();
 void report_error(const char* message, int error);
 
 // Waits for a line of standard input: from a keyboard, typed, echoed and
-// edited here; from a pipe or a file as terminal_read_line reads it. Returns
+// edited here; from a pipe or a file as read_plain_line reads it. Returns
 // the byte count, 0 at the end of input; cancelled is set when the user
 // ended this one prompt (Ctrl-D on an empty line), while input goes on.
 std::size_t read_input_line(char* buf, std::size_t cap, bool& cancelled);

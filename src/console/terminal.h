@@ -41,9 +41,18 @@ int terminal_columns();
 // (below 0: as long as it takes), or one of the kInput values above.
 int terminal_read_byte(int timeout_ms);
 
-// From a pipe or a file: reads at most one line (through its newline) into
-// buf and never reads past it. Returns the byte count, 0 once input ended.
-std::size_t terminal_read_line(char* buf, std::size_t cap);
+// Reply lines that the platform's own console reads and edits (DOS's), at
+// most cap bytes; false where the platform has none, and lines are read
+// from standard input's bytes (plain_lines.cpp).
+bool terminal_console_line(char* buf, std::size_t cap, std::size_t& n);
+
+// Whether standard input is a regular file, whose bytes can be given back.
+bool terminal_input_is_file();
+// One read of at most cap bytes from standard input: 0 or its error; got
+// is 0 at the end of the input.
+int terminal_read_block(char* buf, std::size_t cap, std::size_t& got);
+// Moves a regular file's position back over the last n bytes read.
+bool terminal_give_back(std::size_t n);
 
 // Writes all bytes to standard output (fd 1) or standard error (fd 2);
 // returns 0 or the error that stopped it.

@@ -131,36 +131,27 @@ int terminal_read_byte(int timeout_ms) {
   }
 }
 
-std::size_t terminal_read_line(char* buf, std::size_t cap) {
-  if (cap < 2 || ended || lines_ended) return 0;
-  if (in_console) return console_line(buf, cap);
-  std::uint16_t ask = cap > 0x8000 ? 0x8000 : static_cast<std::uint16_t>(cap);
-  if (in_file) {
-    // Read a block, then give back what lies beyond the line.
-    std::uint16_t got;
-    if (!dos::read(dos::kStdin, buf, ask, got) || got == 0) {
-      ended = true;
-      return 0;
-    }
-    std::size_t end = got;
-    if (const void* nl = std::memchr(buf, '\n', end)) {
-      std::size_t keep = static_cast<std::size_t>(static_cast<const char*>(nl) - buf) + 1;
-      std::uint32_t at;
-      if (keep < end &&
-          dos::seek(dos::kStdin, -static_cast<std::int32_t>(end - keep), dos::Seek::kCurrent, at))
-        end = keep;
-    }
-    return end;
-  }
-  // A device cannot give bytes back: take them one at a time.
-  std::size_t n = 0;
-  while (n < cap) {
-    int c = read_byte();
-    if (c < 0) break;
-    buf[n++] = static_cast<char>(c);
-    if (c == '\n') break;
-  }
-  return n;
+bool terminal_console_line(char* buf, std::size_t cap, std::size_t& n) {
+  n = 0;
+  if (!in_console) return false;
+  if (cap >= 2 && !ended && !lines_ended) n = console_line(buf, cap);
+  return true;
+}
+
+bool terminal_input_is_file() { return in_file; }
+
+int terminal_read_block(char* buf, std::size_t cap, std::size_t& got) {
+  std::uint16_t n = 0;
+  got = 0;
+  if (!dos::read(dos::kStdin, buf, cap > 0x8000 ? 0x8000 : static_cast<std::uint16_t>(cap), n))
+    return errno;
+  got = n;
+  return 0;
+}
+
+bool terminal_give_back(std::size_t n) {
+  std::uint32_t at;
+  return dos::seek(dos::kStdin, -static_cast<std::int32_t>(n), dos::Seek::kCurrent, at);
 }
 
 int terminal_write(int fd, const char* data, std::size_t n) {

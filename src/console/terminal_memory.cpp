@@ -64,15 +64,15 @@ int terminal_read_byte(int timeout_ms) {
   return static_cast<unsigned char>(input[taken++]);
 }
 
-std::size_t terminal_read_line(char* buf, std::size_t cap) {
-  std::size_t n = 0;
-  while (n < cap && taken < input.size()) {
-    char c = input[taken++];
-    buf[n++] = c;
-    if (c == '\n') break;
-  }
-  return n;
+bool terminal_console_line(char*, std::size_t, std::size_t&) { return false; }
+bool terminal_input_is_file() { return false; }
+
+int terminal_read_block(char*, std::size_t, std::size_t& got) {
+  got = 0;
+  return 0;
 }
+
+bool terminal_give_back(std::size_t) { return false; }
 
 int terminal_write(int fd, const char* data, std::size_t n) {
   (fd == 2 ? errors : output).append(data, n);

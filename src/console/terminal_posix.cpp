@@ -216,33 +216,22 @@ int terminal_read_byte(int timeout_ms) {
   return in_tty ? read_terminal_byte(timeout_ms) : read_plain_byte();
 }
 
-std::size_t terminal_read_line(char* buf, std::size_t cap) {
-  if (cap == 0 || ended) return 0;
-  if (in_regular) {
-    // Read a block, then give back what lies beyond the line.
-    ssize_t got;
-    do got = read(kIn, buf, cap);
-    while (got < 0 && errno == EINTR);
-    if (got <= 0) {
-      ended = true;
-      return 0;
-    }
-    std::size_t end = static_cast<std::size_t>(got);
-    if (void* nl = std::memchr(buf, '\n', end)) {
-      std::size_t keep = static_cast<std::size_t>(static_cast<char*>(nl) - buf) + 1;
-      if (keep < end && lseek(kIn, -static_cast<off_t>(end - keep), SEEK_CUR) >= 0) end = keep;
-    }
-    return end;
-  }
-  std::size_t n = 0;
-  // A pipe cannot give bytes back: take them one at a time.
-  while (n < cap) {
-    int c = read_plain_byte();
-    if (c < 0) break;
-    buf[n++] = static_cast<char>(c);
-    if (c == '\n') break;
-  }
-  return n;
+bool terminal_console_line(char*, std::size_t, std::size_t&) { return false; }
+
+bool terminal_input_is_file() { return in_regular; }
+
+int terminal_read_block(char* buf, std::size_t cap, std::size_t& got) {
+  got = 0;
+  ssize_t n;
+  do n = read(kIn, buf, cap);
+  while (n < 0 && errno == EINTR);
+  if (n < 0) return errno;
+  got = static_cast<std::size_t>(n);
+  return 0;
+}
+
+bool terminal_give_back(std::size_t n) {
+  return lseek(kIn, -static_cast<off_t>(n), SEEK_CUR) >= 0;
 }
 
 int terminal_write(int fd, const char* data, std::size_t n) {
