@@ -47,6 +47,8 @@ if(NOT WIN32)
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES packaging/bash-completion/kaltomod
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+  install(FILES packaging/debian/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME kaltomod)
 endif()
 
 # The Debian package is for the POSIX build; a Windows build installs
