@@ -66,36 +66,41 @@ const char* strchr(const char* s, int c) {
   }
 }
 
-// DOS's extended error codes, in the words DOS itself uses for them.
+// DOS's extended error codes, in the words DOS itself uses for them: each
+// code's byte, then its words; one string, for a table of pointers would
+// cost four bytes an entry.
+const char kErrorWords[] =
+    "\x01" "Invalid function\0"
+    "\x02" "File not found\0"
+    "\x03" "Path not found\0"
+    "\x04" "Too many open files\0"
+    "\x05" "Access denied\0"
+    "\x06" "Invalid handle\0"
+    "\x07" "Memory control blocks destroyed\0"
+    "\x08" "Insufficient memory\0"
+    "\x0C" "Invalid access code\0"
+    "\x0F" "Invalid drive\0"
+    "\x13" "Write protect error\0"
+    "\x14" "Unknown unit\0"
+    "\x15" "Drive not ready\0"
+    "\x16" "Unknown command\0"
+    "\x17" "Data error (CRC)\0"
+    "\x19" "Seek error\0"
+    "\x1A" "Unknown media type\0"
+    "\x1B" "Sector not found\0"
+    "\x1D" "Write fault\0"
+    "\x1E" "Read fault\0"
+    "\x1F" "General failure\0"
+    "\x20" "Sharing violation\0"
+    "\x21" "Lock violation\0"
+    "\x22" "Invalid disk change\0"
+    "\x27" "Insufficient disk space\0"
+    "";
+
 const char* strerror(int error) {
-  switch (error) {
-    case 0x01: return "Invalid function";
-    case 0x02: return "File not found";
-    case 0x03: return "Path not found";
-    case 0x04: return "Too many open files";
-    case 0x05: return "Access denied";
-    case 0x06: return "Invalid handle";
-    case 0x07: return "Memory control blocks destroyed";
-    case 0x08: return "Insufficient memory";
-    case 0x0C: return "Invalid access code";
-    case 0x0F: return "Invalid drive";
-    case 0x13: return "Write protect error";
-    case 0x14: return "Unknown unit";
-    case 0x15: return "Drive not ready";
-    case 0x16: return "Unknown command";
-    case 0x17: return "Data error (CRC)";
-    case 0x19: return "Seek error";
-    case 0x1A: return "Unknown media type";
-    case 0x1B: return "Sector not found";
-    case 0x1D: return "Write fault";
-    case 0x1E: return "Read fault";
-    case 0x1F: return "General failure";
-    case 0x20: return "Sharing violation";
-    case 0x21: return "Lock violation";
-    case 0x22: return "Invalid disk change";
-    case 0x27: return "Insufficient disk space";
-    default: return "Unknown DOS error";
-  }
+  for (const char* p = kErrorWords; *p; p += std::strlen(p) + 1)
+    if (static_cast<unsigned char>(*p) == error) return p + 1;
+  return "Unknown DOS error";
 }
 
 }  // extern "C"
