@@ -8,9 +8,10 @@ namespace {
 
 // Each host code's name and the column where the screen's row starts it:
 // the screen is laid out by hand, so the columns are kept as it has them.
-struct FontCell {
+// Packed: the DOS build's pointers are four bytes, and the table holds 128.
+struct [[gnu::packed]] FontCell {
   const char* name;
-  int column;
+  unsigned char column;
 };
 
 const FontCell kCells[kFontCodes] = {
