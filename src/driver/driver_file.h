@@ -17,6 +17,16 @@ constexpr std::size_t kPathSize = 74;
 constexpr std::size_t kPathSize = 4096;
 #endif
 
+// A file length, and a number of a file's identity: DOS has no file of 4 GiB
+// or more and no identities, and 64-bit arithmetic costs a 16-bit build dearly.
+#ifdef KALTOMOD_DOS
+using FileLength = std::uint32_t;
+using FileNumber = std::uint32_t;
+#else
+using FileLength = std::uint64_t;
+using FileNumber = std::uint64_t;
+#endif
+
 struct DriverFile {
   int fd = -1;       // the open file, closed by a save
   int lock_fd = -1;  // holds the session's lock from load to exit
@@ -62,8 +72,8 @@ inline void file_free_copy_buffer(const CopyByte* buffer) { delete[] buffer; }
 // serial number and file index. Not known where the platform has neither.
 struct FileIdentity {
   bool known = false;
-  std::uint64_t volume = 0;
-  std::uint64_t index = 0;
+  FileNumber volume = 0;
+  FileNumber index = 0;
 };
 
 // Whether two identities may be the same file: only two known, different
@@ -95,7 +105,7 @@ int file_identity(const DriverFile& file, FileIdentity& identity);
 int file_path_identity(const DriverFile& file, FileIdentity& identity);
 
 // The file's length, without moving its position.
-int file_length(const DriverFile& file, std::uint64_t& length);
+int file_length(const DriverFile& file, FileLength& length);
 // Reads up to n bytes from the current position into the image, fewer only
 // at the end of the file; got says how many arrived, also on a failure.
 int file_read(DriverFile& file, ImageByte* data, std::size_t n, std::size_t& got);
@@ -127,7 +137,7 @@ inline int file_write_data(DriverFile& file, const std::uint8_t* data, std::size
 }
 #endif
 // Cuts or extends the file to length bytes.
-int file_set_length(DriverFile& file, std::uint64_t length);
+int file_set_length(DriverFile& file, FileLength length);
 // Makes the written bytes durable.
 int file_sync(DriverFile& file);
 // Closes the file; it is closed afterwards even when this fails. The lock

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::uint64_t kMaxSize = 0xFFFF;
+constexpr FileLength kMaxSize = 0xFFFF;
 
 // Where element k of the table whose offset sits at field_at lies, if that
 // lies inside the image.
@@ -46,7 +46,7 @@ LoadResult load_driver_image(DriverImage& image, const char* typed_path, const c
   // Without an identity only the contents tell a changed file.
   if (file_identity(image.file, image.identity) != 0) image.identity = FileIdentity{};
 
-  std::uint64_t length = 0;
+  FileLength length = 0;
   if (int error = file_length(image.file, length)) {
     report_error("Insufficient memory", error);
     return LoadResult::kNoMemory;

@@ -100,7 +100,7 @@ Rebase rebase(DriverImage& image, int& error) {
   if (!same_file(opened, image.identity) && file_lock(image.file) == LockResult::kBusy)
     return Rebase::kBusy;
 
-  std::uint64_t length = 0;
+  FileLength length = 0;
   if ((error = file_length(image.file, length))) return Rebase::kFailed;
   bool held = length <= kMaxHeld;
   CopyByte* bytes = nullptr;
@@ -145,7 +145,7 @@ Undo undo_writes(DriverImage& image, int& error) {
     error = EFBIG;  // too large to have been held
     return Undo::kNotRestored;
   }
-  std::uint64_t length = 0;
+  FileLength length = 0;
   bool same = false;
   error = file_rewind(image.file);
   if (error == 0) {

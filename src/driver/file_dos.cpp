@@ -112,7 +112,7 @@ int file_path_identity(const DriverFile& file, FileIdentity& identity) {
   return dos::exists(file.opened_path) ? 0 : errno;
 }
 
-int file_length(const DriverFile& file, std::uint64_t& length) {
+int file_length(const DriverFile& file, FileLength& length) {
   std::uint32_t here, end, back;
   if (!dos::seek(handle_of(file.fd), 0, dos::Seek::kCurrent, here) ||
       !dos::seek(handle_of(file.fd), 0, dos::Seek::kEnd, end) ||
@@ -200,11 +200,10 @@ int file_write_copy(DriverFile& file, const CopyByte* data, std::size_t n, std::
 }
 
 // A write of no bytes (40h with CX = 0) sets the length where the file is.
-int file_set_length(DriverFile& file, std::uint64_t length) {
+int file_set_length(DriverFile& file, FileLength length) {
   std::uint32_t at;
   std::uint16_t count;
-  if (length > 0xFFFFFFFFu ||
-      !dos::seek(handle_of(file.fd), static_cast<std::int32_t>(length), dos::Seek::kStart, at) ||
+  if (!dos::seek(handle_of(file.fd), static_cast<std::int32_t>(length), dos::Seek::kStart, at) ||
       !dos::write(handle_of(file.fd), nullptr, 0, count))
     return errno;
   return 0;

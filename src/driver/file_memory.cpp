@@ -156,7 +156,7 @@ int file_path_identity(const DriverFile&, FileIdentity& identity) {
   return finish(FileCall::kPathIdentity, fault, position, 0);
 }
 
-int file_length(const DriverFile& file, std::uint64_t& length) {
+int file_length(const DriverFile& file, FileLength& length) {
   int error = simple(FileCall::kLength, &file);
   if (error == 0) length = opened().size();
   return error;
@@ -198,7 +198,7 @@ int file_write(DriverFile& file, const std::uint8_t* data, std::size_t n, std::s
   return finish(FileCall::kWrite, fault, at, put);
 }
 
-int file_set_length(DriverFile& file, std::uint64_t length) {
+int file_set_length(DriverFile& file, FileLength length) {
   int error = simple(FileCall::kSetLength, &file);
   if (error == 0) opened().resize(static_cast<std::size_t>(length));
   return error;

@@ -128,7 +128,7 @@ int file_path_identity(const DriverFile& file, FileIdentity& identity) {
   return 0;
 }
 
-int file_length(const DriverFile& file, std::uint64_t& length) {
+int file_length(const DriverFile& file, FileLength& length) {
   struct stat st;
   if (fstat(file.fd, &st) != 0) return errno;
   length = static_cast<std::uint64_t>(st.st_size);
@@ -161,7 +161,7 @@ int file_write(DriverFile& file, const std::uint8_t* data, std::size_t n, std::s
   return 0;
 }
 
-int file_set_length(DriverFile& file, std::uint64_t length) {
+int file_set_length(DriverFile& file, FileLength length) {
   int r;
   do r = ftruncate(file.fd, static_cast<off_t>(length));
   while (r != 0 && errno == EINTR);

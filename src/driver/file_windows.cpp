@@ -121,7 +121,7 @@ int file_path_identity(const DriverFile& file, FileIdentity& identity) {
   return error;
 }
 
-int file_length(const DriverFile& file, std::uint64_t& length) {
+int file_length(const DriverFile& file, FileLength& length) {
   struct _stat64 st;
   if (_fstat64(file.fd, &st) != 0) return errno;
   length = static_cast<std::uint64_t>(st.st_size);
@@ -152,7 +152,7 @@ int file_write(DriverFile& file, const std::uint8_t* data, std::size_t n, std::s
   return 0;
 }
 
-int file_set_length(DriverFile& file, std::uint64_t length) {
+int file_set_length(DriverFile& file, FileLength length) {
   // Only driver-sized lengths come here, far below what a long holds.
   if (length > LONG_MAX) return EFBIG;
   return _chsize(file.fd, static_cast<long>(length)) == 0 ? 0 : errno;
