@@ -100,13 +100,12 @@ int apply(DriverImage& image, const DriverPath& path, const CommandLine& line,
   return 0;
 }
 
-int run_on_driver(const CommandLine& line, const TableEdits& edits) {
+int run_on_driver(const CommandLine& line, const TableEdits& edits, DriverImage& image) {
   static DriverPath path;
   if (!build_driver_path(line.directory, path)) {
     say(kPathTooLong);
     return 1;
   }
-  static DriverImage image;
   switch (load_driver_image(image, path.typed, path.shown)) {
     case LoadResult::kLoaded:
       break;
@@ -142,7 +141,7 @@ int run_on_driver(const CommandLine& line, const TableEdits& edits) {
 
 }  // namespace
 
-int run_command(const CommandLine& line) {
+int run_command(const CommandLine& line, DriverImage& image) {
   int status = 0;
   if (line.command == Command::kPresets) {
     list_presets();
@@ -150,7 +149,7 @@ int run_command(const CommandLine& line) {
     static TableEdits edits;
     if (line.command == Command::kApply && (status = read_edits(line.apply, edits)) != 0)
       return status;
-    status = run_on_driver(line, edits);
+    status = run_on_driver(line, edits, image);
   }
   // A report that never reached its file or printer is no success (the
   // failure itself was reported as it happened).

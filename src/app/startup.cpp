@@ -77,6 +77,8 @@ void show_driver_text(const DriverText& text) {
 }  // namespace
 
 int run_kaltomod(int argc, char** argv) {
+  // One image for whichever runs: it lives, with its open file, for the whole run.
+  static DriverImage image;
   CommandLine line;
   if (!parse_command_line(argc, argv, line)) return 2;
   switch (line.command) {
@@ -89,7 +91,7 @@ int run_kaltomod(int argc, char** argv) {
     case Command::kInteractive:
       break;
     default:
-      return run_command(line);
+      return run_command(line, image);
   }
   console_start();
   static DriverPath path;
@@ -103,7 +105,6 @@ int run_kaltomod(int argc, char** argv) {
         "Made 2026 by the kaltomod developers\n%s\n",
         "Keep a copy of KALTO3.COD: changes are written over the file itself.\n");
 
-  static DriverImage image;  // lives, with its open file, for the whole run
   switch (load_driver_image(image, path.typed, path.shown)) {
     case LoadResult::kLoaded:
       break;
