@@ -100,8 +100,8 @@ int apply(DriverImage& image, const DriverPath& path, const CommandLine& line,
   return 0;
 }
 
-int run_on_driver(const CommandLine& line, const TableEdits& edits, DriverImage& image) {
-  static DriverPath path;
+int run_on_driver(const CommandLine& line, const TableEdits& edits, DriverPath& path,
+                  DriverImage& image) {
   if (!build_driver_path(line.directory, path)) {
     say(kPathTooLong);
     return 1;
@@ -141,7 +141,7 @@ int run_on_driver(const CommandLine& line, const TableEdits& edits, DriverImage&
 
 }  // namespace
 
-int run_command(const CommandLine& line, DriverImage& image) {
+int run_command(const CommandLine& line, DriverPath& path, DriverImage& image) {
   int status = 0;
   if (line.command == Command::kPresets) {
     list_presets();
@@ -149,7 +149,7 @@ int run_command(const CommandLine& line, DriverImage& image) {
     static TableEdits edits;
     if (line.command == Command::kApply && (status = read_edits(line.apply, edits)) != 0)
       return status;
-    status = run_on_driver(line, edits, image);
+    status = run_on_driver(line, edits, path, image);
   }
   // A report that never reached its file or printer is no success (the
   // failure itself was reported as it happened).

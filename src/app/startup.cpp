@@ -77,7 +77,9 @@ void show_driver_text(const DriverText& text) {
 }  // namespace
 
 int run_kaltomod(int argc, char** argv) {
-  // One image for whichever runs: it lives, with its open file, for the whole run.
+  // One path and image for whichever runs: the image lives, with its open
+  // file, for the whole run.
+  static DriverPath path;
   static DriverImage image;
   CommandLine line;
   if (!parse_command_line(argc, argv, line)) return 2;
@@ -91,10 +93,9 @@ int run_kaltomod(int argc, char** argv) {
     case Command::kInteractive:
       break;
     default:
-      return run_command(line, image);
+      return run_command(line, path, image);
   }
   console_start();
-  static DriverPath path;
   if (!build_driver_path(line.directory, path)) {
     report_error(kPathTooLong, 0);
     return 1;
