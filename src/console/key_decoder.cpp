@@ -1,5 +1,6 @@
 #include "console/key_decoder.h"
 
+#include "console/console.h"
 #include "console/terminal.h"
 
 namespace {
@@ -134,7 +135,7 @@ int char_columns(std::uint32_t c) {
     std::uint32_t first, last;
     int columns;
   };
-  if (!kTerminalMayBeUtf8) return c >= 0x20 && c <= 0x7E ? 1 : 0;
+  if (!kUtf8Possible) return c >= 0x20 && c <= 0x7E ? 1 : 0;
   // Ranges whose width every terminal agrees on; the rest count as unknown.
   static const Range kRanges[] = {
       {0x20, 0x7E, 1},       {0xA0, 0xAC, 1},       {0xAE, 0x2FF, 1},      {0x370, 0x482, 1},

@@ -31,14 +31,6 @@ bool terminal_output_is_screen();
 // from a DOS file is written as its own bytes.
 bool terminal_locale_utf8();
 
-// Whether this build's terminal can be UTF-8 at all: DOS's console never
-// is, so the code for characters past ASCII folds away there.
-#ifdef KALTOMOD_DOS
-constexpr bool kTerminalMayBeUtf8 = false;
-#else
-constexpr bool kTerminalMayBeUtf8 = true;
-#endif
-
 // How long to wait for the rest of an escape sequence, in milliseconds.
 int terminal_escape_wait_ms();
 

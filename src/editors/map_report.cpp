@@ -91,7 +91,7 @@ void show_graphics(const DriverImage& image, bool utf8) {
     line_pad(line, 6);
     line_add_hex(line, code);
     line_pad(line, 12);
-    if (kUtf8Reports && utf8) {
+    if (kUtf8Possible && utf8) {
       line_add(line, cp437_utf8(code));
       line_pad(line, 19);
     }

@@ -126,7 +126,7 @@ const char* printed_text(const Printed& printed, bool utf8) {
 }
 
 const char* host_char_utf8(int host_code) {
-  if (!kUtf8Reports) return font_name(host_code);
+  if (!kUtf8Possible) return font_name(host_code);
   if (host_code >= 0x20 && host_code <= 0x7E) return cp437_utf8(static_cast<unsigned char>(host_code));
   // The letters' glyphs come from the cp437 preset, which holds their code
   // page 437 codes.

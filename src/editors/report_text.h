@@ -14,15 +14,6 @@ struct ReportLine {
   int columns;
 };
 
-// Whether a report can be on a UTF-8 locale at all: not on DOS, whose
-// console is code page 437 already, so that the DOS program carries no
-// glyphs.
-#ifdef KALTOMOD_DOS
-constexpr bool kUtf8Reports = false;
-#else
-constexpr bool kUtf8Reports = true;
-#endif
-
 void line_start(ReportLine& line);
 void line_add(ReportLine& line, const char* text);
 // One byte as one column, whatever its value (a raw DOS character).

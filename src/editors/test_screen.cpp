@@ -29,7 +29,7 @@ struct Drawing {
 
 void add_glyph(ReportLine& line, const Drawing& d, int item) {
   unsigned char code = graphics_code(*d.image, item);
-  if (kUtf8Reports && d.utf8)
+  if (kUtf8Possible && d.utf8)
     line_add(line, cp437_utf8(code));
   else
     line_add_byte(line, code < 0x20 || code == 0x7F ? '?' : code);
