@@ -6,7 +6,7 @@
   .code16
   .section .text, "ax"
 
-/* The moved bytes end here, leaving the stack at FFFEh 4 KiB. */
+/* The moved bytes end here, 4 KiB below the stack at FFFEh. */
 #define HIGH_END 0xF000
   .globl high_end, moved, moved_end
   .set high_end, HIGH_END
