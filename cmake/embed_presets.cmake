@@ -169,7 +169,7 @@ foreach(file ${PRESETS})
   math(EXPR count "${count} + 1")
 endforeach()
 string(CONCAT body "// Written by cmake/embed_presets.cmake from presets/: do not edit.\n"
-         "#include \"editors/preset_data.h\"\n\nnamespace {\n${arrays}}  // namespace\n\n"
+         "#include \"presets/preset_data.h\"\n\nnamespace {\n${arrays}}  // namespace\n\n"
          "const PresetData kPresetData[] = {\n${table}};\nconst int kPresetCount = ${count};\n")
 file(WRITE "${OUTPUT}.new" "${body}")
 file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)

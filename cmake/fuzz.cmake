@@ -35,7 +35,7 @@ if(KALTOMOD_FUZZ)
   get_target_property(fuzz_sources kaltomod_screens SOURCES)
   add_library(kaltomod_fuzz_code STATIC ${fuzz_sources}
     src/console/terminal_memory.cpp src/driver/file_memory.cpp)
-  target_include_directories(kaltomod_fuzz_code PUBLIC src)
+  target_include_directories(kaltomod_fuzz_code PUBLIC ${kaltomod_include_dirs})
   target_compile_options(kaltomod_fuzz_code PRIVATE ${fuzz_flags})
   foreach(target ${fuzz_targets})
     add_executable(${target}_fuzzer fuzz/${target}_fuzzer.cpp)

@@ -13,8 +13,8 @@
 #include "console/terminal_memory.h"
 #include "driver/driver_image.h"
 #include "driver/table_text.h"
-#include "editors/table_apply.h"
-#include "editors/table_export.h"
+#include "reports/table_apply.h"
+#include "reports/table_export.h"
 #include "fuzz_check.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The built-in presets: the rules every printer set keeps, the graphics
 // sets' codes, and each set's codes against an independent source found at
 // test time (Python's codecs; the reference tables for the Epson sets).
-#include "editors/presets.h"
+#include "presets/presets.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "editors/presets.h"
+#include "presets/presets.h"
 
 namespace {
 

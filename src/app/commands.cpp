@@ -8,12 +8,12 @@
 #include "driver/driver_image.h"
 #include "driver/table_text.h"
 #include "driver/whole_file.h"
-#include "editors/map_report.h"
-#include "editors/presets.h"
-#include "editors/table_apply.h"
-#include "editors/table_export.h"
-#include "editors/test_page.h"
-#include "editors/test_screen.h"
+#include "reports/map_report.h"
+#include "presets/presets.h"
+#include "reports/table_apply.h"
+#include "reports/table_export.h"
+#include "reports/test_page.h"
+#include "reports/test_screen.h"
 
 const char* const kDriverNotFound =
     "Can't find KALTO3.COD.\n\n"
@@ -23,12 +23,6 @@ const char* const kDriverNotFound =
 namespace {
 
 constexpr int kUsageStatus = 2;
-// An export is under 4 KB; on DOS the buffer shares the program's 64 KiB.
-#ifdef KALTOMOD_DOS
-constexpr std::size_t kMaxTableFile = 0x1800;
-#else
-constexpr std::size_t kMaxTableFile = 0x10000;
-#endif
 
 void say(const char* message) { report_error(message, 0); }
 

@@ -6,10 +6,7 @@
 #include "app/main_menu.h"
 #include "console/console.h"
 #include "driver/driver_image.h"
-
-#ifndef KALTOMOD_VERSION
-#error "KALTOMOD_VERSION comes from the build: project() in CMakeLists.txt sets it"
-#endif
+#include "platform_facts.h"
 
 namespace {
 
@@ -45,11 +42,9 @@ constexpr const char* kUsage =
     "\n"
     "Exit status: 0 after Q or a completed W or command, 1 when the file cannot be\n"
     "used, input ends at the menu or --apply cannot save, 2 for a bad option or a\n"
-    "bad table file.\n"
-#ifdef KALTOMOD_DOS
-    "\n"
-    "This DOS build needs a 386 or later and DOS 3.3 or later.\n"
-#endif
+    "bad table file.\n";
+// After the build's own notes (kBuildNotes).
+constexpr const char* kUsageEnd =
     "\n"
     "Full documentation: man kaltomod, or kaltomod.txt beside the program.\n";
 
@@ -85,7 +80,7 @@ int run_kaltomod(int argc, char** argv) {
   if (!parse_command_line(argc, argv, line)) return 2;
   switch (line.command) {
     case Command::kHelp:
-      print("%s", kUsage);
+      print("%s%s%s", kUsage, kBuildNotes, kUsageEnd);
       return 0;
     case Command::kVersion:
       print("%s", kVersion);

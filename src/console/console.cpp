@@ -8,17 +8,14 @@
 #include "console/line_editor.h"
 #include "console/plain_lines.h"
 #include "console/terminal.h"
+#include "platform_facts.h"
 
 namespace {
 
 // Output waits here until the program waits for input, unless it goes to a
-// screen; room for the longest screen keeps it to one write per wait (on
-// DOS, whose one 64 KiB segment holds code, data and stack, a few writes).
-#ifdef KALTOMOD_DOS
-char pending[1024];
-#else
-char pending[4096];
-#endif
+// screen; room for the longest screen keeps it to one write per wait
+// where the platform has the memory for it.
+char pending[kOutputBuffer];
 std::size_t pending_len = 0;
 
 bool write_failed = false;

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+#include "platform_facts.h"
+
 // Returned by the key reads once standard input has ended.
 constexpr int kEndOfInput = -1;
 
@@ -44,13 +46,8 @@ bool output_failed();
 // Whether text may be written as UTF-8 (the locale says so): the commands
 // then show characters as glyphs.
 bool console_utf8();
-// Whether this build can write UTF-8 at all: DOS's console is code page 437
-// already, so the code for glyphs and wide characters folds away there.
-#ifdef KALTOMOD_DOS
-constexpr bool kUtf8Possible = false;
-#else
-constexpr bool kUtf8Possible = true;
-#endif
+// Whether this build can write UTF-8 at all is kUtf8Possible: where it
+// cannot (DOS), the code for glyphs and wide characters folds away.
 
 // Text from outside the program (a path typed by the user), and the DOS
 // text of the driver file: on a screen, bytes that would control it are

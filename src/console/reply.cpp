@@ -1,17 +1,13 @@
 #include "console/reply.h"
 
 #include "console/console.h"
+#include "platform_facts.h"
 
 namespace {
 
 // The line being answered; whatever a token leaves of it stays for the next.
-// A longer line is read in pieces, which the tokens run across. DOS keeps
-// code, data and stack in one 64 KiB segment.
-#ifdef KALTOMOD_DOS
-char line[512];
-#else
-char line[4096];
-#endif
+// A longer line is read in pieces, which the tokens run across.
+char line[kReplyLineBuffer];
 std::size_t line_len = 0;
 std::size_t line_pos = 0;
 bool input_ended = false;

@@ -5,27 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#ifndef KALTOMOD_DOS
-#include <new>
-#endif
 
-// Room for the driver file's path, terminator included: the 74 bytes that
-// DOS programs kept for it under DOS, enough for any usable path elsewhere.
-#ifdef KALTOMOD_DOS
-constexpr std::size_t kPathSize = 74;
-#else
-constexpr std::size_t kPathSize = 4096;
-#endif
-
-// A file length, and a number of a file's identity: DOS has no file of 4 GiB
-// or more and no identities, and 64-bit arithmetic costs a 16-bit build dearly.
-#ifdef KALTOMOD_DOS
-using FileLength = std::uint32_t;
-using FileNumber = std::uint32_t;
-#else
-using FileLength = std::uint64_t;
-using FileNumber = std::uint64_t;
-#endif
+#include "platform_facts.h"
 
 struct DriverFile {
   int fd = -1;       // the open file, closed by a save
@@ -40,14 +21,9 @@ inline void keep_opened_path(DriverFile& file, const char* path) {
   file.opened_path[n] = '\0';
 }
 
-// A byte of the driver image. On DOS the image lies outside the program's
-// own 64 KiB segment, and its bytes are reached through FS.
-// The copy of the file as read (CopyByte) has a block of its own too, reached
-// through GS: only the newest copy is reachable there, so of two copies the
-// save frees one before it reads either again.
-#ifdef KALTOMOD_DOS
-using ImageByte = std::uint8_t __attribute__((address_space(257)));
-using CopyByte = std::uint8_t __attribute__((address_space(256)));
+// ImageByte and CopyByte, a byte of the driver image and of the copy of the
+// file as read, come from platform_facts.h: on DOS each lies in a memory
+// block of its own, outside the program's segment.
 // A zeroed buffer of n bytes for the image, for the whole run; null when
 // memory is short.
 ImageByte* file_image_buffer(std::size_t n);
@@ -55,18 +31,6 @@ ImageByte* file_image_buffer(std::size_t n);
 CopyByte* file_copy_buffer(std::size_t n);
 void file_free_image_buffer(const ImageByte* buffer);
 void file_free_copy_buffer(const CopyByte* buffer);
-#else
-using ImageByte = std::uint8_t;
-using CopyByte = std::uint8_t;
-inline ImageByte* file_image_buffer(std::size_t n) {
-  return new (std::nothrow) std::uint8_t[n ? n : 1]{};
-}
-inline CopyByte* file_copy_buffer(std::size_t n) {
-  return new (std::nothrow) std::uint8_t[n ? n : 1];
-}
-inline void file_free_image_buffer(const ImageByte* buffer) { delete[] buffer; }
-inline void file_free_copy_buffer(const CopyByte* buffer) { delete[] buffer; }
-#endif
 
 // Which file a name leads to: device and inode, or on Windows the volume
 // serial number and file index. Not known where the platform has neither.
@@ -113,29 +77,11 @@ int file_rewind(DriverFile& file);
 // Writes n bytes of the image, retrying short writes; put says how many
 // were written.
 int file_write(DriverFile& file, const ImageByte* data, std::size_t n, std::size_t& put);
-// The same into and from the program's own memory, which on DOS is not
-// where the image is.
-#ifdef KALTOMOD_DOS
+// The same into the program's own memory and from the copy as read, which
+// on DOS are not where the image is.
 int file_read_data(DriverFile& file, std::uint8_t* data, std::size_t n, std::size_t& got);
-int file_write_data(DriverFile& file, const std::uint8_t* data, std::size_t n, std::size_t& put);
 int file_read_copy(DriverFile& file, CopyByte* data, std::size_t n, std::size_t& got);
 int file_write_copy(DriverFile& file, const CopyByte* data, std::size_t n, std::size_t& put);
-#else
-inline int file_read_copy(DriverFile& file, CopyByte* data, std::size_t n, std::size_t& got) {
-  return file_read(file, data, n, got);
-}
-inline int file_write_copy(DriverFile& file, const CopyByte* data, std::size_t n,
-                           std::size_t& put) {
-  return file_write(file, data, n, put);
-}
-inline int file_read_data(DriverFile& file, std::uint8_t* data, std::size_t n, std::size_t& got) {
-  return file_read(file, data, n, got);
-}
-inline int file_write_data(DriverFile& file, const std::uint8_t* data, std::size_t n,
-                           std::size_t& put) {
-  return file_write(file, data, n, put);
-}
-#endif
 // Cuts or extends the file to length bytes.
 int file_set_length(DriverFile& file, FileLength length);
 // Makes the written bytes durable.

@@ -12,12 +12,7 @@ namespace {
 constexpr std::uint32_t kMaxHeld = 0xFFFF;
 
 // Read back in pieces: the file is compared, never held a second time.
-// (DOS keeps code, data and stack in one 64 KiB segment.)
-#ifdef KALTOMOD_DOS
-std::uint8_t piece[512];
-#else
-std::uint8_t piece[4096];
-#endif
+std::uint8_t piece[kReadBackPiece];
 
 enum class Undo {
   kNone,        // no write was made

@@ -182,10 +182,6 @@ int file_read_data(DriverFile& file, std::uint8_t* data, std::size_t n, std::siz
   return read_into(file, own_segment(), offset_in(data), n, got);
 }
 
-int file_write_data(DriverFile& file, const std::uint8_t* data, std::size_t n, std::size_t& put) {
-  return write_from(file, own_segment(), offset_in(data), n, put);
-}
-
 // Through the newest copy's segment, as GS has it.
 int file_read_copy(DriverFile& file, CopyByte* data, std::size_t n, std::size_t& got) {
   int slot = offset_in(data) == kCopyOffset[0] ? 0 : 1;

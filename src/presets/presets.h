@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "driver/table_text.h"
-#include "editors/preset_data.h"
+#include "presets/preset_data.h"
 
 // The preset of that name or alias (see "# also:" in its file), or null.
 const PresetData* find_preset(const char* name);

@@ -1,9 +1,9 @@
-#include "editors/table_export.h"
+#include "reports/table_export.h"
 
 #include "console/console.h"
 #include "driver/table_text.h"
 #include "editors/font_reference.h"
-#include "editors/report_text.h"
+#include "reports/report_text.h"
 #include "editors/screen_graphics_editor.h"
 
 void export_tables(const DriverImage& image, const char* shown_path) {

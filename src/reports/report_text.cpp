@@ -1,10 +1,10 @@
-#include "editors/report_text.h"
+#include "reports/report_text.h"
 
 #include <cstring>
 
 #include "console/console.h"
 #include "editors/font_reference.h"
-#include "editors/presets.h"
+#include "presets/presets.h"
 
 void line_start(ReportLine& line) {
   line.length = 0;

@@ -1,18 +1,14 @@
-#include "editors/test_page.h"
+#include "reports/test_page.h"
 
 #include "console/console.h"
+#include "platform_facts.h"
 #include "editors/font_reference.h"
-#include "editors/report_text.h"
+#include "reports/report_text.h"
 
 namespace {
 
-// What a printer expects, whatever the platform: CR LF. DOS's output makes
-// every "\n" CR LF already.
-#ifdef KALTOMOD_DOS
-constexpr const char* kEnd = "\n";
-#else
-constexpr const char* kEnd = "\r\n";
-#endif
+// What a printer expects, whatever the platform: CR LF.
+constexpr const char* kEnd = kPrinterLineEnd;
 
 }  // namespace
 

@@ -1,8 +1,8 @@
-#include "editors/test_screen.h"
+#include "reports/test_screen.h"
 
 #include "console/console.h"
 #include "console/cp437.h"
-#include "editors/report_text.h"
+#include "reports/report_text.h"
 #include "editors/screen_graphics_editor.h"
 
 namespace {

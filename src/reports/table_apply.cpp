@@ -1,8 +1,8 @@
-#include "editors/table_apply.h"
+#include "reports/table_apply.h"
 
 #include "console/console.h"
 #include "editors/font_reference.h"
-#include "editors/map_report.h"
+#include "reports/map_report.h"
 #include "editors/screen_graphics_editor.h"
 
 int show_table_changes(const DriverImage& image, const TableEdits& edits) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "driver/driver_image.h"
-#include "editors/presets.h"
+#include "presets/presets.h"
 
 // --test-page: for each host code with a character, its name and the raw
 // byte the map sends for it, then the letters' bytes side by side; CR LF

@@ -1,11 +1,11 @@
-#include "editors/presets.h"
+#include "presets/presets.h"
 
 #include <cstring>
 
 #include "console/console.h"
 #include "console/cp437.h"
 #include "editors/font_reference.h"
-#include "editors/report_text.h"
+#include "reports/report_text.h"
 
 namespace {
 

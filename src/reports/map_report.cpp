@@ -1,9 +1,9 @@
-#include "editors/map_report.h"
+#include "reports/map_report.h"
 
 #include "console/console.h"
 #include "console/cp437.h"
 #include "editors/font_reference.h"
-#include "editors/report_text.h"
+#include "reports/report_text.h"
 #include "editors/screen_graphics_editor.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "driver/driver_image.h"
-#include "editors/presets.h"
+#include "presets/presets.h"
 
 // --show: both tables in characters, for the file at shown_path. With a
 // printer set, also what it prints at each printer code. Glyphs where utf8.

@@ -1,0 +1,38 @@
+// Facts of the DOS build that the portable code sizes itself by; each
+// platform has its own copy of this header, chosen by the build.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Room for the driver file's path, terminator included.
+constexpr std::size_t kPathSize = 74;
+// What start-up says when the directory leaves no room for the file name.
+constexpr const char* kPathTooLong =
+    "kaltomod: the directory is too long: a DOS path to KALTO3.COD has room for 73 characters";
+
+// A file length, and a number of a file's identity.
+using FileLength = std::uint32_t;
+using FileNumber = std::uint32_t;
+
+// A byte of the driver image, reached through FS, and of the copy of the
+// file as read, reached through GS: each a memory block of its own.
+using ImageByte = std::uint8_t __attribute__((address_space(257)));
+using CopyByte = std::uint8_t __attribute__((address_space(256)));
+
+// Whether text may ever be written as UTF-8.
+constexpr bool kUtf8Possible = false;
+
+// Buffers: output waiting for a write, the reply line being read, the
+// pieces a save reads the file back in, and a table file for --apply.
+constexpr std::size_t kOutputBuffer = 1024;
+constexpr std::size_t kReplyLineBuffer = 512;
+constexpr std::size_t kReadBackPiece = 512;
+constexpr std::size_t kMaxTableFile = 0x1800;
+
+// The line end a printer is sent: "\n" where the output itself makes every
+// "\n" CR LF.
+constexpr const char* kPrinterLineEnd = "\n";
+
+// What --help adds about this build ("" for nothing).
+constexpr const char* kBuildNotes = "\nThis DOS build needs a 386 or later and DOS 3.3 or later.\n";

@@ -1,0 +1,38 @@
+// Facts of the POSIX build that the portable code sizes itself by; each
+// platform has its own copy of this header, chosen by the build.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Room for the driver file's path, terminator included.
+constexpr std::size_t kPathSize = 4096;
+// What start-up says when the directory leaves no room for the file name.
+constexpr const char* kPathTooLong =
+    "kaltomod: the directory is too long: the path to KALTO3.COD has room for 4095 characters";
+
+// A file length, and a number of a file's identity.
+using FileLength = std::uint64_t;
+using FileNumber = std::uint64_t;
+
+// A byte of the driver image and of the copy of the file as read: both in
+// the program's own memory.
+using ImageByte = std::uint8_t;
+using CopyByte = std::uint8_t;
+
+// Whether text may ever be written as UTF-8.
+constexpr bool kUtf8Possible = true;
+
+// Buffers: output waiting for a write, the reply line being read, the
+// pieces a save reads the file back in, and a table file for --apply.
+constexpr std::size_t kOutputBuffer = 4096;
+constexpr std::size_t kReplyLineBuffer = 4096;
+constexpr std::size_t kReadBackPiece = 4096;
+constexpr std::size_t kMaxTableFile = 0x10000;
+
+// The line end a printer is sent: "\n" where the output itself makes every
+// "\n" CR LF.
+constexpr const char* kPrinterLineEnd = "\r\n";
+
+// What --help adds about this build ("" for nothing).
+constexpr const char* kBuildNotes = "";
