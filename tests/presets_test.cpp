@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "editors/font_reference.h"
+#include "tables/font_table.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "driver/driver_file.h"
+#include "tables/codes.h"
 
 // Fixed fields; 16-bit ones are little-endian.
 constexpr std::size_t kVersionHighAt = 25;  // must hold kVersionByte
@@ -13,10 +14,6 @@ constexpr std::uint8_t kVersionByte = 0x31;
 constexpr std::size_t kGraphicsOffsetAt = 26;
 constexpr std::size_t kPrinterOffsetAt = 28;
 constexpr std::size_t kDriverTextAt = 37;  // up to the first '$'
-
-constexpr int kGraphicsItems = 10;
-constexpr int kPrinterEntries = 128;  // host codes 0x20..0x9F
-constexpr int kFirstHostCode = 0x20;
 
 struct DriverImage {
   ImageByte* bytes = nullptr;

@@ -1,16 +1,4 @@
 #pragma once
 
-// The host application's font table: codes 20 to 9F.
-constexpr int kFirstFontCode = 0x20;
-constexpr int kFontCodes = 128;
-
-// The name the font table gives host_code ("A", "at sign", "a-umlaut",
-// "not used"); "" for 7F and for codes outside the table.
-const char* font_name(int host_code);
-// The 29 international letters: 81 to 9F but for the unused 8A and 8D.
-bool host_is_letter(int host_code);
-// ASCII 20 to 7E and the letters: the codes that stand for a character.
-bool host_has_character(int host_code);
-
 // The host application's font table; returns on any key.
 void show_font_reference();

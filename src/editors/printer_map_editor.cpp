@@ -5,12 +5,9 @@
 #include "console/console.h"
 #include "console/reply.h"
 #include "editors/font_reference.h"
+#include "tables/codes.h"
 
 namespace {
-
-constexpr unsigned kLowestPrinterCode = 0x20;
-constexpr unsigned kHighestPrinterCode = 0xEF;
-constexpr unsigned kHighestHostCode = 0x9F;
 
 void show_map(const DriverImage& image) {
   print("\n\n%s\n%s\n%s\n\n%s\n",
@@ -24,7 +21,7 @@ void show_map(const DriverImage& image) {
   for (int& h : holder) h = -1;
   for (int entry = kPrinterEntries - 1; entry >= 0; --entry)
     holder[printer_entry(image, entry)] = entry;
-  for (unsigned row = 2; row <= 14; ++row) {
+  for (unsigned row = kFirstGridCode / 16; row <= kLastGridCode / 16; ++row) {
     print("%Xx", row);
     for (unsigned column = 0; column < 16; ++column) {
       int entry = holder[row * 16 + column];
@@ -63,11 +60,9 @@ void edit_printer_map(DriverImage& image) {
       }
       if (reply[0] == 'Q' || reply[0] == 'q') return;
       std::uint16_t printer_code;
-      if (parse_hex(reply, printer_code) != 1 || printer_code < kLowestPrinterCode ||
-          printer_code > kHighestPrinterCode)
-        continue;
+      if (parse_hex(reply, printer_code) != 1 || !in_editor_grid(printer_code)) continue;
       std::uint16_t host_code;
-      if (!ask_hex_reply("Enter KALTO III code: ", kFirstHostCode, kHighestHostCode, host_code))
+      if (!ask_hex_reply("Enter KALTO III code: ", kFirstHostCode, kLastHostCode, host_code))
         return;  // end of input: map unchanged
       assign(image, printer_code, host_code);
       break;

@@ -4,28 +4,29 @@
 
 #include "console/console.h"
 #include "console/reply.h"
+#include "tables/codes.h"
+#include "tables/graphics_items.h"
 
 namespace {
 
-// Each item's name and the usage text beside it; an empty line follows the
-// items that end a group.
-struct Item {
-  const char* name;
-  const char* usage;
+// The usage text beside each item; an empty line follows the items that
+// end a group.
+struct Usage {
+  const char* text;
   bool group_ends;
 };
 
-const Item kItems[kGraphicsItems] = {
-    {"Bottom Left Elbow (3:00 clock face)", "These are used to draw", false},
-    {"Bottom Right Elbow (9:00 clock face)", "lines and corners in", false},
-    {"Top Left Elbow (3:30 clock face)", "various KALTO III", false},
-    {"Top Right Elbow (9:30 clock face)", "displays, such as the", false},
-    {"Horizontal segment", "box around HELP text.", false},
-    {"Vertical segment", "", true},
-    {"Top brace (3:30 clock face)", "These fonts are paired to", false},
-    {"Bottom brace (3:00 clock face)", "link spouses in lists.", true},
-    {"Bullet symbol", "Used in menus and lists", true},
-    {"Panel separator", "Used in designation line", true},
+const Usage kUsage[kGraphicsItems] = {
+    {"These are used to draw", false},
+    {"lines and corners in", false},
+    {"various KALTO III", false},
+    {"displays, such as the", false},
+    {"box around HELP text.", false},
+    {"", true},
+    {"These fonts are paired to", false},
+    {"link spouses in lists.", true},
+    {"Used in menus and lists", true},
+    {"Used in designation line", true},
 };
 
 void show_items(const DriverImage& image) {
@@ -35,13 +36,13 @@ void show_items(const DriverImage& image) {
   print("want to modify these to make the best use of terminal features.\n\n");
   print("ITEM HEX           DESCRIPTION                   USAGE\n\n");
   for (int item = 0; item < kGraphicsItems; ++item) {
-    const Item& it = kItems[item];
+    const Usage& usage = kUsage[item];
     print(" %d   %2X  ", item, static_cast<unsigned>(graphics_code(image, item)));
-    if (it.usage[0])
-      print("%-39s%s\n", it.name, it.usage);
+    if (usage.text[0])
+      print("%-39s%s\n", graphics_item_name(item), usage.text);
     else
-      print("%s\n", it.name);
-    if (it.group_ends) print("\n");
+      print("%s\n", graphics_item_name(item));
+    if (usage.group_ends) print("\n");
   }
 }
 
@@ -56,10 +57,6 @@ int ask_item() {
 }
 
 }  // namespace
-
-const char* graphics_item_name(int item) {
-  return item >= 0 && item < kGraphicsItems ? kItems[item].name : "";
-}
 
 void edit_screen_graphics(DriverImage& image) {
   for (;;) {

@@ -4,8 +4,9 @@
 
 #include "console/console.h"
 #include "console/cp437.h"
-#include "editors/font_reference.h"
 #include "reports/report_text.h"
+#include "tables/codes.h"
+#include "tables/font_table.h"
 
 namespace {
 

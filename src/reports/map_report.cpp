@@ -2,9 +2,10 @@
 
 #include "console/console.h"
 #include "console/cp437.h"
-#include "editors/font_reference.h"
 #include "reports/report_text.h"
-#include "editors/screen_graphics_editor.h"
+#include "tables/codes.h"
+#include "tables/font_table.h"
+#include "tables/graphics_items.h"
 
 namespace {
 
@@ -101,8 +102,6 @@ void show_graphics(const DriverImage& image, bool utf8) {
 }
 
 }  // namespace
-
-bool in_editor_grid(std::uint8_t code) { return code >= 0x20 && code <= 0xEF; }
 
 void show_map(const DriverImage& image, const char* shown_path, const PrinterSet* set, bool utf8) {
   print("Printer character set of ");

@@ -6,6 +6,3 @@
 // --show: both tables in characters, for the file at shown_path. With a
 // printer set, also what it prints at each printer code. Glyphs where utf8.
 void show_map(const DriverImage& image, const char* shown_path, const PrinterSet* set, bool utf8);
-
-// Whether the editor's grid can show a printer code (20 to EF).
-bool in_editor_grid(std::uint8_t code);

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "editors/font_reference.h"
 #include "presets/presets.h"
+#include "tables/font_table.h"
 
 void line_start(ReportLine& line) {
   line.length = 0;

@@ -1,9 +1,9 @@
 #include "reports/table_apply.h"
 
 #include "console/console.h"
-#include "editors/font_reference.h"
-#include "reports/map_report.h"
-#include "editors/screen_graphics_editor.h"
+#include "tables/codes.h"
+#include "tables/font_table.h"
+#include "tables/graphics_items.h"
 
 int show_table_changes(const DriverImage& image, const TableEdits& edits) {
   int changes = 0, hidden = 0;

@@ -2,9 +2,10 @@
 
 #include "console/console.h"
 #include "driver/table_text.h"
-#include "editors/font_reference.h"
 #include "reports/report_text.h"
-#include "editors/screen_graphics_editor.h"
+#include "tables/codes.h"
+#include "tables/font_table.h"
+#include "tables/graphics_items.h"
 
 void export_tables(const DriverImage& image, const char* shown_path) {
   print("# KALTO III console driver tables of ");

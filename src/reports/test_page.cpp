@@ -2,8 +2,9 @@
 
 #include "console/console.h"
 #include "platform_facts.h"
-#include "editors/font_reference.h"
 #include "reports/report_text.h"
+#include "tables/codes.h"
+#include "tables/font_table.h"
 
 namespace {
 

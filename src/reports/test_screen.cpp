@@ -3,22 +3,10 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "reports/report_text.h"
-#include "editors/screen_graphics_editor.h"
+#include "tables/codes.h"
+#include "tables/graphics_items.h"
 
 namespace {
-
-enum Item {
-  kBottomLeft,
-  kBottomRight,
-  kTopLeft,
-  kTopRight,
-  kHorizontal,
-  kVertical,
-  kTopBrace,
-  kBottomBrace,
-  kBullet,
-  kSeparator,
-};
 
 constexpr int kInside = 36;  // columns between the box's sides
 
@@ -39,7 +27,7 @@ void edge(const Drawing& d, int left, int right) {
   ReportLine line;
   line_start(line);
   add_glyph(line, d, left);
-  for (int i = 0; i < kInside; ++i) add_glyph(line, d, kHorizontal);
+  for (int i = 0; i < kInside; ++i) add_glyph(line, d, kHorizontalSegment);
   add_glyph(line, d, right);
   line_print(line, "\n");
 }
@@ -54,7 +42,7 @@ struct Piece {
 void row(const Drawing& d, const Piece* pieces, int n) {
   ReportLine line;
   line_start(line);
-  add_glyph(line, d, kVertical);
+  add_glyph(line, d, kVerticalSegment);
   for (int i = 0; i < n; ++i) {
     line_add(line, " ");
     if (pieces[i].item >= 0) {
@@ -64,7 +52,7 @@ void row(const Drawing& d, const Piece* pieces, int n) {
     line_add(line, pieces[i].text);
   }
   line_pad(line, kInside + 1);
-  add_glyph(line, d, kVertical);
+  add_glyph(line, d, kVerticalSegment);
   line_print(line, "\n");
 }
 
@@ -75,8 +63,8 @@ void print_test_screen(const DriverImage& image, const char* shown_path, bool ut
   print("Screen graphics test of ");
   print_path(shown_path);
   print("\n\n");
-  edge(d, kTopLeft, kTopRight);
-  static const Piece designation[] = {{-1, "Smith, John"}, {kSeparator, "b. 1901"}, {kSeparator, "Boston"}};
+  edge(d, kTopLeftElbow, kTopRightElbow);
+  static const Piece designation[] = {{-1, "Smith, John"}, {kPanelSeparator, "b. 1901"}, {kPanelSeparator, "Boston"}};
   row(d, designation, 3);
   row(d, nullptr, 0);
   static const Piece husband[] = {{kTopBrace, "John Smith"}};
@@ -88,7 +76,7 @@ void print_test_screen(const DriverImage& image, const char* shown_path, bool ut
   static const Piece events[] = {{kBullet, "Events"}};
   row(d, children, 1);
   row(d, events, 1);
-  edge(d, kBottomLeft, kBottomRight);
+  edge(d, kBottomLeftElbow, kBottomRightElbow);
   print("\nItem  Code  Shown  Name\n");
   for (int item = 0; item < kGraphicsItems; ++item) {
     ReportLine line;
