@@ -49,16 +49,6 @@ void expect_run_ending_in_quit(const SampleDriver& driver, char key, const std::
   EXPECT_EQ(s.after, s.before) << what;
 }
 
-// The map after the printer code is handed to the host code.
-PrinterMap handed(PrinterMap map, std::uint8_t printer, std::uint8_t host) {
-  for (auto& entry : map)
-    if (entry == printer) entry = 0;
-  map[host - 0x20] = printer;
-  return map;
-}
-
-std::string spaces(std::size_t n) { return std::string(n, ' '); }
-
 TEST(PrinterMapEditor, GridShowsTheLowestHostCodeOfEachPrinterCode) {
   SampleDriver driver;
   PrinterMap& map = driver.printer_map;
@@ -73,41 +63,23 @@ TEST(PrinterMapEditor, GridShowsTheLowestHostCodeOfEachPrinterCode) {
   map[0x84 - 0x20] = 0xFF;
   map[0x85 - 0x20] = 0x41;
   map[0x9F - 0x20] = 0xE0;
-  const std::string rows =
-      "2x  82      22  23  24  25  26  27  28  29  2A  2B  2C  2D  2E  2F\n"
-      "3x      31  32  33  34  35  36  37  38  39  3A  3B  3C  3D  3E  3F\n"
-      "4x  40  30  42  43  44  45  46  47  48  49  4A  4B  4C  4D  4E  4F\n"
-      "5x  50  51  52  53  54  55  56  57  58  59  5A  5B  5C  5D  5E  5F\n"
-      "6x  60  61  62  63  64  65  66  67  68  69  6A  6B  6C  6D  6E  6F\n"
-      "7x  70  71  72  73  74  75  76  77  78  79  7A  7B  7C  7D  7E    \n"
-      "8x" + spaces(64) + "\n" +
-      "9x" + spaces(44) + "  80" + spaces(16) + "\n" +
-      "Ax" + spaces(64) + "\n" +
-      "Bx" + spaces(64) + "\n" +
-      "Cx" + spaces(64) + "\n" +
-      "Dx" + spaces(64) + "\n" +
-      "Ex  9F" + spaces(56) + "  81\n";
-  expect_run_ending_in_quit(driver, 'A', "Q\n", printer_map_heading() + rows + printer_code_prompt(),
+  expect_run_ending_in_quit(driver, 'A', "Q\n",
+                            printer_map_screen("in and out of the grid, 41 held three times") +
+                                printer_code_prompt(),
                             "known map");
 }
 
 TEST(PrinterMapEditor, RepliesChangeTheMapAsTyped) {
   const SampleDriver driver;
-  const PrinterMap start = driver.printer_map;
-  const PrinterMap moved_5c = handed(start, 0x5C, 0x9B);
-  const std::string first = printer_map_screen(start) + printer_code_prompt();
+  const std::string first = printer_map_screen("sample") + printer_code_prompt();
   const std::string pp = printer_code_prompt();
   const std::string hp = host_code_prompt();
-  const std::string after_5c = hp + printer_map_screen(moved_5c) + pp;
-  const PrinterMap to_85 = handed(start, 0x41, 0x85);
-  const PrinterMap edges = handed(handed(start, 0x20, 0x9F), 0xEF, 0x30);
+  const std::string after_5c = hp + printer_map_screen("sample, 5C to 9B") + pp;
+  const std::string to_85 = printer_map_screen("sample, 41 to 85");
 
-  // A map where host codes 30 and 85 both hold printer code 41.
-  PrinterMap twice = start;
+  // A map where host codes 30 and 41 both hold printer code 41.
+  PrinterMap twice = driver.printer_map;
   twice[0x30 - 0x20] = 0x41;
-  const PrinterMap twice_to_60 = handed(twice, 0x41, 0x60);
-  ASSERT_EQ(twice_to_60[0x30 - 0x20], 0);
-  ASSERT_EQ(twice_to_60[0x41 - 0x20], 0);
 
   struct Case {
     std::string what, input, screens;
@@ -122,20 +94,22 @@ TEST(PrinterMapEditor, RepliesChangeTheMapAsTyped) {
       {"rejected printer codes reprint only their prompt", "1F\nF0\nG4\nQ\n", first + pp + pp + pp},
       {"rest of a rejected reply is the next reply", "1F5C9B\nQ\n", first + pp + after_5c},
       {"rejected host codes reprint only their prompt", "41\n1F\nA0\n00009F\n2\n85\nQ\n",
-       first + hp + hp + hp + hp + hp + printer_map_screen(to_85) + pp},
+       first + hp + hp + hp + hp + hp + to_85 + pp},
       {"a printer code moves to its new host code", "41\n85\n41\n90\nQ\n",
-       first + hp + printer_map_screen(to_85) + pp + hp + printer_map_screen(handed(to_85, 0x41, 0x90)) + pp},
+       first + hp + to_85 + pp + hp + printer_map_screen("sample, 41 to 85, then to 90") + pp},
       {"a host code given its own printer code keeps it", "45\n45\nQ\n",
-       first + hp + printer_map_screen(start) + pp},
+       first + hp + printer_map_screen("sample") + pp},
       {"lowest and highest codes", "20\n9F\nEF\n30\nQ\n",
-       first + hp + printer_map_screen(handed(start, 0x20, 0x9F)) + pp + hp + printer_map_screen(edges) + pp},
+       first + hp + printer_map_screen("sample, 20 to 9F") + pp + hp +
+           printer_map_screen("sample, 20 to 9F, EF to 30") + pp},
       {"q7 quits", "q7\n", first},
       {"?Z shows the font screen; its key is no reply; the rest of the line is",
        "?Z5C\nQ9B\nQ\n", first + font_reference_screen() + first + after_5c},
       {"host code 20, the lowest, is accepted", "41\n20\nQ\n",
-       first + hp + printer_map_screen(handed(start, 0x41, 0x20)) + pp},
+       first + hp + printer_map_screen("sample, 41 to 20") + pp},
       {"an assignment clears every host code that held the printer code", "41\n60\nQ\n",
-       printer_map_screen(twice) + pp + hp + printer_map_screen(twice_to_60) + pp, twice},
+       printer_map_screen("30 and 41 hold 41") + pp + hp + printer_map_screen("30 and 41 hold 41, 41 to 60") + pp,
+       twice},
   };
   for (const Case& c : cases) {
     SampleDriver d = driver;
@@ -188,8 +162,8 @@ TEST(ScreenGraphicsEditor, CodeRepliesUpToFFAreStored) {
 TEST(Editors, TypicalRunSavesTheMovedPrinterCode) {
   const SampleDriver driver;
   Session s = run_session(driver, "A5C\n9B\nQ\nW");
-  const std::string moved_screen = printer_map_screen(handed(driver.printer_map, 0x5C, 0x9B));
-  EXPECT_EQ(s.run.out, opening(driver, 'A') + printer_map_screen(driver.printer_map) + printer_code_prompt() +
+  const std::string moved_screen = printer_map_screen("sample, 5C to 9B");
+  EXPECT_EQ(s.run.out, opening(driver, 'A') + printer_map_screen("sample") + printer_code_prompt() +
                            host_code_prompt() + moved_screen + printer_code_prompt() + back_to_menu() + "W");
   EXPECT_NE(moved_screen.find("\n5x  50  51  52  53  54  55  56  57  58  59  5A  5B  9B  5D  5E  5F\n"),
             std::string::npos);
@@ -224,7 +198,7 @@ TEST(Editors, OnlyEditedTableBytesChangeAndOnlyOnSave) {
 
 TEST(Editors, EndOfInputAtEachPromptEndsTheRunUnchanged) {
   const SampleDriver driver;
-  const std::string map_first = printer_map_screen(driver.printer_map) + printer_code_prompt();
+  const std::string map_first = printer_map_screen("sample") + printer_code_prompt();
   const std::string graphics_first = graphics_screen(driver.graphics) + item_prompt();
   struct Case {
     std::string what, input, screens;
@@ -232,8 +206,7 @@ TEST(Editors, EndOfInputAtEachPromptEndsTheRunUnchanged) {
   const Case cases[] = {
       {"printer-code prompt", "A", map_first},
       {"printer-code prompt after a change", "A5C\n9B\n",
-       map_first + host_code_prompt() + printer_map_screen(handed(driver.printer_map, 0x5C, 0x9B)) +
-           printer_code_prompt()},
+       map_first + host_code_prompt() + printer_map_screen("sample, 5C to 9B") + printer_code_prompt()},
       {"host-code prompt", "A5C\n", map_first + host_code_prompt()},
       {"host-code prompt after a rejected reply", "A5C\nA0", map_first + host_code_prompt() + host_code_prompt()},
       {"font reference key", "A?\n", map_first + font_reference_screen() + map_first},

@@ -1,6 +1,7 @@
 // The built-in presets: the rules every printer set keeps, the graphics
-// sets' codes, and each set's codes against an independent source found at
-// test time (Python's codecs; the reference tables for the Epson sets).
+// sets' codes, and each set's codes against independent sources: the
+// reference tables of tests/data/preset_reference.txt, and Python's codecs
+// where they are installed.
 #include "presets/presets.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tables/codes.h"
 #include "tables/font_table.h"
 
 namespace {
@@ -154,28 +156,79 @@ std::vector<std::string> words_of(const std::string& text) {
   return words;
 }
 
-TEST(Presets, EpsonSetsAgreeWithTheReferenceTables) {
-  std::ifstream in(PRESETS_REFERENCE);
-  if (!in) GTEST_SKIP() << PRESETS_REFERENCE << " is not there: cannot check the Epson sets";
-  std::stringstream whole;
-  whole << in.rdbuf();
-  std::string md = whole.str();
+// A table of the reference file: its heading and rows, each split into its
+// columns (set apart by two or more spaces).
+struct Table {
+  std::vector<std::string> heading;
+  std::vector<std::vector<std::string>> rows;
+};
 
-  // "    2   Germany         90=7B 93=7C 94=7D", after the table's heading.
-  std::size_t at = md.find("\n    n   set ");
-  ASSERT_NE(at, std::string::npos);
-  std::stringstream rows(md.substr(md.find('\n', at + 1) + 1));
+std::vector<std::string> columns_of(const std::string& line) {
+  std::vector<std::string> columns;
+  std::size_t at = line.find_first_not_of(' ');
+  while (at != std::string::npos) {
+    std::size_t end = line.find("  ", at);
+    columns.push_back(line.substr(at, end == std::string::npos ? end : end - at));
+    at = end == std::string::npos ? end : line.find_first_not_of(' ', end);
+  }
+  return columns;
+}
+
+Table reference_table(const std::string& name) {
+  std::ifstream in(PRESETS_REFERENCE);
+  EXPECT_TRUE(in) << "cannot read " << PRESETS_REFERENCE;
+  Table table;
+  bool in_table = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!in_table) {
+      in_table = line == "[" + name + "]";
+      continue;
+    }
+    if (line.empty()) break;
+    if (line[0] == '#') continue;
+    if (table.heading.empty())
+      table.heading = columns_of(line);
+    else
+      table.rows.push_back(columns_of(line));
+  }
+  EXPECT_FALSE(table.rows.empty()) << "no table [" << name << "] in " << PRESETS_REFERENCE;
+  return table;
+}
+
+int hex_of(const std::string& text) { return static_cast<int>(std::stoul(text, nullptr, 16)); }
+
+TEST(Presets, EightBitSetsAgreeWithTheReferenceTable) {
+  // Columns: host, letter, CP437, HP-Roman8, ISO-8859-1.
+  const Table table = reference_table("8-bit printer sets");
+  const std::pair<const char*, int> checks[] = {{"cp437", 2}, {"roman8", 3}, {"latin1", 4}};
+  std::vector<int> hosts;
+  for (const auto& row : table.rows) {
+    ASSERT_EQ(row.size(), 5u) << row[0];
+    hosts.push_back(hex_of(row[0]));
+  }
+  std::vector<int> letters;
+  for (int host = kFirstHostCode; host <= kLastHostCode; ++host)
+    if (host_is_letter(host)) letters.push_back(host);
+  EXPECT_EQ(hosts, letters) << "the reference's letters are the program's";
+  for (const auto& [preset, column] : checks) {
+    SCOPED_TRACE(preset);
+    TableEdits e = edits_of(preset);
+    for (const auto& row : table.rows)
+      EXPECT_EQ(code_of(e, hex_of(row[0])), hex_of(row[column])) << row[0] << " " << row[1];
+  }
+}
+
+TEST(Presets, EpsonSetsAgreeWithTheReferenceTables) {
+  // "2   Germany         90=7B 93=7C 94=7D": the letters each set has.
   int sets = 0;
-  for (std::string row; std::getline(rows, row) && row.rfind("    ", 0) == 0;) {
-    std::size_t name_at = row.find_first_not_of(' ', row.find_first_of(' ', 4));
-    std::size_t name_end = row.find("  ", name_at);
-    std::string name = slug(row.substr(name_at, name_end - name_at));
+  for (const auto& row : reference_table("Epson national sets").rows) {
+    ASSERT_EQ(row.size(), 3u) << row[0];
+    std::string name = slug(row[1]);
     SCOPED_TRACE(name);
     ++sets;
     std::map<int, int> letters;
-    for (const std::string& w : words_of(row.substr(name_end)))
-      if (w.size() == 5 && w[2] == '=')
-        letters[std::stoi(w.substr(0, 2), nullptr, 16)] = std::stoi(w.substr(3), nullptr, 16);
+    for (const std::string& w : words_of(row[2]))
+      if (w.size() == 5 && w[2] == '=') letters[hex_of(w.substr(0, 2))] = hex_of(w.substr(3));
     TableEdits e = edits_of(name.c_str());
     for (int host = 0x81; host <= 0x9F; ++host) {
       if (!host_is_letter(host)) continue;
@@ -183,48 +236,111 @@ TEST(Presets, EpsonSetsAgreeWithTheReferenceTables) {
       EXPECT_EQ(code_of(e, host), want) << std::hex << host;
     }
   }
-  EXPECT_EQ(sets, 13) << "the reference's table of national sets was not read";
+  EXPECT_EQ(sets, 13);
 
-  // "France, Germany: @ [ \ ] { | } ~ . UK: # . ...": what each set gives
-  // up prints as something else, never as the ASCII character, whether a
-  // letter stands there or not.
-  at = md.find("ASCII characters each set gives up");
-  ASSERT_NE(at, std::string::npos);
-  at = md.find("):", at) + 2;
-  std::vector<std::string> words = words_of(md.substr(at, md.find("DOSBox-X's emulated printer fills") - at));
-  std::string names;
-  std::vector<char> chars;
-  bool in_chars = false;
+  // "France, Germany   @ [ \ ] { | } ~": what each set gives up prints as
+  // something else, never as the ASCII character, whether a letter stands
+  // there or not.
   int groups = 0;
-  for (const std::string& w : words) {
-    if (!in_chars) {
-      names += " " + w;
-      if (w.back() == ':') {
-        names.pop_back();
-        in_chars = true;
-      }
-      continue;
-    }
-    if (w != ".") {
-      chars.push_back(w[0]);
-      continue;
-    }
+  for (const auto& row : reference_table("ASCII characters each set gives up").rows) {
+    ASSERT_EQ(row.size(), 2u) << row[0];
     ++groups;
-    std::stringstream list(names);
+    std::stringstream list(row[0]);
     for (std::string set; std::getline(list, set, ',');) {
       set.erase(0, set.find_first_not_of(' '));
       PrinterSet printer;
       ASSERT_TRUE(load_printer_set(slug(set).c_str(), printer)) << set;
-      for (char c : chars) {
-        Printed p = printed_at(printer, static_cast<std::uint8_t>(c));
-        EXPECT_FALSE(p.kind == PrintedKind::kHostChar && p.host_code == c) << set << " " << c;
+      for (const std::string& c : words_of(row[1])) {
+        Printed p = printed_at(printer, static_cast<std::uint8_t>(c[0]));
+        EXPECT_FALSE(p.kind == PrintedKind::kHostChar && p.host_code == c[0]) << set << " " << c;
       }
     }
-    names.clear();
-    chars.clear();
-    in_chars = false;
   }
   EXPECT_EQ(groups, 9);
+}
+
+// The code point of a UTF-8 character (one to three bytes).
+unsigned unicode_of(const std::string& c) {
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(c[i]); };
+  if (c.size() == 1) return byte(0);
+  if (c.size() == 2) return (byte(0) & 0x1Fu) << 6 | (byte(1) & 0x3Fu);
+  return (byte(0) & 0x0Fu) << 12 | (byte(1) & 0x3Fu) << 6 | (byte(2) & 0x3Fu);
+}
+
+TEST(Presets, EpsonSetsPrintWhatTheReferenceShowsAtTheTwelvePositions) {
+  const Table table = reference_table("What each set prints at the twelve positions");
+  ASSERT_EQ(table.heading.size(), 14u);
+  std::map<unsigned, int> host_of_unicode;
+  for (const auto& [host, unicode] : kLetterUnicode) host_of_unicode[unicode] = host;
+  int sets = 0;
+  for (const auto& row : table.rows) {
+    ASSERT_EQ(row.size(), 14u) << row[0];
+    std::string name = slug(row[1]);
+    PrinterSet set;
+    ASSERT_TRUE(load_printer_set(name.c_str(), set)) << name;
+    ++sets;
+    for (std::size_t i = 2; i < row.size(); ++i) {
+      const std::string& shown = row[i];
+      auto code = static_cast<std::uint8_t>(hex_of(table.heading[i]));
+      SCOPED_TRACE(name + " at " + table.heading[i] + ": " + shown);
+      Printed p = printed_at(set, code);
+      unsigned unicode = unicode_of(shown);
+      if (unicode < 0x80) {
+        EXPECT_EQ(p.kind, PrintedKind::kHostChar);
+        EXPECT_EQ(p.host_code, static_cast<int>(unicode));
+      } else if (host_of_unicode.count(unicode)) {
+        EXPECT_EQ(p.kind, PrintedKind::kHostChar);
+        EXPECT_EQ(p.host_code, host_of_unicode[unicode]);
+      } else {
+        // None of the host's characters: named (with this glyph) or other.
+        EXPECT_TRUE(p.kind == PrintedKind::kNamed || p.kind == PrintedKind::kOther);
+        if (p.kind == PrintedKind::kNamed) {
+          EXPECT_STREQ(p.utf8, shown.c_str());
+        }
+      }
+    }
+  }
+  EXPECT_EQ(sets, 13);
+}
+
+TEST(Presets, PrinterCommandsNameBuiltInPresets) {
+  // "roman8   HP PCL   ESC ( 8 U   (1B 28 38 55)": the presets column starts
+  // with a preset's name, or a family of them ("epson-*").
+  const Table table = reference_table("Printer commands that select a set");
+  EXPECT_EQ(table.rows.size(), 7u);
+  for (const auto& row : table.rows) {
+    ASSERT_EQ(row.size(), 4u) << row[0];
+    std::string name = words_of(row[0])[0];
+    if (name.back() == '*') {
+      name.pop_back();
+      int found = 0;
+      for (int i = 0; i < kPresetCount; ++i)
+        if (std::strncmp(kPresetData[i].name, name.c_str(), name.size()) == 0) ++found;
+      EXPECT_EQ(found, 13) << row[0];
+    } else {
+      EXPECT_NE(find_preset(name.c_str()), nullptr) << row[0];
+    }
+  }
+}
+
+TEST(Presets, GraphicsSetsAgreeWithTheReferenceTable) {
+  // Columns: item, meaning, CP437 single ("DA or C2"), CP437 double, plain ASCII.
+  const Table table = reference_table("Screen graphics items in IBM code page 437");
+  ASSERT_EQ(table.rows.size(), static_cast<std::size_t>(kGraphicsItems));
+  TableEdits ibm = edits_of("graphics-ibm"), ascii = edits_of("graphics-ascii");
+  for (const auto& row : table.rows) {
+    ASSERT_EQ(row.size(), 5u) << row[0];
+    int item = std::stoi(row[0]);
+    ASSERT_TRUE(item >= 0 && item < kGraphicsItems) << row[0];
+    bool among = false;
+    for (std::string choice : words_of(row[2])) {
+      if (choice.back() == ',') choice.pop_back();
+      if (choice != "or" && hex_of(choice) == ibm.graphics[item]) among = true;
+    }
+    EXPECT_TRUE(among) << "graphics-ibm item " << item << ": " << std::hex << int(ibm.graphics[item]);
+    ASSERT_EQ(row[4].size(), 1u);
+    EXPECT_EQ(ascii.graphics[item], static_cast<unsigned char>(row[4][0])) << item;
+  }
 }
 
 }  // namespace

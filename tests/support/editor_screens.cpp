@@ -1,5 +1,9 @@
 #include "editor_screens.h"
 
+#include <gtest/gtest.h>
+
+#include <fstream>
+
 namespace {
 
 // Upper-case hex, at least two characters, space padded on the left.
@@ -16,36 +20,31 @@ std::string hex2(unsigned value) {
 
 }  // namespace
 
-std::string printer_map_heading() {
-  return "\n\n"
-         "The table below shows current console driver values. The combined row and\n"
-         "column values designate the hex code expected by the printer, while the\n"
-         "values in the table represent the codes used by KALTO III.\n"
-         "\n"
-         "    x0  x1  x2  x3  x4  x5  x6  x7  x8  x9  xA  xB  xC  xD  xE  xF\n";
-}
-
-std::string printer_map_rows(const PrinterMap& map) {
-  // Walk the host codes downward so that the lowest holder is the one kept.
-  std::array<int, 256> holder;
-  holder.fill(-1);
-  for (int host = 0x9F; host >= 0x20; --host) holder[map[host - 0x20]] = host;
-  const char* row_labels = "23456789ABCDE";
-  std::string rows;
-  for (int r = 0; r < 13; ++r) {
-    rows += row_labels[r];
-    rows += 'x';
-    for (int k = 0; k < 16; ++k) {
-      int host = holder[(r + 2) * 16 + k];
-      rows += host < 0 ? "    " : "  " + hex2(static_cast<unsigned>(host));
+std::string printer_map_screen(const std::string& grid_name) {
+  std::string screen =
+      "\n\n"
+      "The table below shows current console driver values. The combined row and\n"
+      "column values designate the hex code expected by the printer, while the\n"
+      "values in the table represent the codes used by KALTO III.\n"
+      "\n"
+      "    x0  x1  x2  x3  x4  x5  x6  x7  x8  x9  xA  xB  xC  xD  xE  xF\n";
+  std::ifstream in(KALTOMOD_TEST_DATA "/printer_map_grids.txt");
+  EXPECT_TRUE(in) << "cannot read " KALTOMOD_TEST_DATA "/printer_map_grids.txt";
+  int rows = 0;
+  bool in_grid = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!in_grid) {
+      in_grid = line == "[" + grid_name + "]";
+      continue;
     }
-    rows += '\n';
+    if (line.empty()) break;
+    EXPECT_EQ(line.back(), '|') << grid_name << ": " << line;
+    line.pop_back();
+    screen += line + "\n";
+    ++rows;
   }
-  return rows;
-}
-
-std::string printer_map_screen(const PrinterMap& map) {
-  return printer_map_heading() + printer_map_rows(map);
+  EXPECT_EQ(rows, 13) << "grid \"" << grid_name << "\"";
+  return screen;
 }
 
 std::string printer_code_prompt() {

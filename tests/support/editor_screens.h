@@ -1,5 +1,6 @@
-// The table editors' screens, written out from their texts so that
-// end-to-end tests can compare whole outputs byte for byte.
+// The table editors' screens, written out from their texts, and the printer
+// map's grids from golden data, so that end-to-end tests can compare whole
+// outputs byte for byte.
 #pragma once
 
 #include <array>
@@ -9,12 +10,9 @@
 using PrinterMap = std::array<std::uint8_t, 128>;  // entry i: host code i + 0x20
 using GraphicsCodes = std::array<std::uint8_t, 10>;
 
-// The printer map screen: its explanation and column labels, then the grid.
-std::string printer_map_heading();
-// The grid alone: rows 2x to Ex, each cell the lowest host code holding that
-// printer code, or blank.
-std::string printer_map_rows(const PrinterMap& map);
-std::string printer_map_screen(const PrinterMap& map);
+// The printer map screen: its explanation and column labels, then the grid
+// of that name in tests/data/printer_map_grids.txt.
+std::string printer_map_screen(const std::string& grid_name);
 std::string printer_code_prompt();
 std::string host_code_prompt();
 
