@@ -9,12 +9,12 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "data_section.h"
 #include "tables/codes.h"
 #include "tables/font_table.h"
 
@@ -175,17 +175,8 @@ std::vector<std::string> columns_of(const std::string& line) {
 }
 
 Table reference_table(const std::string& name) {
-  std::ifstream in(PRESETS_REFERENCE);
-  EXPECT_TRUE(in) << "cannot read " << PRESETS_REFERENCE;
   Table table;
-  bool in_table = false;
-  for (std::string line; std::getline(in, line);) {
-    if (!in_table) {
-      in_table = line == "[" + name + "]";
-      continue;
-    }
-    if (line.empty()) break;
-    if (line[0] == '#') continue;
+  for (const std::string& line : data_section(PRESETS_REFERENCE, name)) {
     if (table.heading.empty())
       table.heading = columns_of(line);
     else

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include "data_section.h"
 
 namespace {
 
@@ -28,22 +28,15 @@ std::string printer_map_screen(const std::string& grid_name) {
       "values in the table represent the codes used by KALTO III.\n"
       "\n"
       "    x0  x1  x2  x3  x4  x5  x6  x7  x8  x9  xA  xB  xC  xD  xE  xF\n";
-  std::ifstream in(KALTOMOD_TEST_DATA "/printer_map_grids.txt");
-  EXPECT_TRUE(in) << "cannot read " KALTOMOD_TEST_DATA "/printer_map_grids.txt";
+  const std::string path = KALTOMOD_TEST_DATA "/printer_map_grids.txt";
   int rows = 0;
-  bool in_grid = false;
-  for (std::string line; std::getline(in, line);) {
-    if (!in_grid) {
-      in_grid = line == "[" + grid_name + "]";
-      continue;
-    }
-    if (line.empty()) break;
+  for (std::string line : data_section(path, grid_name)) {
     EXPECT_EQ(line.back(), '|') << grid_name << ": " << line;
     line.pop_back();
     screen += line + "\n";
     ++rows;
   }
-  EXPECT_EQ(rows, 13) << "grid \"" << grid_name << "\"";
+  EXPECT_EQ(rows, 13) << "grid [" << grid_name << "] in " << path;
   return screen;
 }
 
