@@ -1,6 +1,4 @@
 # cmake -DOUTPUT=FILE.cpp -DPRESETS="a.txt;b.txt" -P embed_presets.cmake
-# cmake -DOUTPUT=FILE.cpp -DPRESET_DIR=presets -P embed_presets.cmake
-#   (the files of preset_list.cmake in that directory)
 # Compiles the preset files into a C++ source of compact tables: per preset
 # its name, the header lines the program reads and the entries with masks of
 # those given, so that the program carries no text to parse (the DOS build
@@ -28,14 +26,6 @@ function(hex_value out token)
     set(${out} 256 PARENT_SCOPE)
   endif()
 endfunction()
-
-if(NOT DEFINED PRESETS)
-  include(${CMAKE_CURRENT_LIST_DIR}/preset_list.cmake)
-  set(PRESETS "")
-  foreach(name ${kaltomod_presets})
-    list(APPEND PRESETS ${PRESET_DIR}/${name}.txt)
-  endforeach()
-endif()
 
 function(bad file number what)
   message(FATAL_ERROR "${file}:${number}: ${what}")
