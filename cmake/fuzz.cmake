@@ -32,9 +32,8 @@ if(KALTOMOD_FUZZ)
     -fno-omit-frame-pointer)
   # The program's code again, instrumented for coverage, on the in-memory
   # terminal and file.
-  get_target_property(fuzz_sources kaltomod_screens SOURCES)
-  add_library(kaltomod_fuzz_code STATIC ${fuzz_sources}
-    src/console/terminal_memory.cpp src/driver/file_memory.cpp)
+  add_library(kaltomod_fuzz_code STATIC ${kaltomod_core}
+    src/console/terminal_memory.cpp src/driver/file_memory.cpp src/driver/file_buffers_hosted.cpp)
   target_include_directories(kaltomod_fuzz_code PUBLIC ${kaltomod_include_dirs})
   target_compile_options(kaltomod_fuzz_code PRIVATE ${fuzz_flags})
   foreach(target ${fuzz_targets})

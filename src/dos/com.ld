@@ -25,6 +25,6 @@ SECTIONS {
 ASSERT(__bss_end <= 0xC000, "no room left for the stack")
 /* Nothing runs static constructors. */
 ASSERT(__ctors_end == __ctors_start, "a static object needs a constructor")
-/* The program's own bytes: the packed KALTOMOD.COM unpacks them below its
-   packed copy, and the data and stack need the rest of the segment. */
+/* The program's own bytes, the file DOS loads: its buffers and the stack
+   need the rest of the segment. */
 ASSERT(SIZEOF(.text) + SIZEOF(.rodata) + SIZEOF(.data) <= 0xA000, "the program is over 40 KiB")

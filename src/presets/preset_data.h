@@ -1,5 +1,5 @@
 // The built-in presets: the files of presets/, compiled by the build
-// (cmake/embed_presets.cmake writes preset_data.cpp from them) into their
+// (tools/embed_presets.cpp writes preset_data.cpp from them) into their
 // entries and the header lines the program reads.
 #pragma once
 

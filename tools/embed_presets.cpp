@@ -1,0 +1,204 @@
+// embed_presets OUTPUT.cpp PRESET.txt...: compiles the built-in presets into
+// a C++ source of compact tables (presets/preset_data.h): per preset its
+// name, the header lines the program reads and the entries with masks of
+// those given, so that the program carries no text to parse (the DOS build
+// has 64 KiB for everything). The entries are read by the program's own
+// table text reader, with its messages. The first bad line fails the build,
+// named as FILE:LINE:, and nothing is written. Run by the build on the
+// build machine, a cross build's included.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/table_text.h"
+
+namespace {
+
+struct Preset {
+  std::string name;
+  std::string description;  // as C string literals
+  std::string also;
+  std::string gives_up;
+  TableEdits edits;
+};
+
+// The first bad line of a file: its number (0: none) and what is wrong.
+struct Bad {
+  unsigned line = 0;
+  std::string what;
+};
+
+bool read_file(const char* path, std::string& text) {
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) return false;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  bool ok = !std::ferror(f);
+  return std::fclose(f) == 0 && ok;
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string trimmed(const std::string& s) {
+  std::size_t start = 0, end = s.size();
+  while (start < end && is_blank(s[start])) ++start;
+  while (end > start && is_blank(s[end - 1])) --end;
+  return s.substr(start, end - start);
+}
+
+bool starts_with(const std::string& s, const std::string& prefix) {
+  return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string c_string(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+bool is_upper_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+// The codes after "# gives up:" as \xHH escapes, false on a bad one.
+bool gives_up_codes(const std::string& words, std::string& escapes) {
+  std::size_t i = 0;
+  for (;;) {
+    while (i < words.size() && is_blank(words[i])) ++i;
+    if (i == words.size()) return true;
+    std::size_t start = i;
+    while (i < words.size() && !is_blank(words[i])) ++i;
+    std::string code = words.substr(start, i - start);
+    if (code.size() != 2 || !is_upper_hex(code[0]) || !is_upper_hex(code[1]) || code == "00")
+      return false;
+    escapes += "\\x" + code;
+  }
+}
+
+// The header lines: the first names the preset and says what it is for;
+// "# also:" and "# gives up:" count where they first appear.
+Bad read_header(const std::string& text, Preset& preset) {
+  const std::string first = "# " + preset.name + ": ";
+  bool have_also = false, have_gives_up = false;
+  std::size_t at = 0;
+  for (unsigned number = 1; at < text.size(); ++number) {
+    std::size_t nl = text.find('\n', at);
+    if (nl == std::string::npos) nl = text.size();
+    std::string line = text.substr(at, nl - at);
+    at = nl + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (number == 1) {
+      if (!starts_with(line, first))
+        return {1, "the first line must be '" + first + "what the preset is for'"};
+      preset.description = c_string(line.substr(first.size()));
+    } else if (!have_also && starts_with(line, "# also:")) {
+      preset.also = trimmed(line.substr(std::strlen("# also:")));
+      have_also = true;
+    } else if (!have_gives_up && starts_with(line, "# gives up:")) {
+      if (!gives_up_codes(line.substr(std::strlen("# gives up:")), preset.gives_up))
+        return {number, "'# gives up:' takes codes 01-FF, two upper-case digits each"};
+      have_gives_up = true;
+    }
+  }
+  if (text.empty()) return {1, "the first line must be '" + first + "what the preset is for'"};
+  return {};
+}
+
+// The file's name without directory and extension.
+std::string preset_name(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return name.substr(0, name.find('.'));
+}
+
+bool read_preset(const char* path, Preset& preset) {
+  std::string text;
+  if (!read_file(path, text)) {
+    std::perror(path);
+    return false;
+  }
+  preset.name = preset_name(path);
+  Bad bad = read_header(text, preset);
+  TableTextError error{};
+  if (!parse_table_text(text.data(), text.size(), preset.edits, error) &&
+      (bad.line == 0 || error.line < bad.line))
+    bad = {error.line, error.what};
+  if (bad.line == 0) return true;
+  (void)std::fprintf(stderr, "%s:%u: %s\n", path, bad.line, bad.what.c_str());
+  return false;
+}
+
+// The printer mask (bit i%8 of byte i/8 for entry i), then the values as
+// pairs of entry and value: a printer entry only where its value is not
+// its host code, each graphics item given as 80+item.
+void write_preset(std::string& arrays, std::string& table, const Preset& p, int index) {
+  char number[32];
+  std::string changes, mask;
+  int count = 0;
+  for (int byte = 0; byte < kPrinterEntries / 8; ++byte) {
+    unsigned bits = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+      int i = byte * 8 + bit;
+      if (!p.edits.printer_given[i]) continue;
+      bits |= 1U << bit;
+      if (p.edits.printer[i] == kFirstHostCode + i) continue;
+      (void)std::snprintf(number, sizeof number, "0x%x,", static_cast<unsigned>(i * 256 + p.edits.printer[i]));
+      changes += number;
+      ++count;
+    }
+    (void)std::snprintf(number, sizeof number, "%u,", bits);
+    mask += number;
+  }
+  for (int i = 0; i < kGraphicsItems; ++i) {
+    if (!p.edits.graphics_given[i]) continue;
+    (void)std::snprintf(number, sizeof number, "0x%x,", static_cast<unsigned>((0x80 + i) * 256 + p.edits.graphics[i]));
+    changes += number;
+    ++count;
+  }
+  std::string id = std::to_string(index);
+  arrays += "const std::uint16_t kChanges" + id + "[] = {" + changes + "0};  // 0: never empty\n";
+  table += "    {\"" + p.name + "\", " + p.description + ", " + c_string(p.also) + ", \"" + p.gives_up +
+           "\", kChanges" + id + ", " + std::to_string(count) + ",\n     {" + mask + "}},\n";
+}
+
+// Writes the text to the file, leaving a file that already holds it as it is
+// (no rebuild of what depends on it).
+bool write_if_different(const char* path, const std::string& text) {
+  std::string old;
+  if (read_file(path, old) && old == text) return true;
+  std::FILE* f = std::fopen(path, "wb");
+  if (!f) {
+    std::perror(path);
+    return false;
+  }
+  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (std::fclose(f) != 0 || !ok) {
+    std::perror(path);
+    (void)std::remove(path);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    (void)std::fprintf(stderr, "usage: embed_presets OUTPUT.cpp PRESET.txt...\n");
+    return 2;
+  }
+  std::string arrays, table;
+  for (int i = 2; i < argc; ++i) {
+    Preset preset{};
+    if (!read_preset(argv[i], preset)) return 1;
+    write_preset(arrays, table, preset, i - 2);
+  }
+  std::string body = "// Written by tools/embed_presets.cpp from presets/: do not edit.\n"
+                     "#include \"presets/preset_data.h\"\n\nnamespace {\n" +
+                     arrays + "}  // namespace\n\nconst PresetData kPresetData[] = {\n" + table +
+                     "};\nconst int kPresetCount = " + std::to_string(argc - 2) + ";\n";
+  return write_if_different(argv[1], body) ? 0 : 1;
+}
