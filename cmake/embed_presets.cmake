@@ -2,10 +2,12 @@
 # cmake -DOUTPUT=FILE.cpp -DPRESET_DIR=presets -P embed_presets.cmake
 #   (the files of preset_list.cmake in that directory)
 # Compiles the preset files into a C++ source of compact tables: per preset
-# its name, the header lines the program reads and the entries with masks of
-# those given, so that the program carries no text to parse (the DOS build
-# has 64 KiB for everything). CMake alone, on every build. A line that is
-# not an entry, a comment or blank fails the build, naming file and line.
+# its name, the header lines the program reads, the entries with masks of
+# those given, and the lines before the first entry (which --presets NAME
+# prints), each held once for all presets, so that the program carries no
+# text to parse (the DOS build has 64 KiB for everything). CMake alone, on
+# every build. A line that is not an entry, a comment or blank fails the
+# build, naming file and line.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -44,6 +46,12 @@ endfunction()
 set(arrays "")
 set(table "")
 set(count 0)
+# The lines of every header, each once: pool_0 ... (no CMake list, since a
+# line may hold ;).
+set(pool_count 0)
+set(header_title 1)     # "# NAME: description", made again from those
+set(header_gives_up 2)  # "# gives up: HH ...", likewise
+set(header_first_pooled 3)
 foreach(file ${PRESETS})
   get_filename_component(name "${file}" NAME_WE)
   file(READ "${file}" text)
@@ -53,6 +61,9 @@ foreach(file ${PRESETS})
   set(gives_up "")
   set(have_also FALSE)
   set(have_gives_up FALSE)
+  set(gives_up_placed FALSE)
+  set(in_header TRUE)
+  set(header "")
   foreach(i RANGE 127)
     set(printer_${i} 0)
     set(printer_given_${i} 0)
@@ -88,13 +99,47 @@ foreach(file ${PRESETS})
       string(STRIP "${CMAKE_MATCH_1}" words)
       string(REGEX REPLACE " +" " " words "${words}")
       set(have_gives_up TRUE)
+      set(gives_up_line "# gives up:")
       while(NOT words STREQUAL "")
         if(NOT words MATCHES "^([0-9A-F][0-9A-F]) ?(.*)$" OR CMAKE_MATCH_1 STREQUAL "00")
           bad("${file}" ${number} "'# gives up:' takes codes 01-FF, two upper-case digits each")
         endif()
         set(words "${CMAKE_MATCH_2}")
         string(APPEND gives_up "\\x${CMAKE_MATCH_1}")
+        string(APPEND gives_up_line " ${CMAKE_MATCH_1}")
       endwhile()
+    endif()
+    # A line before the first entry: its code in the header, as the program
+    # makes it again or from the pool.
+    if(in_header AND NOT line MATCHES "^[ \t]*(printer|graphics)([ \t]|$)")
+      if(number EQUAL 1)
+        set(code ${header_title})
+      elseif(have_gives_up AND line STREQUAL "${gives_up_line}" AND NOT gives_up_placed)
+        set(code ${header_gives_up})
+        set(gives_up_placed TRUE)
+      else()
+        set(code -1)
+        foreach(i RANGE ${pool_count})
+          if(i LESS pool_count AND "${pool_${i}}" STREQUAL "${line}")
+            set(code ${i})
+            break()
+          endif()
+        endforeach()
+        if(code EQUAL -1)
+          set(code ${pool_count})
+          set(pool_${pool_count} "${line}")
+          math(EXPR pool_count "${pool_count} + 1")
+        endif()
+        math(EXPR code "${code} + ${header_first_pooled}")
+        if(code GREATER 255)
+          bad("${file}" ${number} "more header lines in all presets than the program holds")
+        endif()
+      endif()
+      math(EXPR code "${code}" OUTPUT_FORMAT HEXADECIMAL)
+      string(SUBSTRING "${code}" 2 -1 code)
+      string(APPEND header "\\x${code}")
+    else()
+      set(in_header FALSE)
     endif()
     # The entry, as the table text reader takes it.
     string(FIND "${line}" "#" hash)
@@ -165,12 +210,20 @@ foreach(file ${PRESETS})
   c_string(also "${also}")
   string(APPEND arrays "const std::uint16_t kChanges${count}[] = {${changes}0};  // 0: never empty\n")
   string(APPEND table "    {\"${name}\", ${description}, ${also}, \"${gives_up}\", kChanges${count}, ${change_count},\n"
-                      "     {${printer_mask}}},\n")
+                      "     {${printer_mask}}, \"${header}\"},\n")
   math(EXPR count "${count} + 1")
+endforeach()
+set(pool "")
+foreach(i RANGE ${pool_count})
+  if(i LESS pool_count)
+    c_string(text "${pool_${i}}")
+    string(APPEND pool "    ${text},\n")
+  endif()
 endforeach()
 string(CONCAT body "// Written by cmake/embed_presets.cmake from presets/: do not edit.\n"
          "#include \"presets/preset_data.h\"\n\nnamespace {\n${arrays}}  // namespace\n\n"
-         "const PresetData kPresetData[] = {\n${table}};\nconst int kPresetCount = ${count};\n")
+         "const PresetData kPresetData[] = {\n${table}};\nconst int kPresetCount = ${count};\n"
+         "const char* const kPresetHeaderLines[] = {\n${pool}    nullptr};\n")
 file(WRITE "${OUTPUT}.new" "${body}")
 file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
 file(REMOVE "${OUTPUT}.new")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # cmake/embed_presets.cmake on preset files of its own: each bad line fails
 # with FILE:LINE: and what is wrong, nothing written; a good file gives the
-# header lines and only the entries that differ from their host code.
+# header lines, only the entries that differ from their host code, and the
+# lines before its first entry.
 # Usage: embed_presets_test.sh CMAKE SOURCE-DIR
 set -euo pipefail
 cmake=$1
@@ -52,4 +53,9 @@ grep -qF "$expect" "$tmp/out.cpp" || fail "header lines: $(cat "$tmp/out.cpp")"
 grep -qF 'kChanges0[] = {0x141,0x89fe,0};' "$tmp/out.cpp" || fail "entries: $(cat "$tmp/out.cpp")"
 grep -qF '{3,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,}' "$tmp/out.cpp" || fail "printer mask: $(cat "$tmp/out.cpp")"
 grep -qF 'kPresetCount = 1;' "$tmp/out.cpp" || fail "count: $(cat "$tmp/out.cpp")"
+# The lines before the first entry: the first and the gives-up line made
+# again from their fields, the others from the pool.
+grep -qF '{3,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,}, "\x1\x3\x2\x4"}' "$tmp/out.cpp" || fail "header: $(cat "$tmp/out.cpp")"
+tr -d '\n' <"$tmp/out.cpp" | grep -qF 'kPresetHeaderLines[] = {    "# also: dm  demo2 ",    "",    nullptr};' ||
+  fail "header lines: $(cat "$tmp/out.cpp")"
 echo "ok"
