@@ -330,9 +330,13 @@ TEST(PresetList, EachPresetPrintedAndAppliedGivesWhatTheBuiltInOneGives) {
     RunResult printed = run({"--presets", name});
     ASSERT_EQ(printed.status, 0) << printed.err;
     EXPECT_EQ(printed.err, "");
-    // Its own first line, "# NAME: what it is for", under the preset's name.
+    // An alias prints its preset, whose own first line comes first.
     const std::string own = name == "cp1252" ? "latin1" : name.rfind("cp8", 0) == 0 ? "cp437" : name;
     EXPECT_EQ(printed.out.rfind("# " + own + ": ", 0), 0u) << printed.out.substr(0, 80);
+    if (own != name) {
+      EXPECT_EQ(printed.out, run({"--presets", own}).out);
+      continue;
+    }
     if (name == "epson-germany" || name == "cp865") {
       EXPECT_EQ(run({"--presets=" + name, "ignored"}).out, printed.out);
     }

@@ -103,6 +103,9 @@ TEST(Presets, ANameWithinTwoEditsOfAPresetIsOffered) {
       EXPECT_STREQ(offered, c.offered);
     }
   }
+  // A long one is far from every name, however its count of edits wraps.
+  for (std::size_t extra : {254u, 256u, 1000u})
+    EXPECT_EQ(nearest_preset(("cp437" + std::string(extra, 'x')).c_str(), false), nullptr) << extra;
 }
 
 std::vector<std::string> lines_of(const std::string& text) {

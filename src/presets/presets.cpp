@@ -48,17 +48,20 @@ constexpr std::size_t kLongestName = 24;
 
 // The edits (a letter put in, left out or changed) from a to the n bytes
 // of b, kept in one row of the table of distances from a's first letters
-// to each start of b.
-unsigned edit_distance(const char* a, const char* b, std::size_t n) {
-  unsigned row[kLongestName + 1];
-  for (std::size_t j = 0; j <= n; ++j) row[j] = static_cast<unsigned>(j);
+// to each start of b; a name of kFar letters or more is far from any.
+constexpr unsigned char kFar = 200;
+unsigned char edit_distance(const char* a, const char* b, unsigned char n) {
+  unsigned char row[kLongestName + 1];
+  for (unsigned char j = 0; j <= n; ++j) row[j] = j;
   for (; *a; ++a) {
-    unsigned diagonal = row[0]++;
-    for (std::size_t j = 1; j <= n; ++j) {
-      unsigned above = row[j];
-      unsigned d = diagonal + (*a != b[j - 1] ? 1 : 0);
-      if (above + 1 < d) d = above + 1;
-      if (row[j - 1] + 1 < d) d = row[j - 1] + 1;
+    unsigned char diagonal = row[0];
+    if (diagonal == kFar) return kFar;
+    row[0] = static_cast<unsigned char>(diagonal + 1);
+    for (unsigned char j = 1; j <= n; ++j) {
+      unsigned char above = row[j];
+      unsigned char d = static_cast<unsigned char>(diagonal + (*a != b[j - 1] ? 1 : 0));
+      if (above < d) d = static_cast<unsigned char>(above + 1);
+      if (row[j - 1] < d) d = static_cast<unsigned char>(row[j - 1] + 1);
       row[j] = d;
       diagonal = above;
     }
@@ -95,7 +98,7 @@ const char* nearest_preset(const char* name, bool printer_sets_only) {
     std::size_t n = std::strlen(p.name);
     const char* word = p.name;
     for (const char* at = p.also; word && n <= kLongestName; word = next_word(at, n)) {
-      unsigned d = edit_distance(name, word, n);
+      unsigned d = edit_distance(name, word, static_cast<unsigned char>(n));
       if (d < best) {
         best = d;
         std::memcpy(nearest, word, n);
