@@ -663,6 +663,12 @@ TEST(ExportApply, AMinusReadsTheTableFromStandardInput) {
   EXPECT_EQ(d.now(), want);
   RunResult again = apply({"--apply", "-", d.dir.path}, "printer 9B 5C\n");
   EXPECT_EQ(again.out, "Nothing to change: " + d.shown() + " already holds every entry of standard input.\n");
+  // A file named "-" is ./-.
+  d.table("-", "graphics 8 fe\n");
+  RunResult file = run({"--apply", "./-", "--dry-run", d.dir.path}, "C", d.dir.path);
+  EXPECT_EQ(file.out, "graphics 8  07 -> FE  Bullet symbol\nDry run: nothing written.\n") << file.err;
+  RunResult none = apply({"--apply", "-", d.dir.path}, "");
+  EXPECT_EQ(none.out, "Nothing to change: " + d.shown() + " already holds every entry of standard input.\n");
   // An export piped back in.
   ASSERT_EQ(run({"--apply", "latin1", d.dir.path}).status, 0);
   RunResult exported = run({"--export", d.dir.path});
