@@ -14,8 +14,10 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "run_program.h"
@@ -122,6 +124,11 @@ SampleDriver odd_driver() {
 
 // ---------------------------------------------------------------- usage
 
+// The line that offers a preset for a name near its own.
+std::string near(const std::string& name) {
+  return "kaltomod: did you mean " + name + "? (kaltomod --presets lists the presets)";
+}
+
 TEST(CommandLine, UsageErrorsSayWhatAndEndWithStatusTwo) {
   TempDir empty;  // no driver: opening anything would say so
   struct Case {
@@ -146,6 +153,25 @@ TEST(CommandLine, UsageErrorsSayWhatAndEndWithStatusTwo) {
       {{"--show", "--printer", "ibm"}, "unknown printer set 'ibm' (kaltomod --presets lists them)"},
       {{"--test-page", "--printer", "graphics-ibm"},
        "unknown printer set 'graphics-ibm' (kaltomod --presets lists them)"},
+      // A second value would drop the first without a word.
+      {{"--apply", "cp437", "--apply", "roman8"}, "option '--apply' may be given only once"},
+      {{"--apply=cp437", "--apply=cp437"}, "option '--apply' may be given only once"},
+      {{"--show", "--printer", "cp437", "--printer=roman8"}, "option '--printer' may be given only once"},
+      {{"--presets=cp437", "--presets=roman8"}, "option '--presets' may be given only once"},
+      // An empty value is none.
+      {{"--apply="}, "option '--apply' requires a non-empty argument"},
+      {{"--show", "--printer="}, "option '--printer' requires a non-empty argument"},
+      {{"--presets="}, "option '--presets' requires a non-empty argument"},
+      // A name near a preset's is offered; aliases count, and for --printer
+      // only the printer sets.
+      {{"--presets", "xyz"}, "unknown preset 'xyz' (kaltomod --presets lists them)"},
+      {{"--presets", "epson-germny"}, "unknown preset 'epson-germny'\n" + near("epson-germany")},
+      {{"--presets=CP1252"}, "unknown preset 'CP1252'\n" + near("cp1252")},
+      {{"--presets", "graphics-ibn"}, "unknown preset 'graphics-ibn'\n" + near("graphics-ibm")},
+      {{"--show", "--printer", "cp85"}, "unknown printer set 'cp85'\n" + near("cp850")},
+      {{"--test-page", "--printer=epson-germani"}, "unknown printer set 'epson-germani'\n" + near("epson-germany")},
+      {{"--show", "--printer", "graphics-ibn"}, "unknown printer set 'graphics-ibn' (kaltomod --presets lists them)"},
+      {{"--show", "--printer", "epson-germanyyyy"}, "unknown printer set 'epson-germanyyyy' (kaltomod --presets lists them)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
@@ -154,6 +180,55 @@ TEST(CommandLine, UsageErrorsSayWhatAndEndWithStatusTwo) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "kaltomod: " + c.message + "\nTry 'kaltomod --help'.\n");
   }
+}
+
+// The driver file's opens in an strace log of the run of args, or "" where
+// strace cannot show them (then only the file's state is checked).
+std::string driver_opens(const Driver& d, const std::vector<std::string>& args) {
+  if (testing_windows_build() || testing_dos_build()) return "";
+  if (std::system("command -v strace >/dev/null 2>&1") != 0) return "";
+  std::string log = d.dir.file("trace.log");
+  RunOptions options;
+  options.args = args;
+  options.cwd = d.dir.path;
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  options.wrapper = {"env", "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0",
+                     "strace", "-f", "-qq", "-o", log, "-e", "trace=%file"};
+  run_kaltomod(options);
+  Bytes bytes = read_file(log);
+  std::string text(bytes.begin(), bytes.end()), opens;
+  for (std::size_t at = 0, next; (next = text.find('\n', at)) != std::string::npos; at = next + 1)
+    if (text.substr(at, next - at).find("KALTO3.COD") != std::string::npos) opens += text.substr(at, next - at + 1);
+  return opens;
+}
+
+TEST(CommandLine, AUsageErrorOrASuggestionOpensNoDriver) {
+  Driver d;
+  Driver::State before = d.state();
+  std::string bad = d.table("bad.txt", "printer 41 4G\n");
+  const std::vector<std::string> cases[] = {
+      {"--apply", "cp437", "--apply", "roman8"},
+      {"--apply=", "--dry-run"},
+      {"--show", "--printer", "cp85"},
+      {"--presets", "epson-germny"},
+      {"--apply", "epson-germny"},
+      {"--apply", bad},
+  };
+  for (const std::vector<std::string>& c : cases) {
+    std::vector<std::string> args = c;
+    args.push_back(d.dir.path);
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    RunResult r = run(args, "C", d.dir.path);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err, "");
+    EXPECT_EQ(driver_opens(d, args), "");
+  }
+  // (The trace itself sees the file when it is opened.)
+  if (!testing_windows_build() && !testing_dos_build() && std::system("command -v strace >/dev/null 2>&1") == 0) {
+    EXPECT_NE(driver_opens(d, {"--apply", "cp437", "--dry-run", d.dir.path}), "");
+  }
+  EXPECT_TRUE(d.state() == before);
 }
 
 TEST(CommandLine, OptionsStandAnywhereAndTheFirstOtherArgumentIsTheDirectory) {
@@ -198,8 +273,8 @@ TEST(CommandLine, HelpAndVersionActWhereverTheyStand) {
 TEST(CommandLine, HelpDescribesEveryCommand) {
   RunResult r = run({"--help"});
   for (const char* word : {"--show", "--printer SET", "--export", "--apply FILE", "--apply PRESET",
-                           "--dry-run", "--presets", "--test-page", "--test-screen", "/dev/lp0",
-                           "> PRN", "\"--\" ends them"})
+                           "--apply -", "--dry-run", "--presets", "--presets [PRESET]", "--presets PRESET",
+                           "--test-page", "--test-screen", "/dev/lp0", "> PRN", "\"--\" ends them"})
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
   for (std::size_t at = 0, next; (next = r.out.find('\n', at)) != std::string::npos; at = next + 1)
     EXPECT_LE(next - at, 79u) << r.out.substr(at, next - at);
@@ -226,6 +301,64 @@ TEST(PresetList, ListsEachPresetOnALineAndEachOneApplies) {
     EXPECT_EQ(a.out.substr(a.out.size() - 26), "Dry run: nothing written.\n") << preset;
   }
   EXPECT_EQ(d.now(), d.original);
+}
+
+// Every name --presets lists, the aliases after "(also".
+std::vector<std::string> preset_names() {
+  std::vector<std::string> names;
+  std::string list = run({"--presets"}).out;
+  for (std::size_t at = 0, next; (next = list.find('\n', at)) != std::string::npos; at = next + 1) {
+    std::string line = list.substr(at, next - at);
+    names.push_back(line.substr(0, line.find(' ')));
+    std::size_t also = line.find("(also ");
+    if (also == std::string::npos) continue;
+    std::stringstream words(line.substr(also + 6, line.find(')', also) - also - 6));
+    for (std::string w; words >> w;) names.push_back(w);
+  }
+  return names;
+}
+
+TEST(PresetList, EachPresetPrintedAndAppliedGivesWhatTheBuiltInOneGives) {
+  // Every entry unlike any preset's, so that a line too many would show.
+  SampleDriver start;
+  start.printer_map.fill(0x01);
+  start.graphics.fill(0x02);
+  std::vector<std::string> names = preset_names();
+  ASSERT_EQ(names.size(), 18u + 4u);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    RunResult printed = run({"--presets", name});
+    ASSERT_EQ(printed.status, 0) << printed.err;
+    EXPECT_EQ(printed.err, "");
+    // An alias prints its preset, whose own first line comes first.
+    const std::string own = name == "cp1252" ? "latin1" : name.rfind("cp8", 0) == 0 ? "cp437" : name;
+    EXPECT_EQ(printed.out.rfind("# " + own + ": ", 0), 0u) << printed.out.substr(0, 80);
+    if (own != name) {
+      EXPECT_EQ(printed.out, run({"--presets", own}).out);
+      continue;
+    }
+    if (name == "epson-germany" || name == "cp865") {
+      EXPECT_EQ(run({"--presets=" + name, "ignored"}).out, printed.out);
+    }
+    Driver by_file(start), by_name(start);
+    std::string file = by_file.table("p.map", printed.out);
+    RunResult a = run({"--apply", file, by_file.dir.path});
+    RunResult b = run({"--apply", name, by_name.dir.path});
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_NE(by_name.now(), by_name.original);
+    EXPECT_EQ(by_file.now(), by_name.now());
+  }
+  // A variant: the preset printed, one line changed, applied.
+  Driver d;
+  std::string text = run({"--presets", "epson-germany"}).out;
+  const std::string line = "\nprinter 9B 65   # e-grave\n";
+  ASSERT_NE(text.find(line), std::string::npos) << text;
+  text.replace(text.find(line), line.size(), "\nprinter 9B 5C   # e-grave\n");
+  RunResult variant = run({"--apply", d.table("my.map", text), d.dir.path});
+  ASSERT_EQ(variant.status, 0) << variant.err;
+  ASSERT_EQ(run({"--apply", "epson-germany", "--dry-run", d.dir.path}).out,
+            "printer 9B  5C -> 65  e-grave\nDry run: nothing written.\n");
 }
 
 // ---------------------------------------------------------------- --show
@@ -438,6 +571,9 @@ TEST(ExportApply, EachBadLineIsReportedAndNothingWritten) {
       {"graphics 3 -1\n", ":1: bad hex number '-1'"},
       {"printer 41 42\nprinter 41\n", ":2: printer needs a host code and a printer code"},
       {"graphics 1 2 3\n", ":1: more than an entry on the line"},
+      // Lines that end in CR alone: one line, or nothing behind a comment.
+      {"printer 41 42\rprinter 43 44\r", ":1: a CR without LF: lines must end in LF or CR LF"},
+      {"# mine\rprinter 41 42\r", ":1: a CR without LF: lines must end in LF or CR LF"},
   };
   Driver d;
   for (const Case& c : cases) {
@@ -454,6 +590,92 @@ TEST(ExportApply, EachBadLineIsReportedAndNothingWritten) {
     }
     EXPECT_TRUE(d.state() == before);
   }
+}
+
+TEST(ExportApply, SeveralBadLinesAreEachReportedUpToTwenty) {
+  Driver d;
+  Driver::State before = d.state();
+  std::string three = d.table("three.txt", "printer 41 42\nprnter 41 42\n# fine\nprinter 4G 42\n"
+                                           "graphics 3 C4\ngraphics 10 41\nprinter 9B 5C\n");
+  RunResult r = run({"--apply", three, d.dir.path});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, three + ":2: unknown word 'prnter': not printer or graphics\n" +
+                   three + ":4: bad hex number '4G'\n" + three + ":6: item '10' outside 0-9\n");
+  for (int count : {20, 21, 23}) {
+    SCOPED_TRACE(count);
+    std::string text, expected;
+    for (int i = 1; i <= count; ++i) text += "printer 41 42\nbad " + std::to_string(i) + "\n";
+    std::string file = d.table("many.txt", text);
+    for (int i = 1; i <= count && i <= 20; ++i)
+      expected += file + ":" + std::to_string(2 * i) + ": unknown word 'bad': not printer or graphics\n";
+    if (count == 21) expected += file + ": and 1 more bad line\n";
+    if (count == 23) expected += file + ": and 3 more bad lines\n";
+    RunResult many = run({"--apply", file, "--dry-run", d.dir.path});
+    EXPECT_EQ(many.status, 2);
+    EXPECT_EQ(many.out, "");
+    EXPECT_EQ(many.err, expected);
+  }
+  EXPECT_TRUE(d.state() == before);
+}
+
+TEST(ExportApply, ANameNearAPresetIsOfferedWithTheFileError) {
+  Driver d;
+  Driver::State before = d.state();
+  const char* no_file = testing_dos_build() ? "File not found" : "No such file or directory";
+  for (const auto& [typed, offered] : {std::pair{"epson-germny", "epson-germany"}, std::pair{"cp1253", "cp1252"},
+                                       std::pair{"graphicsibm", "graphics-ibm"}}) {
+    RunResult r = run({"--apply", typed, d.dir.path}, "C", d.dir.path);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "kaltomod: " + std::string(typed) + ": " + no_file + "\n" + near(offered) + "\n");
+  }
+  // Three edits away: the file's error alone.
+  RunResult far = run({"--apply", "epsngermny", d.dir.path}, "C", d.dir.path);
+  EXPECT_EQ(far.status, 2);
+  EXPECT_EQ(far.err, "kaltomod: epsngermny: " + std::string(no_file) + "\n");
+  EXPECT_TRUE(d.state() == before);
+}
+
+TEST(ExportApply, AMinusReadsTheTableFromStandardInput) {
+  Driver d;
+  SampleDriver s;
+  auto apply = [&](const std::vector<std::string>& args, const std::string& input) {
+    RunOptions options;
+    options.args = args;
+    options.input = input;
+    return run_kaltomod(options);
+  };
+  RunResult dry = apply({"--apply", "-", "--dry-run", d.dir.path}, "printer 9B 5C\r\ngraphics 8 fe\n");
+  EXPECT_EQ(dry.status, 0) << dry.err;
+  EXPECT_EQ(dry.out, "printer 9B  00 -> 5C  e-grave\ngraphics 8  07 -> FE  Bullet symbol\nDry run: nothing written.\n");
+  EXPECT_EQ(d.now(), d.original);
+  RunResult bad = apply({"--apply", "-", d.dir.path}, "printer 9B 5C\nprinter 9B\nbad\n");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.err, "standard input:2: printer needs a host code and a printer code\n"
+                     "standard input:3: unknown word 'bad': not printer or graphics\n");
+  EXPECT_EQ(d.now(), d.original);
+  RunResult saved = apply({"--apply", "-", d.dir.path}, "printer 9B 5C\n");
+  EXPECT_EQ(saved.status, 0) << saved.err;
+  EXPECT_EQ(saved.out, "printer 9B  00 -> 5C  e-grave\nSaved " + d.shown() + ".\n");
+  Bytes want = d.original;
+  want[s.printer_offset + 0x9B - 0x20] = 0x5C;
+  EXPECT_EQ(d.now(), want);
+  RunResult again = apply({"--apply", "-", d.dir.path}, "printer 9B 5C\n");
+  EXPECT_EQ(again.out, "Nothing to change: " + d.shown() + " already holds every entry of standard input.\n");
+  // A file named "-" is ./-.
+  d.table("-", "graphics 8 fe\n");
+  RunResult file = run({"--apply", "./-", "--dry-run", d.dir.path}, "C", d.dir.path);
+  EXPECT_EQ(file.out, "graphics 8  07 -> FE  Bullet symbol\nDry run: nothing written.\n") << file.err;
+  RunResult none = apply({"--apply", "-", d.dir.path}, "");
+  EXPECT_EQ(none.out, "Nothing to change: " + d.shown() + " already holds every entry of standard input.\n");
+  // An export piped back in.
+  ASSERT_EQ(run({"--apply", "latin1", d.dir.path}).status, 0);
+  RunResult exported = run({"--export", d.dir.path});
+  ASSERT_EQ(run({"--apply", "cp437", d.dir.path}).status, 0);
+  RunResult back = apply({"--apply", "-", d.dir.path}, exported.out);
+  EXPECT_EQ(back.status, 0) << back.err;
+  ASSERT_EQ(run({"--export", d.dir.path}).out, exported.out);
 }
 
 TEST(ExportApply, ATableFileThatCannotBeReadIsReported) {

@@ -2,7 +2,8 @@
 # The build's preset compiler (tools/embed_presets.cpp) on preset files of
 # its own: each bad line fails with FILE:LINE: and what is wrong, in the
 # table text reader's words for an entry, nothing written; a good file gives
-# the header lines and only the entries that differ from their host code.
+# the header lines, only the entries that differ from their host code, and
+# the lines before its first entry.
 # Usage: embed_presets_test.sh EMBED-PRESETS
 set -euo pipefail
 tool=$1
@@ -76,4 +77,10 @@ grep -qF 'kPresetCount = 2;' "$tmp/out.cpp" || fail "count: $(cat "$tmp/out.cpp"
 touch -d @0 "$tmp/out.cpp"
 "$tool" "$tmp/out.cpp" "$tmp/demo.txt" "$tmp/other.txt" || fail "the second run failed"
 [ "$(stat -c %Y "$tmp/out.cpp")" = 0 ] || fail "an unchanged source was written again"
+# The lines before the first entry: the first and the gives-up line made
+# again from their fields, the others from the pool, each once.
+grep -qF '{3,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,}, "\x1\x3\x2\x4"}' "$tmp/out.cpp" || fail "header: $(cat "$tmp/out.cpp")"
+grep -qF '{0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,}, "\x1"}' "$tmp/out.cpp" || fail "second header: $(cat "$tmp/out.cpp")"
+tr -d '\n' <"$tmp/out.cpp" | grep -qF 'kPresetHeaderLines[] = {    "# also: dm  demo2 ",    "",    nullptr};' ||
+  fail "header lines: $(cat "$tmp/out.cpp")"
 echo "ok"

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
+#include "console/terminal_memory.h"
 #include "data_section.h"
 #include "tables/codes.h"
 #include "tables/font_table.h"
@@ -69,6 +71,79 @@ TEST(Presets, AliasesNameTheSameSet) {
   PrinterSet set;
   EXPECT_FALSE(load_printer_set("graphics-ibm", set));
   EXPECT_TRUE(load_printer_set("cp865", set));
+}
+
+TEST(Presets, ANameWithinTwoEditsOfAPresetIsOffered) {
+  struct Case {
+    const char* typed;
+    bool printer_sets_only;
+    const char* offered;  // null: none
+  };
+  const Case cases[] = {
+      {"epson-germny", false, "epson-germany"},     // one left out
+      {"epson-gremany", false, "epson-germany"},    // two changed
+      {"epsngermny", false, nullptr},               // three left out
+      {"epson-germanyyyy", false, nullptr},         // three put in
+      {"cp85", false, "cp850"},                     // aliases count, the first of equals
+      {"cp866", true, "cp865"},
+      {"CP437", false, "cp437"},
+      {"latin2", true, "latin1"},
+      {"graphics-ibn", false, "graphics-ibm"},
+      {"graphics-ibn", true, nullptr},              // no printer set
+      {"roman", true, "roman8"},
+      {"", false, nullptr},
+      {"x", false, nullptr},
+      {"a/very/long/path/to/a/table/file/that/is/not/there.map", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const char* offered = nearest_preset(c.typed, c.printer_sets_only);
+    if (!c.offered) {
+      EXPECT_EQ(offered, nullptr) << offered;
+    } else {
+      ASSERT_NE(offered, nullptr);
+      EXPECT_STREQ(offered, c.offered);
+    }
+  }
+  // A long one is far from every name, however its count of edits wraps.
+  for (std::size_t extra : {254u, 256u, 1000u})
+    EXPECT_EQ(nearest_preset(("cp437" + std::string(extra, 'x')).c_str(), false), nullptr) << extra;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// --presets NAME against presets/NAME.txt: the same lines before the first
+// entry, then the same entries, each with the --export comment (the file
+// may say more after it, behind a colon).
+TEST(Presets, APrintedPresetKeepsItsFilesHeaderAndEntries) {
+  for (int i = 0; i < kPresetCount; ++i) {
+    const PresetData& preset = kPresetData[i];
+    SCOPED_TRACE(preset.name);
+    std::ifstream in(std::string(PRESETS_DIR) + "/" + preset.name + ".txt", std::ios::binary);
+    ASSERT_TRUE(in);
+    std::stringstream file;
+    file << in.rdbuf();
+    memory_terminal_reset("");
+    print_preset(preset);
+    flush_output();
+    std::vector<std::string> want = lines_of(file.str()), got = lines_of(memory_terminal_output());
+    ASSERT_EQ(got.size(), want.size());
+    bool in_header = true;
+    for (std::size_t k = 0; k < want.size(); ++k) {
+      in_header = in_header && want[k].rfind("printer ", 0) != 0 && want[k].rfind("graphics ", 0) != 0;
+      if (in_header || want[k] == got[k]) {
+        EXPECT_EQ(got[k], want[k]) << "line " << k + 1;
+      } else {
+        EXPECT_EQ(want[k].rfind(got[k] + ": ", 0), 0u) << "line " << k + 1 << ": " << got[k];
+      }
+    }
+  }
+  memory_terminal_reset("");
 }
 
 TEST(Presets, PrinterSetsKeepThePresetRules) {

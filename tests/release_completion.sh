@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The bash completion file: options as the program's --help lists them,
-# directories for the directory argument, files (and preset names, when the
-# program has --presets) after --apply and --printer.
+# directories for the directory argument, files (and preset names and
+# aliases, when the program has --presets) after --apply, preset names after
+# --printer and --presets.
 # Usage: release_completion.sh KALTOMOD SOURCE-DIR. Exit 77: skipped.
 set -euo pipefail
 kaltomod=$1 source=$2
@@ -58,6 +59,12 @@ for want in table.txt kalto cp437 epson-germany graphics-ibm; do
 done
 expect "roman8 " "$kaltomod" --printer ro
 expect " " "$kaltomod" --printer graph  # (nothing offered)
+# The aliases too, wherever a preset is named.
+expect "cp850 cp858 cp865 " "$kaltomod" --printer cp8
+expect "cp1252 " "$kaltomod" --printer cp1
+expect "cp1252 " "$kaltomod" --apply cp12
+expect "epson-germany " "$kaltomod" --presets epson-g
+expect "graphics-ascii graphics-ibm " "$kaltomod" --presets gr
 # A program without --presets: after --apply only files, and no error.
 cat >"$scratch/bin/without-presets" <<'STUB'
 #!/bin/sh
@@ -67,4 +74,4 @@ esac
 STUB
 chmod +x "$scratch/bin/without-presets"
 expect "kalto other table.txt " "$scratch/bin/without-presets" --apply ""
-echo "completion offers options, directories, files and preset names"
+echo "completion offers options, directories, files, preset names and aliases"

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -96,6 +98,11 @@ TEST(TableText, EachBadLineNamesItsLineAndWhatIsWrong) {
       {"graphics 1\n", 1, "graphics needs an item and a code"},
       {"printer 41 42 43\n", 1, "more than an entry on the line"},
       {"printer \x1b[2J 41\n", 1, "bad hex number '?[2J'"},
+      // Lines that end in CR alone, which would read as one line, or as
+      // nothing behind a first comment.
+      {"printer 41 42\rprinter 43 44\r", 1, "a CR without LF: lines must end in LF or CR LF"},
+      {"# heading\rprinter 41 42\r", 1, "a CR without LF: lines must end in LF or CR LF"},
+      {"printer 41 42\r\nprinter 43\r44\r\n", 2, "a CR without LF: lines must end in LF or CR LF"},
       // The first bad line counts, after comments, blanks and good lines.
       {"# c\n\nprinter 41 42\r\ngraphics 3 C4\nprinter 41 4x\nbad\n", 5, "bad hex number '4x'"},
   };
@@ -106,6 +113,35 @@ TEST(TableText, EachBadLineNamesItsLineAndWhatIsWrong) {
     EXPECT_EQ(p.error.line, c.line);
     EXPECT_STREQ(p.error.what, c.what);
   }
+}
+
+TEST(TableText, CrLfAndTrailingBlanksAfterCrAreLineEnds) {
+  for (const char* text : {"printer 41 42\r\n", "printer 41 42\r\r\n", "printer 41 42\r \t\n",
+                           "printer 41 42\r"}) {
+    Parsed p = parse(text);
+    EXPECT_TRUE(p.ok) << p.error.what;
+    EXPECT_EQ(p.edits.printer[0x41 - 0x20], 0x42);
+  }
+}
+
+TEST(TableText, EveryBadLineIsFoundInTurnAndTheGoodOnesStillSet) {
+  const std::string text = "bad\nprinter 41 42\n\nprinter 4G 00\r\ngraphics 3 C4\ngraphics 1 2 3";
+  TableText reader;
+  TableEdits edits;
+  TableTextError error{};
+  start_table_text(reader, text.data(), text.size(), edits);
+  std::vector<std::pair<unsigned, std::string>> bad;
+  while (next_bad_line(reader, edits, error)) bad.emplace_back(error.line, error.what);
+  const std::vector<std::pair<unsigned, std::string>> expected = {
+      {1, "unknown word 'bad': not printer or graphics"},
+      {4, "bad hex number '4G'"},
+      {6, "more than an entry on the line"},
+  };
+  EXPECT_EQ(bad, expected);
+  EXPECT_EQ(given_count(edits), 2);
+  EXPECT_EQ(edits.printer[0x41 - 0x20], 0x42);
+  EXPECT_EQ(edits.graphics[3], 0xC4);
+  EXPECT_FALSE(next_bad_line(reader, edits, error)) << "the end stays the end";
 }
 
 TEST(TableText, ABadLastLineWithoutNewlineIsCounted) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "driver/table_text.h"
+#include "presets/preset_data.h"
 
 namespace {
 
@@ -20,8 +21,14 @@ struct Preset {
   std::string description;  // as C string literals
   std::string also;
   std::string gives_up;
+  std::string gives_up_line;  // "# gives up:" and the codes, as the program makes it again
+  std::string header;         // the lines before the first entry, a code each (preset_data.h)
   TableEdits edits;
 };
+
+// The header lines of all presets but those made again from their fields,
+// each once.
+std::vector<std::string> pool;
 
 // The first bad line of a file: its number (0: none) and what is wrong.
 struct Bad {
@@ -64,7 +71,8 @@ std::string c_string(const std::string& text) {
 bool is_upper_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
 // The codes after "# gives up:" as \xHH escapes, false on a bad one.
-bool gives_up_codes(const std::string& words, std::string& escapes) {
+bool gives_up_codes(const std::string& words, std::string& escapes, std::string& line) {
+  line = "# gives up:";
   std::size_t i = 0;
   for (;;) {
     while (i < words.size() && is_blank(words[i])) ++i;
@@ -75,14 +83,48 @@ bool gives_up_codes(const std::string& words, std::string& escapes) {
     if (code.size() != 2 || !is_upper_hex(code[0]) || !is_upper_hex(code[1]) || code == "00")
       return false;
     escapes += "\\x" + code;
+    line += " " + code;
   }
+}
+
+bool is_entry(const std::string& line) {
+  std::size_t i = 0;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  for (const char* word : {"printer", "graphics"}) {
+    std::size_t n = std::strlen(word);
+    if (line.compare(i, n, word) == 0 &&
+        (i + n == line.size() || line[i + n] == ' ' || line[i + n] == '\t'))
+      return true;
+  }
+  return false;
+}
+
+// A header line's code: made again from the fields, or its place in the pool.
+bool header_code(const std::string& line, unsigned number, Preset& preset, bool& gives_up_placed) {
+  int code;
+  if (number == 1) {
+    code = kHeaderTitle;
+  } else if (!gives_up_placed && !preset.gives_up_line.empty() && line == preset.gives_up_line) {
+    code = kHeaderGivesUp;
+    gives_up_placed = true;
+  } else {
+    std::size_t i = 0;
+    while (i < pool.size() && pool[i] != line) ++i;
+    if (i == pool.size()) pool.push_back(line);
+    code = kHeaderPooled + static_cast<int>(i);
+    if (code > 255) return false;
+  }
+  char escape[8];
+  (void)std::snprintf(escape, sizeof escape, "\\x%x", static_cast<unsigned>(code));
+  preset.header += escape;
+  return true;
 }
 
 // The header lines: the first names the preset and says what it is for;
 // "# also:" and "# gives up:" count where they first appear.
 Bad read_header(const std::string& text, Preset& preset) {
   const std::string first = "# " + preset.name + ": ";
-  bool have_also = false, have_gives_up = false;
+  bool have_also = false, have_gives_up = false, in_header = true, gives_up_placed = false;
   std::size_t at = 0;
   for (unsigned number = 1; at < text.size(); ++number) {
     std::size_t nl = text.find('\n', at);
@@ -98,10 +140,15 @@ Bad read_header(const std::string& text, Preset& preset) {
       preset.also = trimmed(line.substr(std::strlen("# also:")));
       have_also = true;
     } else if (!have_gives_up && starts_with(line, "# gives up:")) {
-      if (!gives_up_codes(line.substr(std::strlen("# gives up:")), preset.gives_up))
+      if (!gives_up_codes(line.substr(std::strlen("# gives up:")), preset.gives_up,
+                          preset.gives_up_line))
         return {number, "'# gives up:' takes codes 01-FF, two upper-case digits each"};
       have_gives_up = true;
     }
+    // What comes before the first entry is printed by --presets NAME.
+    if (in_header && is_entry(line)) in_header = false;
+    if (in_header && !header_code(line, number, preset, gives_up_placed))
+      return {number, "more header lines in all presets than the program holds"};
   }
   if (text.empty()) return {1, "the first line must be '" + first + "what the preset is for'"};
   return {};
@@ -161,7 +208,8 @@ void write_preset(std::string& arrays, std::string& table, const Preset& p, int 
   std::string id = std::to_string(index);
   arrays += "const std::uint16_t kChanges" + id + "[] = {" + changes + "0};  // 0: never empty\n";
   table += "    {\"" + p.name + "\", " + p.description + ", " + c_string(p.also) + ", \"" + p.gives_up +
-           "\", kChanges" + id + ", " + std::to_string(count) + ",\n     {" + mask + "}},\n";
+           "\", kChanges" + id + ", " + std::to_string(count) + ",\n     {" + mask + "}, \"" + p.header +
+           "\"},\n";
 }
 
 // Writes the text to the file, leaving a file that already holds it as it is
@@ -199,6 +247,9 @@ int main(int argc, char** argv) {
   std::string body = "// Written by tools/embed_presets.cpp from presets/: do not edit.\n"
                      "#include \"presets/preset_data.h\"\n\nnamespace {\n" +
                      arrays + "}  // namespace\n\nconst PresetData kPresetData[] = {\n" + table +
-                     "};\nconst int kPresetCount = " + std::to_string(argc - 2) + ";\n";
+                     "};\nconst int kPresetCount = " + std::to_string(argc - 2) + ";\n" +
+                     "const char* const kPresetHeaderLines[] = {\n";
+  for (const std::string& line : pool) body += "    " + c_string(line) + ",\n";
+  body += "    nullptr};\n";
   return write_if_different(argv[1], body) ? 0 : 1;
 }

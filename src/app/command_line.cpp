@@ -7,18 +7,27 @@
 
 namespace {
 
+// kOptional: a value only after "=", as GNU takes an optional one.
+enum class Value { kNone, kRequired, kOptional };
+
 struct Option {
   const char* name;
   Command command;  // kInteractive: a modifier, not a command
-  bool takes_value;
+  Value value;
+  const char* CommandLine::*slot;  // where the value goes
 };
 
 const Option kOptions[] = {
-    {"--show", Command::kShow, false},         {"--export", Command::kExport, false},
-    {"--apply", Command::kApply, true},        {"--presets", Command::kPresets, false},
-    {"--test-page", Command::kTestPage, false}, {"--test-screen", Command::kTestScreen, false},
-    {"--help", Command::kHelp, false},         {"--version", Command::kVersion, false},
-    {"--printer", Command::kInteractive, true}, {"--dry-run", Command::kInteractive, false},
+    {"--show", Command::kShow, Value::kNone, nullptr},
+    {"--export", Command::kExport, Value::kNone, nullptr},
+    {"--apply", Command::kApply, Value::kRequired, &CommandLine::apply},
+    {"--presets", Command::kPresets, Value::kOptional, &CommandLine::preset},
+    {"--test-page", Command::kTestPage, Value::kNone, nullptr},
+    {"--test-screen", Command::kTestScreen, Value::kNone, nullptr},
+    {"--help", Command::kHelp, Value::kNone, nullptr},
+    {"--version", Command::kVersion, Value::kNone, nullptr},
+    {"--printer", Command::kInteractive, Value::kRequired, &CommandLine::printer},
+    {"--dry-run", Command::kInteractive, Value::kNone, nullptr},
 };
 
 const char* name_of(Command command) {
@@ -42,7 +51,14 @@ void add(Message& m, const char* s, bool quoted = false) {
   m.text[m.length] = '\0';
 }
 
-bool usage_error(const char* a, const char* quoted = nullptr, const char* b = "") {
+void add_near_preset(Message& m, const char* near) {
+  add(m, "kaltomod: did you mean ");
+  add(m, near);
+  add(m, "? (kaltomod --presets lists the presets)\n");
+}
+
+bool usage_error(const char* a, const char* quoted = nullptr, const char* b = "",
+                 const char* near = nullptr) {
   Message m{};
   add(m, "kaltomod: ");
   add(m, a);
@@ -52,9 +68,18 @@ bool usage_error(const char* a, const char* quoted = nullptr, const char* b = ""
     add(m, "'");
   }
   add(m, b);
-  add(m, "\nTry 'kaltomod --help'.\n");
+  add(m, "\n");
+  if (near) add_near_preset(m, near);
+  add(m, "Try 'kaltomod --help'.\n");
   report_error(m.text, 0);
   return false;
+}
+
+// A name that should be a preset's (of a printer set, if asked) and is
+// none: named with the nearest one, if any is near.
+bool unknown_preset(const char* what, const char* name, bool printer_sets_only) {
+  const char* near = nearest_preset(name, printer_sets_only);
+  return usage_error(what, name, near ? "" : " (kaltomod --presets lists them)", near);
 }
 
 bool set_command(CommandLine& line, Command command) {
@@ -71,6 +96,12 @@ bool set_command(CommandLine& line, Command command) {
 }
 
 }  // namespace
+
+void say_near_preset(const char* near) {
+  Message m{};
+  add_near_preset(m, near);
+  report_error(m.text, 0);
+}
 
 bool parse_command_line(int argc, char** argv, CommandLine& line) {
   line = CommandLine{};
@@ -93,16 +124,19 @@ bool parse_command_line(int argc, char** argv, CommandLine& line) {
         option = &o;
     if (!option) return usage_error("unrecognized option ", arg);
     const char* value = nullptr;
-    if (option->takes_value) {
-      if (equals) {
-        value = equals + 1;
-      } else if (i + 1 < argc) {
-        value = argv[++i];
-      } else {
-        return usage_error("option ", option->name, " requires an argument");
-      }
+    if (option->value == Value::kNone) {
+      if (equals) return usage_error("option ", option->name, " doesn't allow an argument");
     } else if (equals) {
-      return usage_error("option ", option->name, " doesn't allow an argument");
+      value = equals + 1;
+    } else if (option->value == Value::kRequired) {
+      if (i + 1 == argc) return usage_error("option ", option->name, " requires an argument");
+      value = argv[++i];
+    }
+    if (value) {
+      if (!value[0]) return usage_error("option ", option->name, " requires a non-empty argument");
+      // A second value would drop the first without a word.
+      if (line.*option->slot) return usage_error("option ", option->name, " may be given only once");
+      line.*option->slot = value;
     }
     // --help and --version act where they stand, as they always have.
     if (option->command == Command::kHelp || option->command == Command::kVersion) {
@@ -111,11 +145,8 @@ bool parse_command_line(int argc, char** argv, CommandLine& line) {
     }
     if (option->command != Command::kInteractive) {
       if (!set_command(line, option->command)) return false;
-      if (option->command == Command::kApply) line.apply = value;
-    } else if (std::strcmp(option->name, "--printer") == 0) {
-      line.printer = value;
-    } else {
-      line.dry_run = true;
+    } else if (!option->slot) {
+      line.dry_run = true;  // the one modifier without a value
     }
   }
   if (line.printer && line.command != Command::kShow && line.command != Command::kTestPage)
@@ -124,6 +155,9 @@ bool parse_command_line(int argc, char** argv, CommandLine& line) {
     return usage_error("--dry-run goes with --apply only");
   PrinterSet set;
   if (line.printer && !load_printer_set(line.printer, set))
-    return usage_error("unknown printer set ", line.printer, " (kaltomod --presets lists them)");
+    return unknown_preset("unknown printer set ", line.printer, true);
+  // --presets reads no driver: its plain argument is the preset's name.
+  if (line.command == Command::kPresets && !line.preset) line.preset = line.directory;
+  if (line.preset && !find_preset(line.preset)) return unknown_preset("unknown preset ", line.preset, false);
   return true;
 }

@@ -7,11 +7,16 @@ enum class Command { kInteractive, kHelp, kVersion, kShow, kExport, kApply, kPre
 struct CommandLine {
   Command command = Command::kInteractive;
   const char* directory = nullptr;  // null: none given
-  const char* apply = nullptr;      // --apply's FILE or PRESET
+  const char* apply = nullptr;      // --apply's FILE or PRESET, "-" standard input
   const char* printer = nullptr;    // --printer's SET
+  const char* preset = nullptr;     // --presets' NAME; null: list them
   bool dry_run = false;
 };
 
 // False after a usage error, which is then reported on standard error
 // (the message and "Try 'kaltomod --help'.").
 bool parse_command_line(int argc, char** argv, CommandLine& line);
+
+// After a name that is no preset but near one: a line that offers that
+// one and points to the list, on standard error.
+void say_near_preset(const char* near);

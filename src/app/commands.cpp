@@ -26,17 +26,44 @@ constexpr int kUsageStatus = 2;
 
 void say(const char* message) { report_error(message, 0); }
 
-// The file's name, a colon and what is wrong, on standard error.
-void file_error(const char* file, const char* what, int error) {
+// A line of parts for standard error, numbers in decimal.
+struct ErrorLine {
   char text[300];
-  std::size_t n = 0;
-  for (const char* s : {"kaltomod: ", file, what[0] ? ": " : "", what})
-    for (; *s && n < sizeof text - 1; ++s) text[n++] = *s;
-  text[n] = '\0';
-  report_error(text, error);
+  std::size_t n;
+};
+
+void add(ErrorLine& line, const char* s) {
+  for (; *s && line.n < sizeof line.text - 1; ++s) line.text[line.n++] = *s;
+  line.text[line.n] = '\0';
 }
 
-// The entries --apply is to set: a built-in preset, else a table file.
+void add(ErrorLine& line, unsigned number) {
+  char digits[12];
+  std::size_t at = sizeof digits - 1;
+  digits[at] = '\0';
+  do digits[--at] = static_cast<char>('0' + number % 10);
+  while ((number /= 10) > 0);
+  add(line, digits + at);
+}
+
+// The file's name, a colon and what is wrong, on standard error.
+void file_error(const char* file, const char* what, int error) {
+  ErrorLine line{};
+  for (const char* s : {"kaltomod: ", file, what[0] ? ": " : "", what}) add(line, s);
+  report_error(line.text, error);
+}
+
+// What --apply - reads from, as messages name it.
+constexpr const char* kStandardInput = "standard input";
+
+bool is_standard_input(const char* source) { return source[0] == '-' && source[1] == '\0'; }
+
+// Enough bad lines to mend a file by, not a screenful per byte of a file
+// that is no table file at all.
+constexpr unsigned kBadLinesShown = 20;
+
+// The entries --apply is to set: a built-in preset, else a table file,
+// "-" standard input.
 int read_edits(const char* source, TableEdits& edits) {
   if (const PresetData* preset = find_preset(source)) {
     preset_edits(*preset, edits);
@@ -45,42 +72,50 @@ int read_edits(const char* source, TableEdits& edits) {
   static std::uint8_t text[kMaxTableFile];
   std::size_t n = 0;
   int read_error = 0;
-  switch (file_read_whole(source, text, sizeof text, n, read_error)) {
+  bool input = is_standard_input(source);
+  const char* name = input ? kStandardInput : source;
+  switch (file_read_whole(input ? nullptr : source, text, sizeof text, n, read_error)) {
     case WholeFile::kRead:
       break;
     case WholeFile::kTooLarge:
-      file_error(source, "too large for a table file", 0);
+      file_error(name, "too large for a table file", 0);
       return kUsageStatus;
     case WholeFile::kCannotOpen:
+      file_error(name, "", read_error);
+      if (const char* near = nearest_preset(source, false)) say_near_preset(near);
+      return kUsageStatus;
     case WholeFile::kReadFailed:
-      file_error(source, "", read_error);
+      file_error(name, "", read_error);
       return kUsageStatus;
   }
+  TableText reader;
   TableTextError error;
-  if (parse_table_text(reinterpret_cast<const char*>(text), n, edits, error)) return 0;
-  // "FILE:LINE: what", as compilers report.
-  char line[24];
-  std::size_t at = sizeof line - 1;
-  line[at] = '\0';
-  unsigned number = error.line;
-  do line[--at] = static_cast<char>('0' + number % 10);
-  while ((number /= 10) > 0 && at > 1);
-  line[--at] = ':';
-  char where[300];
-  std::size_t w = 0;
-  for (const char* s : {source, static_cast<const char*>(line + at), ": ",
-                        static_cast<const char*>(error.what)})
-    for (; *s && w < sizeof where - 1; ++s) where[w++] = *s;
-  where[w] = '\0';
-  say(where);
-  return kUsageStatus;
+  start_table_text(reader, reinterpret_cast<const char*>(text), n, edits);
+  unsigned bad = 0;
+  while (next_bad_line(reader, edits, error)) {
+    if (++bad > kBadLinesShown) continue;
+    // "FILE:LINE: what", as compilers report.
+    ErrorLine line{};
+    for (const char* part : {name, ":"}) add(line, part);
+    add(line, error.line);
+    for (const char* part : {": ", static_cast<const char*>(error.what)}) add(line, part);
+    say(line.text);
+  }
+  if (bad > kBadLinesShown) {
+    ErrorLine line{};
+    for (const char* part : {name, ": and "}) add(line, part);
+    add(line, bad - kBadLinesShown);
+    add(line, bad - kBadLinesShown == 1 ? " more bad line" : " more bad lines");
+    say(line.text);
+  }
+  return bad > 0 ? kUsageStatus : 0;
 }
 
 int apply(DriverImage& image, const DriverPath& path, const CommandLine& line,
           const TableEdits& edits) {
   if (show_table_changes(image, edits) == 0) {
     print("Nothing to change: %s already holds every entry of %s.\n", path.shown,
-          line.apply);
+          is_standard_input(line.apply) ? kStandardInput : line.apply);
     return 0;
   }
   if (line.dry_run) {
@@ -138,7 +173,11 @@ int run_on_driver(const CommandLine& line, const TableEdits& edits, DriverPath& 
 int run_command(const CommandLine& line, DriverPath& path, DriverImage& image) {
   int status = 0;
   if (line.command == Command::kPresets) {
-    list_presets();
+    // The name was found when the command line was read.
+    if (const PresetData* preset = line.preset ? find_preset(line.preset) : nullptr)
+      print_preset(*preset);
+    else
+      list_presets();
   } else {
     static TableEdits edits;
     if (line.command == Command::kApply && (status = read_edits(line.apply, edits)) != 0)

@@ -91,6 +91,11 @@ bool fail(TableTextError& error, const char* what) {
 }
 
 bool parse_line(const char* line, std::size_t n, TableEdits& edits, TableTextError& error) {
+  // A CR with more after it on the line: lines that end in CR alone, which
+  // would otherwise be read as one (or hidden behind a first comment).
+  if (const void* cr = std::memchr(line, '\r', n))
+    for (const char* at = static_cast<const char*>(cr); at < line + n; ++at)
+      if (!is_blank(*at)) return fail(error, "a CR without LF: lines must end in LF or CR LF");
   if (const void* hash = std::memchr(line, '#', n))
     n = static_cast<std::size_t>(static_cast<const char*>(hash) - line);
   Words w = split(line, n);
@@ -124,19 +129,31 @@ bool parse_line(const char* line, std::size_t n, TableEdits& edits, TableTextErr
 
 }  // namespace
 
-bool parse_table_text(const char* text, std::size_t n, TableEdits& edits, TableTextError& error) {
+void start_table_text(TableText& reader, const char* text, std::size_t n, TableEdits& edits) {
+  reader = {text, n, 0, 0};
   std::memset(&edits, 0, sizeof edits);
+}
+
+bool next_bad_line(TableText& reader, TableEdits& edits, TableTextError& error) {
+  while (reader.at < reader.n) {
+    const char* line = reader.text + reader.at;
+    std::size_t left = reader.n - reader.at;
+    const void* nl = std::memchr(line, '\n', left);
+    std::size_t length = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - line) : left;
+    reader.at += length + 1;
+    ++reader.line;
+    if (!parse_line(line, length, edits, error)) {
+      error.line = reader.line;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool parse_table_text(const char* text, std::size_t n, TableEdits& edits, TableTextError& error) {
+  TableText reader;
+  start_table_text(reader, text, n, edits);
   error.line = 0;
   error.what[0] = '\0';
-  std::size_t at = 0;
-  for (unsigned line = 1; at < n; ++line) {
-    const void* nl = std::memchr(text + at, '\n', n - at);
-    std::size_t end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - text) : n;
-    if (!parse_line(text + at, end - at, edits, error)) {
-      error.line = line;
-      return false;
-    }
-    at = end + 1;
-  }
-  return true;
+  return !next_bad_line(reader, edits, error);
 }

@@ -2,6 +2,7 @@
 // line: "printer HH PP" gives host code HH (20-9F) the printer code PP,
 // "graphics N CC" gives screen graphics item N (0-9) the code CC. Numbers are
 // hexadecimal in either case; "#" starts a comment; blank lines are skipped.
+// Lines end in LF or CR LF; a CR alone ends none.
 #pragma once
 
 #include <cstddef>
@@ -21,11 +22,26 @@ struct TableEdits {
   std::uint8_t graphics[kGraphicsItems];
 };
 
-// The first bad line: its number (from 1) and what is wrong with it.
+// A bad line: its number (from 1) and what is wrong with it.
 struct TableTextError {
   unsigned line;
   char what[96];
 };
+
+// A text being read, line by line: one bad line is reported at a time, so
+// that the reader needs no room for them all.
+struct TableText {
+  const char* text;
+  std::size_t n;
+  std::size_t at;  // where the next line begins
+  unsigned line;   // lines read so far
+};
+
+// Starts reading text: no entry given yet.
+void start_table_text(TableText& reader, const char* text, std::size_t n, TableEdits& edits);
+// Reads on to the next bad line and names it in error; false at the end
+// of the text. Every good line on the way is set in edits.
+bool next_bad_line(TableText& reader, TableEdits& edits, TableTextError& error);
 
 // Reads the whole text; false at the first bad line, edits then incomplete.
 bool parse_table_text(const char* text, std::size_t n, TableEdits& edits, TableTextError& error);

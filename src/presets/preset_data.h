@@ -16,7 +16,17 @@ struct PresetData {
   const std::uint16_t* changes;
   std::uint8_t change_count;
   std::uint8_t printer_given[16];  // bit i%8 of byte i/8: host code 20+i set
+  // The file's lines before its first entry, a byte each: a line made
+  // again from the fields above, or kHeaderPooled + i for
+  // kPresetHeaderLines[i], which holds each line once for all presets.
+  const char* header;
 };
+
+// The codes of header lines, as cmake/embed_presets.cmake writes them.
+constexpr char kHeaderTitle = 1;    // "# NAME: description"
+constexpr char kHeaderGivesUp = 2;  // "# gives up:" and the codes
+constexpr char kHeaderPooled = 3;
 
 extern const PresetData kPresetData[];
 extern const int kPresetCount;
+extern const char* const kPresetHeaderLines[];

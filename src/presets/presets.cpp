@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "reports/report_text.h"
+#include "reports/table_export.h"
 #include "tables/codes.h"
 #include "tables/font_table.h"
 
@@ -23,16 +24,50 @@ const NamedChar kNamed[] = {
     {"epson-japan", 0x5C, "yen", "\xC2\xA5"},
 };
 
+// The next blank-separated word of words from at on, its length in n;
+// null after the last.
+const char* next_word(const char*& at, std::size_t& n) {
+  while (*at == ' ') ++at;
+  if (!*at) return nullptr;
+  const char* start = at;
+  while (*at && *at != ' ') ++at;
+  n = static_cast<std::size_t>(at - start);
+  return start;
+}
+
 bool word_in(const char* words, const char* name) {
-  std::size_t len = std::strlen(name);
-  for (const char* at = words; *at;) {
-    while (*at == ' ') ++at;
-    const char* start = at;
-    while (*at && *at != ' ') ++at;
-    if (static_cast<std::size_t>(at - start) == len && len > 0 && std::memcmp(start, name, len) == 0)
-      return true;
-  }
+  std::size_t len = std::strlen(name), n = 0;
+  for (const char* at = words; const char* word = next_word(at, n);)
+    if (n == len && std::memcmp(word, name, n) == 0) return true;
   return false;
+}
+
+// How near a name must be to a preset's to be offered for it: two edits
+// catch a slip of the keys or a letter left out, and no more than that.
+constexpr unsigned kNear = 2;
+constexpr std::size_t kLongestName = 24;
+
+// The edits (a letter put in, left out or changed) from a to the n bytes
+// of b, kept in one row of the table of distances from a's first letters
+// to each start of b; a name of kFar letters or more is far from any.
+constexpr unsigned char kFar = 200;
+unsigned char edit_distance(const char* a, const char* b, unsigned char n) {
+  unsigned char row[kLongestName + 1];
+  for (unsigned char j = 0; j <= n; ++j) row[j] = j;
+  for (; *a; ++a) {
+    unsigned char diagonal = row[0];
+    if (diagonal == kFar) return kFar;
+    row[0] = static_cast<unsigned char>(diagonal + 1);
+    for (unsigned char j = 1; j <= n; ++j) {
+      unsigned char above = row[j];
+      unsigned char d = static_cast<unsigned char>(diagonal + (*a != b[j - 1] ? 1 : 0));
+      if (above < d) d = static_cast<unsigned char>(above + 1);
+      if (row[j - 1] < d) d = static_cast<unsigned char>(row[j - 1] + 1);
+      row[j] = d;
+      diagonal = above;
+    }
+  }
+  return row[n];
 }
 
 // The ASCII codes a national set prints other characters at: their own
@@ -52,6 +87,27 @@ const PresetData* find_preset(const char* name) {
   for (int i = 0; i < kPresetCount; ++i)
     if (word_in(kPresetData[i].also, name)) return &kPresetData[i];
   return nullptr;
+}
+
+const char* nearest_preset(const char* name, bool printer_sets_only) {
+  static char nearest[kLongestName + 1];
+  unsigned best = kNear + 1;
+  for (int i = 0; i < kPresetCount; ++i) {
+    const PresetData& p = kPresetData[i];
+    if (printer_sets_only && !preset_is_printer_set(p)) continue;
+    // Its name, then each alias; the first of equally near ones wins.
+    std::size_t n = std::strlen(p.name);
+    const char* word = p.name;
+    for (const char* at = p.also; word && n <= kLongestName; word = next_word(at, n)) {
+      unsigned d = edit_distance(name, word, static_cast<unsigned char>(n));
+      if (d < best) {
+        best = d;
+        std::memcpy(nearest, word, n);
+        nearest[n] = '\0';
+      }
+    }
+  }
+  return best <= kNear ? nearest : nullptr;
 }
 
 bool preset_edits(const PresetData& preset, TableEdits& edits) {
@@ -86,6 +142,30 @@ void list_presets() {
     if (p.also[0]) print(" (also %s)", p.also);
     print("\n");
   }
+}
+
+void print_preset(const PresetData& preset) {
+  for (const char* at = preset.header; *at; ++at) {
+    switch (*at) {
+      case kHeaderTitle:
+        print("# %s: %s", preset.name, preset.description);
+        break;
+      case kHeaderGivesUp:
+        print("# gives up:");
+        for (const char* code = preset.gives_up; *code; ++code)
+          print(" %02X", static_cast<unsigned>(static_cast<unsigned char>(*code)));
+        break;
+      default:
+        print("%s", kPresetHeaderLines[static_cast<unsigned char>(*at) - kHeaderPooled]);
+    }
+    print("\n");
+  }
+  TableEdits edits;
+  preset_edits(preset, edits);
+  for (int entry = 0; entry < kPrinterEntries; ++entry)
+    if (edits.printer_given[entry]) export_printer_entry(entry, edits.printer[entry]);
+  for (int item = 0; item < kGraphicsItems; ++item)
+    if (edits.graphics_given[item]) export_graphics_item(item, edits.graphics[item]);
 }
 
 bool is_stand_in(int host_code, std::uint8_t printer_code) {

@@ -9,12 +9,18 @@
 
 // The preset of that name or alias (see "# also:" in its file), or null.
 const PresetData* find_preset(const char* name);
+// For a name that is none: the nearest name or alias of a preset (of a
+// printer set, if asked), if it is within two edits; else null.
+const char* nearest_preset(const char* name, bool printer_sets_only);
 // Its entries; always true, since the build has checked every line.
 bool preset_edits(const PresetData& preset, TableEdits& edits);
 // Whether it sets printer codes (a printer set) rather than graphics codes.
 bool preset_is_printer_set(const PresetData& preset);
 // --presets: one a line, name and what it is for.
 void list_presets();
+// --presets NAME: the preset as a table file, its own header first, each
+// entry as --export writes it.
+void print_preset(const PresetData& preset);
 
 // A letter sent as an ASCII letter: the stand-in for a letter a printer set
 // lacks (a-ring as a).

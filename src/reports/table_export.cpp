@@ -12,13 +12,18 @@ void export_tables(const DriverImage& image, const char* shown_path) {
   print_path(shown_path);
   print("\n# %s HOST-CODE PRINTER-CODE, %s ITEM CODE: hexadecimal\n", kPrinterWord,
         kGraphicsWord);
-  for (int entry = 0; entry < kPrinterEntries; ++entry) {
-    int host = entry + kFirstHostCode;
-    const char* name = font_name(host);
-    print("%s %02X %02X   # %s\n", kPrinterWord, static_cast<unsigned>(host),
-          static_cast<unsigned>(printer_entry(image, entry)), name[0] ? name : "no character");
-  }
-  for (int item = 0; item < kGraphicsItems; ++item)
-    print("%s %d %02X   # %s\n", kGraphicsWord, item,
-          static_cast<unsigned>(graphics_code(image, item)), graphics_item_name(item));
+  for (int entry = 0; entry < kPrinterEntries; ++entry)
+    export_printer_entry(entry, printer_entry(image, entry));
+  for (int item = 0; item < kGraphicsItems; ++item) export_graphics_item(item, graphics_code(image, item));
+}
+
+void export_printer_entry(int entry, std::uint8_t code) {
+  int host = entry + kFirstHostCode;
+  const char* name = font_name(host);
+  print("%s %02X %02X   # %s\n", kPrinterWord, static_cast<unsigned>(host), static_cast<unsigned>(code),
+        name[0] ? name : "no character");
+}
+
+void export_graphics_item(int item, std::uint8_t code) {
+  print("%s %d %02X   # %s\n", kGraphicsWord, item, static_cast<unsigned>(code), graphics_item_name(item));
 }
