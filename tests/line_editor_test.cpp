@@ -29,8 +29,7 @@ void start(const Typing& t, bool keyboard = true) {
   memory_terminal_set_keyboard(keyboard, t.columns);
   memory_terminal_set_utf8(t.utf8);
   for (const auto& [offset, what] : t.events) memory_terminal_add_event(offset, what);
-  reset_console_input();
-  reset_reply_input();
+  reset_console();
 }
 
 struct KeyCase {

@@ -10,8 +10,7 @@ namespace {
 // A fresh session on this input.
 void start_input(const std::string& input) {
   memory_terminal_reset(input);
-  reset_console_input();
-  reset_reply_input();
+  reset_console();
 }
 
 struct HexCase {

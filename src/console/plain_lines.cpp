@@ -2,15 +2,11 @@
 
 #include <cstring>
 
+#include "console/console_state.h"
 #include "console/terminal.h"
 
-namespace {
-
-bool ended = false;
-
-}  // namespace
-
 std::size_t read_plain_line(char* buf, std::size_t cap) {
+  bool& ended = console_state.in.lines_ended;
   if (cap == 0 || ended) return 0;
   if (terminal_input_is_file()) {
     // A block at a time, then what lies beyond the line is given back.

@@ -23,6 +23,3 @@ int read_reply(char (&buffer)[kReplyMax + 1]);
 // a number from low to high; repeats the prompt otherwise. False at the end
 // of input.
 bool ask_hex_reply(const char* prompt, unsigned low, unsigned high, std::uint16_t& value);
-
-// Forgets everything read so far (for tests and in-memory sessions).
-void reset_reply_input();

@@ -7,8 +7,8 @@
 #include <string>
 
 // Starts over with this input; nothing read, nothing written yet, a pipe
-// and no screen, no pauses. (The layers above keep their own state: see
-// reset_console_input and reset_reply_input.)
+// and no screen, no pauses. (The console above keeps its own state, which
+// reset_console starts over.)
 void memory_terminal_reset(const std::string& input);
 // Everything written to standard output / standard error so far.
 const std::string& memory_terminal_output();
