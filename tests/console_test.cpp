@@ -83,11 +83,49 @@ TEST(ReportError, AddsTheSystemErrorsTextOrEndsTheLine) {
   }
 }
 
+// Output reaches the stream whole however few bytes each write moves. A
+// write that moves nothing, and says no error, means the device is full: said
+// once, on standard error, and the run has failed.
+TEST(WriteStream, FinishesShortWritesAndTakesNoProgressAsAFullDevice) {
+  memory_terminal_reset("");
+  reset_console();
+  memory_terminal_limit_writes(1, 3);
+  memory_terminal_limit_writes(2, 2);
+  const std::string long_text(5000, 'k');
+  print("a line\n%s", long_text.c_str());
+  report_error("an error", 0);
+  EXPECT_EQ(memory_terminal_output(), "a line\n" + long_text);
+  EXPECT_EQ(memory_terminal_errors(), "an error\n");
+  EXPECT_FALSE(output_failed());
+
+  memory_terminal_limit_writes(1, 0);
+  print("lost");
+  flush_output();
+  print("lost as well");
+  flush_output();
+  EXPECT_TRUE(output_failed());
+  EXPECT_EQ(memory_terminal_errors(), "an error\nkaltomod: error writing standard output: " +
+                                          std::string(std::strerror(ENOSPC)) + "\n");
+  EXPECT_EQ(memory_terminal_output(), "a line\n" + long_text);
+}
+
+TEST(WriteStream, AFailureOnStandardErrorIsToldNowhere) {
+  memory_terminal_reset("");
+  reset_console();
+  memory_terminal_limit_writes(2, 0);
+  report_error("unsaid", ENOENT);
+  print("shown");
+  flush_output();
+  EXPECT_TRUE(output_failed());
+  EXPECT_EQ(memory_terminal_output(), "shown");
+}
+
 struct Leftover {
   const char* name;
   std::string input;
   bool keyboard;
   void (*leave)();  // what the session did before it was cut off
+  bool file = false;
 };
 
 // Whatever a session leaves in the console, reset_console forgets: the next
@@ -117,10 +155,25 @@ TEST(ResetConsole, TheNextSessionStartsAfresh) {
          Key key;
          read_decoded_key(key);
        }},
+      {"the end of the keys", "", false, [] { (void)read_key(); }},
+      {"the end of a file's lines", "", false,
+       [] {
+         bool cancelled = false;
+         char line[8];
+         (void)read_input_line(line, sizeof line, cancelled);
+       },
+       true},
+      {"a write that failed", "", false,
+       [] {
+         memory_terminal_limit_writes(1, 0);
+         print("lost");
+         flush_output();
+       }},
   };
   for (const Leftover& c : cases) {
     memory_terminal_reset(c.input);
     memory_terminal_set_keyboard(c.keyboard);
+    memory_terminal_set_file(c.file);
     memory_terminal_set_utf8(true);
     reset_console();
     c.leave();
@@ -135,6 +188,7 @@ TEST(ResetConsole, TheNextSessionStartsAfresh) {
     flush_output();
     EXPECT_EQ(memory_terminal_output(), "") << c.name;
     EXPECT_EQ(memory_terminal_consumed(), 3u) << c.name;
+    EXPECT_FALSE(output_failed()) << c.name;
   }
 }
 

@@ -67,11 +67,16 @@ TEST(ReadToken, TakesTokensAsTheRulesSay) {
 }
 
 TEST(ReadToken, ReadsNoFurtherThanTheLineItNeeds) {
-  start_input("5C\nrest");
-  char buffer[8];
-  ASSERT_EQ(read_token(buffer, 2), 1);
-  // The newline after 5C stays unread in the line; the next line is not taken.
-  EXPECT_EQ(memory_terminal_consumed(), 3u);
+  // From a pipe a byte at a time; from a file a block, the rest given back.
+  for (bool file : {false, true}) {
+    start_input("5C\nrest");
+    memory_terminal_set_file(file);
+    char buffer[8];
+    ASSERT_EQ(read_token(buffer, 2), 1);
+    // The newline after 5C stays unread in the line; the next line is not taken.
+    EXPECT_EQ(memory_terminal_consumed(), 3u) << file;
+    EXPECT_EQ(read_key(), 'r') << file;
+  }
 }
 
 TEST(ReadReply, RejectsAndConsumesARunLongerThanFiveCharacters) {

@@ -5,7 +5,12 @@
 
 ConsoleState console_state;
 
-void console_start() { terminal_start(); }
+void console_start() {
+  if (console_state.started) return;
+  console_state.started = true;
+  terminal_start();
+}
+
 void console_stop() { terminal_stop(); }
 bool console_utf8() { return terminal_locale_utf8(); }
 

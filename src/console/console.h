@@ -8,8 +8,8 @@
 #include "console/outside_text.h"
 #include "platform_facts.h"
 
-// Sets the console up for the run, and puts it back as it was found (see
-// terminal_start, terminal_stop).
+// Sets the console up for the run (once, however often it is called), and
+// puts it back as it was found (see terminal_start, terminal_stop).
 void console_start();
 void console_stop();
 

@@ -1,6 +1,7 @@
 #include "console/console_input.h"
 
 #include "console/console_output.h"
+#include "console/input_bytes.h"
 #include "console/key_decoder.h"
 #include "console/line_editor.h"
 #include "console/plain_lines.h"
@@ -25,11 +26,11 @@ int read_key_echo() {
 std::size_t read_input_line(char* buf, std::size_t cap, bool& cancelled) {
   cancelled = false;
   flush_output();
-  std::size_t n = 0;
-  if (terminal_input_is_keyboard()) {
+  if (input_is_terminal()) {
+    std::size_t n = 0;
     cancelled = edit_line(buf, cap, n) == LineEnd::kCancelled;
     return n;
   }
-  if (terminal_console_line(buf, cap, n)) return n;
+  if (terminal_input_kind() == InputKind::kConsole) return read_console_line(buf, cap);
   return read_plain_line(buf, cap);
 }

@@ -1,5 +1,6 @@
 #include "console/console_output.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
@@ -7,19 +8,52 @@
 #include "console/characters.h"
 #include "console/console_state.h"
 #include "console/terminal.h"
+#include "platform_facts.h"
 
 namespace {
 
 ConsoleOutput& out = console_state.out;
 
+// All of data, however many writes it takes: 0, or the error that stopped
+// them.
+int write_all(int fd, const char* data, std::size_t n) {
+  while (n > 0) {
+    IoStep step = terminal_write(fd, data, n);
+    if (step.interrupted) continue;
+    if (step.error != 0) return step.error;
+    // A write that moves nothing, and says nothing of why: no room is left.
+    if (step.moved == 0) return ENOSPC;
+    data += step.moved;
+    n -= step.moved;
+  }
+  return 0;
+}
+
+// The same with each "\n" as the platform ends a line: where that is CR
+// LF, in a few writes for a screen rather than one a line.
+int write_lines(int fd, const char* data, std::size_t n) {
+  if (!kNewlineIsCrLf) return write_all(fd, data, n);
+  char lines[512];
+  std::size_t used = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (used + 2 > sizeof lines) {
+      if (int error = write_all(fd, lines, used)) return error;
+      used = 0;
+    }
+    if (data[i] == '\n') lines[used++] = '\r';
+    lines[used++] = data[i];
+  }
+  return write_all(fd, lines, used);
+}
+
 // Every write to the standard streams goes through here.
 void write_stream(int fd, const char* data, std::size_t n) {
-  int error = terminal_write(fd, data, n);
+  int error = write_lines(fd, data, n);
   if (error == 0 || out.write_failed) return;
   out.write_failed = true;
   if (fd == 2) return;  // nowhere left to say it
   const char* parts[] = {"kaltomod: error writing standard output: ", std::strerror(error), "\n"};
-  for (const char* part : parts) (void)terminal_write(2, part, std::strlen(part));
+  for (const char* part : parts) (void)write_lines(2, part, std::strlen(part));
 }
 
 // The columns of the character of n bytes at p (one for what is unknown).

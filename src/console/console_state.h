@@ -25,12 +25,15 @@ struct ConsoleOutput {
 };
 
 struct ConsoleInput {
+  // Standard input's bytes have ended: no key or byte is read any more.
+  bool bytes_ended;
   // The key decoder: the byte that ended the last key, kept for the next;
   // and a continue that came inside a key, told after it.
   bool holding;
   int held;
   bool resume_pending;
-  // Standard input's reply lines have ended (a file read to its end).
+  // Standard input's reply lines have ended: a file read to its end, or a
+  // console line that the user ended the input with (DOS's keys go on).
   bool lines_ended;
   // The line being answered; whatever a token leaves of it stays for the
   // next. A longer line is read in pieces, which the tokens run across.
@@ -41,6 +44,7 @@ struct ConsoleInput {
 };
 
 struct ConsoleState {
+  bool started;
   ConsoleOutput out;
   ConsoleInput in;
 };

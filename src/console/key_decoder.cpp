@@ -1,6 +1,7 @@
 #include "console/key_decoder.h"
 
 #include "console/console_state.h"
+#include "console/input_bytes.h"
 #include "console/terminal.h"
 
 namespace {
@@ -12,7 +13,7 @@ int next_byte(int timeout_ms) {
     in.holding = false;
     return in.held;
   }
-  return terminal_read_byte(timeout_ms);
+  return next_input_byte(timeout_ms);
 }
 
 // A byte within a key: a stop and continue there does not cut the key.
@@ -106,7 +107,7 @@ void read_decoded_key(Key& key) {
   }
   add(key, b);
   key.code = b;
-  if (!terminal_input_is_keyboard()) return;
+  if (!input_is_terminal()) return;
   bool utf8 = terminal_locale_utf8();
   if (b == 0x1B) key.code = read_sequence_rest(key, utf8);
   else if (b >= 0x80 && utf8) key.code = read_utf8_rest(key, b, terminal_escape_wait_ms());
