@@ -82,12 +82,12 @@ TEST(ReadToken, ReadsNoFurtherThanTheLineItNeeds) {
 TEST(ReadReply, RejectsAndConsumesARunLongerThanFiveCharacters) {
   start_input("123456 9B 12345\n");
   char reply[kReplyMax + 1];
-  EXPECT_EQ(read_reply(reply), 0);
-  EXPECT_EQ(read_reply(reply), 1);
+  EXPECT_EQ(read_reply(reply), Reply::kTooLong);
+  EXPECT_EQ(read_reply(reply), Reply::kTaken);
   EXPECT_STREQ(reply, "9B");
-  EXPECT_EQ(read_reply(reply), 1);
+  EXPECT_EQ(read_reply(reply), Reply::kTaken);
   EXPECT_STREQ(reply, "12345");
-  EXPECT_EQ(read_reply(reply), -1);
+  EXPECT_EQ(read_reply(reply), Reply::kEnded);
 }
 
 }  // namespace

@@ -40,14 +40,14 @@ int read_token(char* buffer, int max) {
   return 1;
 }
 
-int read_reply(char (&buffer)[kReplyMax + 1]) {
-  if (read_token(buffer, kReplyMax) < 0) return -1;
+Reply read_reply(char (&buffer)[kReplyMax + 1]) {
+  if (read_token(buffer, kReplyMax) < 0) return Reply::kEnded;
   bool longer = false;
   while (have_byte() && !is_blank(static_cast<unsigned char>(in.line[in.line_pos]))) {
     ++in.line_pos;
     longer = true;
   }
-  return longer ? 0 : 1;
+  return longer ? Reply::kTooLong : Reply::kTaken;
 }
 
 int parse_hex(const char* token, std::uint16_t& value) {
@@ -76,10 +76,10 @@ bool ask_hex_reply(const char* prompt, unsigned low, unsigned high, std::uint16_
   for (;;) {
     print("%s", prompt);
     char reply[kReplyMax + 1];
-    int got = read_reply(reply);
-    if (got < 0) return false;
+    Reply got = read_reply(reply);
+    if (got == Reply::kEnded) return false;
     std::uint16_t number;
-    if (got == 1 && parse_hex(reply, number) == 1 && number >= low && number <= high) {
+    if (got == Reply::kTaken && parse_hex(reply, number) == 1 && number >= low && number <= high) {
       value = number;
       return true;
     }
