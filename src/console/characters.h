@@ -10,7 +10,7 @@
 // kCharKey + its code point; the others name what no character does.
 constexpr int kCharKey = 0x100;
 constexpr int kBadKey = kCharKey + 0x110000;  // bytes that form no character
-constexpr int kSequenceKey = kBadKey + 1;     // a cursor, function or Alt key
+constexpr int kSequenceKey = kBadKey + 1;     // a cursor or function key
 constexpr int kResumedKey = kBadKey + 2;      // no key: stopped and continued meanwhile
 
 // How many columns a terminal gives the character: 1 or 2 where that is

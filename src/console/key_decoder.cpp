@@ -60,12 +60,14 @@ int read_utf8_rest(Key& key, int lead, int wait_ms) {
   return kCharKey + static_cast<int>(code);
 }
 
-// After ESC: the rest of a sequence, each byte waited for as long as a slow
-// link may take. A lone ESC is a key of its own.
-int read_sequence_rest(Key& key, bool utf8) {
+// After ESC: only "[" (CSI) and "O" (SS3) begin a sequence, whose rest is
+// waited for byte by byte as long as a slow link may take. Anything else
+// (silence, the end, or any other key, however soon it came) leaves the
+// ESC a key of its own, and that key the next one, as typed.
+int read_sequence_rest(Key& key) {
   int wait = terminal_escape_wait_ms();
   int b = next_inner_byte(wait);
-  if (b < 0 || b == 0x1B) {  // ESC ESC: the first stood alone
+  if (b != '[' && b != 'O') {
     give_back(b);
     return 0x1B;
   }
@@ -81,14 +83,12 @@ int read_sequence_rest(Key& key, bool utf8) {
       add(key, c);
       if (c >= 0x40) break;
     }
-  } else if (b == 'O') {
+  } else {
     int c = next_inner_byte(wait);  // SS3: one final byte
     if (c >= 0x20 && c <= 0x7E) add(key, c);
     else give_back(c);
-  } else if (utf8 && b >= 0x80) {
-    (void)read_utf8_rest(key, b, wait);  // Alt with a character of several bytes
   }
-  return kSequenceKey;  // Alt with a key, too
+  return kSequenceKey;
 }
 
 }  // namespace
@@ -108,7 +108,7 @@ void read_decoded_key(Key& key) {
   add(key, b);
   key.code = b;
   if (!input_is_terminal()) return;
-  bool utf8 = terminal_locale_utf8();
-  if (b == 0x1B) key.code = read_sequence_rest(key, utf8);
-  else if (b >= 0x80 && utf8) key.code = read_utf8_rest(key, b, terminal_escape_wait_ms());
+  if (b == 0x1B) key.code = read_sequence_rest(key);
+  else if (b >= 0x80 && terminal_locale_utf8())
+    key.code = read_utf8_rest(key, b, terminal_escape_wait_ms());
 }
