@@ -103,7 +103,7 @@ void start(const std::string& typing, const std::uint8_t* events, std::size_t co
   for (std::size_t e = 0; e < count; ++e)
     memory_terminal_add_event(typing.empty() ? 0 : events[2 * e] % (typing.size() + 1),
                               events[2 * e + 1] & 1 ? kInputResumed : kInputTimedOut);
-  reset_console_input();
+  reset_console();
 }
 
 void check_keys(const std::string& typing, bool utf8) {

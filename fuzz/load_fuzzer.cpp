@@ -88,6 +88,7 @@ void check_loaded(DriverImage& image) {
 // Loads the bytes with the fault given (if any) and checks the outcome.
 void load(const FileFault* fault, LoadResult expected, const std::string& report) {
   memory_terminal_reset("");
+  reset_console();
   memory_file_reset(data, size);
   if (fault) memory_file_add_fault(*fault);
   DriverImage image;

@@ -179,6 +179,7 @@ int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t n) {
   std::string keys(reinterpret_cast<const char*>(file + size), n - 3 - size);
 
   memory_terminal_reset("");
+  reset_console();
   memory_file_reset(file, size);
   DriverImage image;
   if (load_driver_image(image, "KALTO3.COD", "KALTO3.COD") == LoadResult::kLoaded) {
@@ -186,8 +187,7 @@ int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t n) {
     std::vector<std::uint8_t> loaded = expected;
     save_fault(data[0], size);
     memory_terminal_reset(keys);
-    reset_console_input();
-    reset_reply_input();
+    reset_console();
     int status = main_menu(image);
     flush_output();
 

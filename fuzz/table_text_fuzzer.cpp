@@ -78,6 +78,7 @@ void check_good(const TableEdits& edits) {
   require(show_table_changes(image, edits) == 0, "once applied, nothing is left to change");
 
   memory_terminal_reset("");
+  reset_console();
   export_tables(image, "FUZZ\\KALTO3.COD");
   flush_output();
   const std::string exported = memory_terminal_output();

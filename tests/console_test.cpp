@@ -9,6 +9,9 @@
 #include <cstring>
 #include <string>
 
+#include "console/key_decoder.h"
+#include "console/reply.h"
+#include "console/terminal.h"
 #include "console/terminal_memory.h"
 
 namespace {
@@ -22,6 +25,7 @@ TEST(Print, MatchesPrintfForTheConversionsUsed) {
   const unsigned values[] = {0, 5, 0xF, 0x10, 0x5C, 0xFF, 0x100, 0xFFFF, 0x10000, 0xFFFFFFFF};
   for (unsigned v : values) {
     memory_terminal_reset("");
+    reset_console();
     print("[%X|%2X|%4X|%s|%%]", v, v, v, "text");
     char expected[64];
     std::snprintf(expected, sizeof expected, "[%X|%2X|%4X|%s|%%]", v, v, v, "text");
@@ -33,6 +37,7 @@ TEST(Print, MatchesPrintfForFlagsWidthsAndPrecisions) {
   const int numbers[] = {0, 7, -7, 42, -42, 12345, -2147483647 - 1, 2147483647};
   for (int v : numbers) {
     memory_terminal_reset("");
+    reset_console();
     unsigned u = static_cast<unsigned>(v) & 0xFF;
     print("[%d|%4d|%-4d|%04d|%u|%02X|%-3X|%c|%-11s|%6s|%.*s|%.2s|%*s]", v, v, v, v, u, u, u,
           'A' + static_cast<int>(u % 26), "name", "ab", 3, "abcdef", "xyz", 3, "r");
@@ -46,6 +51,7 @@ TEST(Print, MatchesPrintfForFlagsWidthsAndPrecisions) {
 
 TEST(Print, KeepsTextLongerThanItsBufferWhole) {
   memory_terminal_reset("");
+  reset_console();
   const std::string long_text(10000, 'k');
   print("<%s>%s", long_text.c_str(), "");
   EXPECT_EQ(printed(), "<" + long_text + ">");
@@ -69,10 +75,120 @@ TEST(ReportError, AddsTheSystemErrorsTextOrEndsTheLine) {
   };
   for (const ErrorCase& c : cases) {
     memory_terminal_reset("");
+    reset_console();
     print("before");
     report_error(c.message, c.error);
     EXPECT_EQ(memory_terminal_errors(), c.shown) << c.message;
     EXPECT_EQ(memory_terminal_output(), "before") << "output goes first";
+  }
+}
+
+// Output reaches the stream whole however few bytes each write moves. A
+// write that moves nothing, and says no error, means the device is full: said
+// once, on standard error, and the run has failed.
+TEST(WriteStream, FinishesShortWritesAndTakesNoProgressAsAFullDevice) {
+  memory_terminal_reset("");
+  reset_console();
+  memory_terminal_limit_writes(1, 3);
+  memory_terminal_limit_writes(2, 2);
+  const std::string long_text(5000, 'k');
+  print("a line\n%s", long_text.c_str());
+  report_error("an error", 0);
+  EXPECT_EQ(memory_terminal_output(), "a line\n" + long_text);
+  EXPECT_EQ(memory_terminal_errors(), "an error\n");
+  EXPECT_FALSE(output_failed());
+
+  memory_terminal_limit_writes(1, 0);
+  print("lost");
+  flush_output();
+  print("lost as well");
+  flush_output();
+  EXPECT_TRUE(output_failed());
+  EXPECT_EQ(memory_terminal_errors(), "an error\nkaltomod: error writing standard output: " +
+                                          std::string(std::strerror(ENOSPC)) + "\n");
+  EXPECT_EQ(memory_terminal_output(), "a line\n" + long_text);
+}
+
+TEST(WriteStream, AFailureOnStandardErrorIsToldNowhere) {
+  memory_terminal_reset("");
+  reset_console();
+  memory_terminal_limit_writes(2, 0);
+  report_error("unsaid", ENOENT);
+  print("shown");
+  flush_output();
+  EXPECT_TRUE(output_failed());
+  EXPECT_EQ(memory_terminal_output(), "shown");
+}
+
+struct Leftover {
+  const char* name;
+  std::string input;
+  bool keyboard;
+  void (*leave)();  // what the session did before it was cut off
+  bool file = false;
+};
+
+// Whatever a session leaves in the console, reset_console forgets: the next
+// session reads its keys and replies and shows its output as the first did.
+TEST(ResetConsole, TheNextSessionStartsAfresh) {
+  const Leftover cases[] = {
+      {"output not yet written", "", false, [] { print("stale"); }},
+      {"a screen line shown", "", true, [] { print("Enter selection: "); }},
+      {"a reply line half read", "5C 9B\n", false,
+       [] {
+         char token[8];
+         (void)read_token(token, 5);
+       }},
+      {"the replies ended", "", false,
+       [] {
+         char token[8];
+         (void)read_token(token, 5);
+       }},
+      {"a byte read ahead of its key", "\xc3z", true,
+       [] {
+         Key key;
+         read_decoded_key(key);
+       }},
+      {"a continue inside a key", "\xc3\xa9", true,
+       [] {
+         memory_terminal_add_event(1, kInputResumed);
+         Key key;
+         read_decoded_key(key);
+       }},
+      {"the end of the keys", "", false, [] { (void)read_key(); }},
+      {"the end of a file's lines", "", false,
+       [] {
+         bool cancelled = false;
+         char line[8];
+         (void)read_input_line(line, sizeof line, cancelled);
+       },
+       true},
+      {"a write that failed", "", false,
+       [] {
+         memory_terminal_limit_writes(1, 0);
+         print("lost");
+         flush_output();
+       }},
+  };
+  for (const Leftover& c : cases) {
+    memory_terminal_reset(c.input);
+    memory_terminal_set_keyboard(c.keyboard);
+    memory_terminal_set_file(c.file);
+    memory_terminal_set_utf8(true);
+    reset_console();
+    c.leave();
+
+    memory_terminal_reset("41\n");
+    reset_console();
+    EXPECT_EQ(output_column(), 0) << c.name;
+    EXPECT_EQ(read_key(), '4') << c.name;
+    char token[8];
+    EXPECT_EQ(read_token(token, 5), 1) << c.name;
+    EXPECT_STREQ(token, "1") << c.name;
+    flush_output();
+    EXPECT_EQ(memory_terminal_output(), "") << c.name;
+    EXPECT_EQ(memory_terminal_consumed(), 3u) << c.name;
+    EXPECT_FALSE(output_failed()) << c.name;
   }
 }
 

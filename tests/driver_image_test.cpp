@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "console/terminal_memory.h"
 #include "run_program.h"
 #include "sample_driver.h"
@@ -34,6 +35,7 @@ struct Loaded {
   std::string errors;
   explicit Loaded(const std::string& path) {
     memory_terminal_reset("");
+    reset_console();
     // The upper-cased path is only for show: the path as typed is opened.
     result = load_driver_image(image, path.c_str(), upper(path).c_str());
     errors = memory_terminal_errors();

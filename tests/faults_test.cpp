@@ -2,7 +2,8 @@
 // file's own calls: a failed save never ends the run, says what failed and
 // what the file holds, and leaves the menu waiting; the next W starts over
 // and saves the edited image. A run killed at any of those calls leaves the
-// file wholly old or wholly new.
+// file wholly old or wholly new. The standard streams under the same
+// injections: a read or write that a signal cut off is made again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -231,6 +232,66 @@ TEST_F(SaveFaults, AKillAtAnyCallOfASaveLeavesTheFileOldOrNew) {
     std::vector<std::uint8_t> after = read_file(dir.file("KALTO3.COD"));
     EXPECT_TRUE(after == original || after == edited);
   }
+}
+
+// Standard input and output under the same injections, on the console's
+// own calls: a call that a signal cut off before it moved anything is made
+// again, and a write that moves nothing means the device is full.
+class StreamFaults : public SaveFaults {
+ protected:
+  void SetUp() override {
+    if (testing_windows_build() || testing_dos_build())
+      GTEST_SKIP() << "strace injects failures into the POSIX build's system calls";
+    if (!unusable->empty()) GTEST_SKIP() << *unusable;
+  }
+
+  // kaltomod with args under strace with these options, its log in log.
+  static RunResult traced(const std::vector<std::string>& args, const std::string& log,
+                          const std::vector<std::string>& strace) {
+    RunOptions options;
+    options.args = args;
+    options.wrapper = {"strace", "-f", "-qq", "-o", log};
+    options.wrapper.insert(options.wrapper.end(), strace.begin(), strace.end());
+    return run_kaltomod(options);
+  }
+};
+
+TEST_F(StreamFaults, AnInterruptedReadOrWriteIsMadeAgain) {
+  TempDir dir;
+  ASSERT_TRUE(write_file(dir.file("KALTO3.COD"), make_sample_driver(SampleDriver{})));
+  std::string keys = dir.file("keys");
+  std::ofstream(keys) << kSampleEditKeys << "W";
+  // The first key's read and the first reply line's, from a file.
+  std::string log = dir.file("read.log");
+  RunResult session =
+      traced({dir.path}, log,
+             {"-P", keys, "-e", "trace=read", "-e", "inject=read:error=EINTR:when=1..2", "sh",
+              "-c", "exec \"$0\" \"$@\" < '" + keys + "'"});
+  EXPECT_EQ(count(read_text(log), "(INJECTED)"), 2) << read_text(log);
+  EXPECT_EQ(session.err, "");
+  EXPECT_EQ(session.status, 0);
+  EXPECT_EQ(read_file(dir.file("KALTO3.COD")), sample_driver_edited());
+
+  RunOptions plain;
+  plain.args = {"--version"};
+  RunResult expected = run_kaltomod(plain);
+  log = dir.file("write.log");
+  RunResult version =
+      traced({"--version"}, log, {"-e", "trace=write", "-e", "inject=write:error=EINTR:when=1"});
+  EXPECT_EQ(count(read_text(log), "(INJECTED)"), 1) << read_text(log);
+  EXPECT_EQ(version.out, expected.out);
+  EXPECT_EQ(version.err, "");
+  EXPECT_EQ(version.status, 0);
+}
+
+TEST_F(StreamFaults, AWriteThatMovesNothingMeansTheDeviceIsFull) {
+  TempDir dir;
+  std::string log = dir.file("write.log");
+  RunResult r =
+      traced({"--version"}, log, {"-e", "trace=write", "-e", "inject=write:retval=0:when=1"});
+  EXPECT_EQ(count(read_text(log), "(INJECTED)"), 1) << read_text(log);
+  EXPECT_EQ(r.err, "kaltomod: error writing standard output: No space left on device\n");
+  EXPECT_EQ(r.status, 1);
 }
 
 }  // namespace

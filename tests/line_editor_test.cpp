@@ -29,8 +29,7 @@ void start(const Typing& t, bool keyboard = true) {
   memory_terminal_set_keyboard(keyboard, t.columns);
   memory_terminal_set_utf8(t.utf8);
   for (const auto& [offset, what] : t.events) memory_terminal_add_event(offset, what);
-  reset_console_input();
-  reset_reply_input();
+  reset_console();
 }
 
 struct KeyCase {
@@ -51,7 +50,9 @@ TEST(KeyDecoder, MakesWholeKeysOfTheBytes) {
       {"nothing above U+10FFFF", {"\xf4\x90\x80\x80"}, {kBadKey, kBadKey, kBadKey, kBadKey}},
       {"cursor and function keys", {"\x1b[A\x1bOQ\x1b[15~\x1b[1;5B"},
        {kSequenceKey, kSequenceKey, kSequenceKey, kSequenceKey}},
-      {"Alt with a key", {"\x1bx\x1b\xc3\xa9"}, {kSequenceKey, kSequenceKey}},
+      {"a key right after ESC is a key of its own, however soon",
+       {"\x1bx\x1b\xc3\xa9\x1b\r\x1b\x7f"},
+       {0x1B, 'x', 0x1B, kCharKey + 0xE9, 0x1B, '\r', 0x1B, 0x7F}},
       {"a lone ESC before a pause", {"\x1bq", {{1, kInputTimedOut}}}, {0x1B, 'q'}},
       {"ESC ESC: the first is a key", {"\x1b\x1b[B"}, {0x1B, kSequenceKey}},
       {"a sequence cut by the end of input", {"\x1b["}, {kSequenceKey}},
@@ -113,6 +114,8 @@ TEST(LineEditor, EditsTheLineAndShowsIt) {
        "5C\n", "5C\n"},
       {"a lone ESC changes nothing", {"\x1b" "5\n", {{1, kInputTimedOut}}}, LineEnd::kEntered,
        "5\n", "5\n"},
+      {"a key typed right after ESC is typed", {"\x1b" "CD\n"}, LineEnd::kEntered, "CD\n",
+       "CD\n"},
       {"control keys without a meaning change nothing", {"\x07\x01" "5\x9b\x1f\n", {}, false},
        LineEnd::kEntered, "5\n", "5\n"},
       {"Tab is a blank, as a space is", {"41\t42\x7f" "3\n"}, LineEnd::kEntered, "41 43\n",

@@ -10,8 +10,7 @@ namespace {
 // A fresh session on this input.
 void start_input(const std::string& input) {
   memory_terminal_reset(input);
-  reset_console_input();
-  reset_reply_input();
+  reset_console();
 }
 
 struct HexCase {
@@ -68,22 +67,27 @@ TEST(ReadToken, TakesTokensAsTheRulesSay) {
 }
 
 TEST(ReadToken, ReadsNoFurtherThanTheLineItNeeds) {
-  start_input("5C\nrest");
-  char buffer[8];
-  ASSERT_EQ(read_token(buffer, 2), 1);
-  // The newline after 5C stays unread in the line; the next line is not taken.
-  EXPECT_EQ(memory_terminal_consumed(), 3u);
+  // From a pipe a byte at a time; from a file a block, the rest given back.
+  for (bool file : {false, true}) {
+    start_input("5C\nrest");
+    memory_terminal_set_file(file);
+    char buffer[8];
+    ASSERT_EQ(read_token(buffer, 2), 1);
+    // The newline after 5C stays unread in the line; the next line is not taken.
+    EXPECT_EQ(memory_terminal_consumed(), 3u) << file;
+    EXPECT_EQ(read_key(), 'r') << file;
+  }
 }
 
 TEST(ReadReply, RejectsAndConsumesARunLongerThanFiveCharacters) {
   start_input("123456 9B 12345\n");
   char reply[kReplyMax + 1];
-  EXPECT_EQ(read_reply(reply), 0);
-  EXPECT_EQ(read_reply(reply), 1);
+  EXPECT_EQ(read_reply(reply), Reply::kTooLong);
+  EXPECT_EQ(read_reply(reply), Reply::kTaken);
   EXPECT_STREQ(reply, "9B");
-  EXPECT_EQ(read_reply(reply), 1);
+  EXPECT_EQ(read_reply(reply), Reply::kTaken);
   EXPECT_STREQ(reply, "12345");
-  EXPECT_EQ(read_reply(reply), -1);
+  EXPECT_EQ(read_reply(reply), Reply::kEnded);
 }
 
 }  // namespace

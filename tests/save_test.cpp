@@ -79,6 +79,7 @@ class TornSaves : public ::testing::TestWithParam<TornCase> {};
 TEST_P(TornSaves, LeaveTheFileOldOrNewOrSaySo) {
   const TornCase& c = GetParam();
   memory_terminal_reset("");
+  reset_console();
   memory_file_reset(kOriginal.data(), kOriginal.size());
   DriverImage image;
   ASSERT_EQ(load_driver_image(image, "KALTO3.COD", "KALTO3.COD"), LoadResult::kLoaded);
@@ -86,6 +87,7 @@ TEST_P(TornSaves, LeaveTheFileOldOrNewOrSaySo) {
   for (const Before& b : c.others) memory_file_before(b.call, b.nth, b.action);
 
   memory_terminal_reset(std::string(kSampleEditKeys) + c.keys);
+  reset_console();
   int status = main_menu(image);
   flush_output();
   EXPECT_EQ(memory_file_contents(), c.file);

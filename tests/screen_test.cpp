@@ -111,15 +111,15 @@ class ScreenTest : public ::testing::Test {
 struct StrayKey {
   const char* name;
   std::vector<std::string> keys;  // tmux key names
+  std::vector<std::string> shown;  // what each item prompt it takes shows
   bool literal = false;           // or text, typed as it is
-  bool alone = false;             // a key of its own only after a pause
+  bool alone = false;             // pause after it, as a hand would
 };
 
 void PrintTo(const StrayKey& c, std::ostream* os) { *os << c.name; }
 
-// Stray keys are typed with ESCDELAY at 200 ms: a lone ESC is then one key
-// once a pause well beyond that follows it (with a key right after it, it
-// would be Alt and that key).
+// Stray keys are typed with ESCDELAY at 200 ms: a lone ESC is then told
+// from the start of a sequence once a pause well beyond that follows it.
 const std::vector<std::string> kShortEscDelay = {"ESCDELAY=200"};
 
 void send(const Tmux& tmux, const StrayKey& key) {
@@ -128,19 +128,20 @@ void send(const Tmux& tmux, const StrayKey& key) {
   if (key.alone) std::this_thread::sleep_for(std::chrono::milliseconds(1000));
 }
 
+// Alt with a key reaches kaltomod as ESC and that key: two keys, as typed.
 const StrayKey kStrayKeys[] = {
-    {"Tab", {"Tab"}},
-    {"CtrlH", {"C-h"}},
-    {"CtrlG", {"C-g"}},
-    {"Enter", {"Enter"}},
-    {"CtrlJ", {"C-j"}},
-    {"CtrlHThreeTimes", {"C-h", "C-h", "C-h"}},
-    {"AccentedLetter", {"\xc3\xa9"}, true},
-    {"CjkCharacter", {"\xe4\xb8\xad"}, true},
-    {"F1", {"F1"}},
-    {"Up", {"Up"}},
-    {"AltX", {"M-x"}},
-    {"Esc", {"Escape"}, false, true},
+    {"Tab", {"Tab"}, {"?"}},
+    {"CtrlH", {"C-h"}, {"?"}},
+    {"CtrlG", {"C-g"}, {"?"}},
+    {"Enter", {"Enter"}, {"?"}},
+    {"CtrlJ", {"C-j"}, {"?"}},
+    {"CtrlHThreeTimes", {"C-h", "C-h", "C-h"}, {"?", "?", "?"}},
+    {"AccentedLetter", {"\xc3\xa9"}, {"\xc3\xa9"}, true},
+    {"CjkCharacter", {"\xe4\xb8\xad"}, {"?"}, true},
+    {"F1", {"F1"}, {}},
+    {"Up", {"Up"}, {}},
+    {"AltX", {"M-x"}, {"?", "x"}},
+    {"Esc", {"Escape"}, {"?"}, false, true},
 };
 
 class MenuStrayKey : public ScreenTest, public ::testing::WithParamInterface<StrayKey> {};
@@ -168,9 +169,9 @@ INSTANTIATE_TEST_SUITE_P(Screen, MenuStrayKey, ::testing::ValuesIn(kStrayKeys),
 
 class ItemStrayKey : public ScreenTest, public ::testing::WithParamInterface<StrayKey> {};
 
-// At the item prompt a key stays echoed: as one column, so the prompt that
-// follows two lines below starts where it should and the digit after it is
-// taken.
+// At the item prompt each key stays echoed: as one column, so the prompt
+// that follows two lines below starts where it should and the digit after
+// the keys is taken. A cursor or function key is no key and shows nothing.
 TEST_P(ItemStrayKey, IsEchoedInOneColumn) {
   start_kaltomod(kShortEscDelay);
   if (HasFatalFailure()) return;
@@ -182,17 +183,15 @@ TEST_P(ItemStrayKey, IsEchoedInOneColumn) {
   auto lines = tmux_screen(tmux);
   auto [x, y] = tmux_cursor(tmux);
   EXPECT_EQ(x, static_cast<int>(kNewCodePrompt.size()) + 1) << screen();
-  ASSERT_GE(y, 3) << screen();
-  EXPECT_EQ(lines[y - 1], kItemPrompt + " 5") << screen();
-  // A key that is no key (cursor, function, Alt) shows nothing at all.
-  std::string name = GetParam().name;
-  if (name == "F1" || name == "Up" || name == "AltX") {
-    EXPECT_NE(lines[y - 3].rfind(kItemPrompt, 0), 0u) << screen();
-  } else {
-    std::string mark = name == "AccentedLetter" ? "\xc3\xa9" : "?";
-    EXPECT_EQ(lines[y - 3], kItemPrompt + " " + mark) << screen();
-    EXPECT_EQ(lines[y - 2], "") << screen();
+  const std::vector<std::string>& shown = GetParam().shown;
+  int first = y - 1 - 2 * static_cast<int>(shown.size());  // the first prompt's row
+  ASSERT_GE(first, 2) << screen();
+  EXPECT_NE(lines[first - 2].rfind(kItemPrompt, 0), 0u) << "a prompt too many\n" << screen();
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    EXPECT_EQ(lines[first + 2 * i], kItemPrompt + " " + shown[i]) << screen();
+    EXPECT_EQ(lines[first + 2 * i + 1], "") << screen();
   }
+  EXPECT_EQ(lines[y - 1], kItemPrompt + " 5") << screen();
 }
 
 INSTANTIATE_TEST_SUITE_P(Screen, ItemStrayKey, ::testing::ValuesIn(kStrayKeys),
@@ -261,6 +260,40 @@ TEST_P(SlowSequence, DoesNothingAtTheMenu) {
 INSTANTIATE_TEST_SUITE_P(Screen, SlowSequence,
                          ::testing::Values(SlowKey{"F2", "OQ"}, SlowKey{"Down", "[B"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Escape and then, well within the wait for a sequence, a key that begins
+// none: the Escape is a key of its own and the key counts as typed. In a
+// reply line, so that "CD" is saved as CD and not as 0D.
+TEST_F(ScreenTest, AKeyTypedAfterEscapeInAReplyLineIsTyped) {
+  start_kaltomod();
+  if (HasFatalFailure()) return;
+  type({"b"}, kItemPrompt);
+  type({"4"}, kNewCodePrompt);
+  if (HasFatalFailure()) return;
+  tmux_keys(tmux, {"Escape"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  tmux_text(tmux, "CD");
+  type({"Enter"}, kItemPrompt);
+  EXPECT_NE(history().find(kNewCodePrompt + " CD\n"), std::string::npos) << history();
+  type({"q"}, kMenuPrompt);
+  tmux_keys(tmux, {"w"});
+  EXPECT_EQ(exit_status(), 0) << screen();
+  SampleDriver edited;
+  edited.graphics[4] = 0xCD;
+  EXPECT_EQ(file(), make_sample_driver(edited));
+}
+
+// The same at the menu: the B after the Escape opens the graphics editor.
+TEST_F(ScreenTest, AKeyTypedAfterEscapeAtTheMenuIsTaken) {
+  start_kaltomod();
+  if (HasFatalFailure()) return;
+  tmux_keys(tmux, {"Escape"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  type({"b"}, kItemPrompt);
+  type({"q"}, kMenuPrompt);
+  tmux_keys(tmux, {"q"});
+  EXPECT_EQ(exit_status(), 0) << screen();
+}
 
 // Cursor and function keys in a reply line change nothing in it.
 TEST_F(ScreenTest, ArrowsInAReplyLineDoNothing) {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "console/console.h"
+#include "console/console_output.h"
 #include "console/key_decoder.h"
 #include "console/terminal.h"
 
@@ -18,10 +18,7 @@ constexpr int kSuspendKey = 0x1A;  // Ctrl-Z: reaches here only where it does no
 // edge: a reply of five characters; erasures there may show less well.
 constexpr int kMinRoom = 6;
 
-// Each character's bytes and columns, to take it back whole.
 constexpr std::size_t kMaxChars = 512;
-unsigned char char_bytes[kMaxChars];
-unsigned char char_width[kMaxChars];
 
 void erase_columns(int columns) {
   for (int i = 0; i < columns; ++i) put_char('\b');
@@ -33,6 +30,9 @@ void erase_columns(int columns) {
 
 LineEnd edit_line(char* buf, std::size_t cap, std::size_t& length) {
   length = 0;
+  // Each character's bytes and columns, to take it back whole.
+  unsigned char char_bytes[kMaxChars];
+  unsigned char char_width[kMaxChars];
   std::size_t chars = 0;
   int used = 0;  // columns
   int columns = terminal_columns();
@@ -43,7 +43,7 @@ LineEnd edit_line(char* buf, std::size_t cap, std::size_t& length) {
     Key key;
     read_decoded_key(key);
     int code = key.code;
-    if (code == kEndOfInput) return LineEnd::kEnded;
+    if (code == kInputEnded) return LineEnd::kEnded;
     if (code == kResumedKey) {
       redraw_line();
       continue;

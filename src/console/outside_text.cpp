@@ -1,13 +1,15 @@
 // Text that comes from outside the program reaches a screen only as text: a
 // control byte in it could move the cursor, overprint a line, set the
 // window's title or start a terminal command.
+#include "console/outside_text.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#include "console/console.h"
+#include "console/characters.h"
+#include "console/console_output.h"
 #include "console/cp437.h"
-#include "console/key_decoder.h"
 #include "console/terminal.h"
 
 namespace {

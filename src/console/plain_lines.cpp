@@ -2,20 +2,22 @@
 
 #include <cstring>
 
+#include "console/console_state.h"
+#include "console/input_bytes.h"
 #include "console/terminal.h"
 
 namespace {
 
-bool ended = false;
+bool& ended = console_state.in.lines_ended;
 
 }  // namespace
 
 std::size_t read_plain_line(char* buf, std::size_t cap) {
   if (cap == 0 || ended) return 0;
-  if (terminal_input_is_file()) {
+  if (terminal_input_kind() == InputKind::kFile) {
     // A block at a time, then what lies beyond the line is given back.
-    std::size_t got = 0;
-    if (terminal_read_block(buf, cap, got) != 0 || got == 0) {
+    std::size_t got = read_input_block(buf, cap);
+    if (got == 0) {
       ended = true;
       return 0;
     }
@@ -28,11 +30,19 @@ std::size_t read_plain_line(char* buf, std::size_t cap) {
   // A pipe or a device cannot give bytes back: one at a time.
   std::size_t n = 0;
   while (n < cap) {
-    int c = terminal_read_byte(-1);
+    int c = next_input_byte(-1);
     if (c == kInputEnded) break;
     if (c < 0) continue;  // a stop and a continue take nothing from the line
     buf[n++] = static_cast<char>(c);
     if (c == '\n') break;
   }
+  return n;
+}
+
+std::size_t read_console_line(char* buf, std::size_t cap) {
+  if (ended) return 0;
+  bool last = false;
+  std::size_t n = terminal_console_line(buf, cap, last);
+  if (last) ended = true;
   return n;
 }

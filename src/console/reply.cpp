@@ -1,37 +1,28 @@
 #include "console/reply.h"
 
-#include "console/console.h"
-#include "platform_facts.h"
+#include "console/console_input.h"
+#include "console/console_output.h"
+#include "console/console_state.h"
 
 namespace {
 
-// The line being answered; whatever a token leaves of it stays for the next.
-// A longer line is read in pieces, which the tokens run across.
-char line[kReplyLineBuffer];
-std::size_t line_len = 0;
-std::size_t line_pos = 0;
-bool input_ended = false;
+ConsoleInput& in = console_state.in;
 
 bool is_blank(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
 
 // Makes a byte available, reading another line when this one is used up.
 bool have_byte() {
-  if (line_pos < line_len) return true;
-  if (input_ended) return false;
+  if (in.line_pos < in.line_len) return true;
+  if (in.replies_ended) return false;
   bool cancelled = false;
-  line_len = read_input_line(line, sizeof line, cancelled);
-  line_pos = 0;
+  in.line_len = read_input_line(in.line, sizeof in.line, cancelled);
+  in.line_pos = 0;
   // A cancelled line ends only the prompt that waited for it.
-  if (line_len == 0 && !cancelled) input_ended = true;
-  return line_len > 0;
+  if (in.line_len == 0 && !cancelled) in.replies_ended = true;
+  return in.line_len > 0;
 }
 
 }  // namespace
-
-void reset_reply_input() {
-  line_len = line_pos = 0;
-  input_ended = false;
-}
 
 int read_token(char* buffer, int max) {
   for (;;) {
@@ -39,24 +30,24 @@ int read_token(char* buffer, int max) {
       buffer[0] = '\0';
       return -1;
     }
-    if (!is_blank(static_cast<unsigned char>(line[line_pos]))) break;
-    ++line_pos;
+    if (!is_blank(static_cast<unsigned char>(in.line[in.line_pos]))) break;
+    ++in.line_pos;
   }
   int n = 0;
-  while (n < max && have_byte() && !is_blank(static_cast<unsigned char>(line[line_pos])))
-    buffer[n++] = line[line_pos++];
+  while (n < max && have_byte() && !is_blank(static_cast<unsigned char>(in.line[in.line_pos])))
+    buffer[n++] = in.line[in.line_pos++];
   buffer[n] = '\0';
   return 1;
 }
 
-int read_reply(char (&buffer)[kReplyMax + 1]) {
-  if (read_token(buffer, kReplyMax) < 0) return -1;
+Reply read_reply(char (&buffer)[kReplyMax + 1]) {
+  if (read_token(buffer, kReplyMax) < 0) return Reply::kEnded;
   bool longer = false;
-  while (have_byte() && !is_blank(static_cast<unsigned char>(line[line_pos]))) {
-    ++line_pos;
+  while (have_byte() && !is_blank(static_cast<unsigned char>(in.line[in.line_pos]))) {
+    ++in.line_pos;
     longer = true;
   }
-  return longer ? 0 : 1;
+  return longer ? Reply::kTooLong : Reply::kTaken;
 }
 
 int parse_hex(const char* token, std::uint16_t& value) {
@@ -85,10 +76,10 @@ bool ask_hex_reply(const char* prompt, unsigned low, unsigned high, std::uint16_
   for (;;) {
     print("%s", prompt);
     char reply[kReplyMax + 1];
-    int got = read_reply(reply);
-    if (got < 0) return false;
+    Reply got = read_reply(reply);
+    if (got == Reply::kEnded) return false;
     std::uint16_t number;
-    if (got == 1 && parse_hex(reply, number) == 1 && number >= low && number <= high) {
+    if (got == Reply::kTaken && parse_hex(reply, number) == 1 && number >= low && number <= high) {
       value = number;
       return true;
     }

@@ -14,15 +14,15 @@ int read_token(char* buffer, int max);
 // stored in value (low 16 bits), 0 when no digit came, -1 for an empty token.
 int parse_hex(const char* token, std::uint16_t& value);
 
-// A reply without a limit of its own: 1 for a token of up to kReplyMax
-// characters, 0 for a longer one (consumed whole and rejected), -1 at the end
-// of input.
-int read_reply(char (&buffer)[kReplyMax + 1]);
+// What a reply without a limit of its own is.
+enum class Reply : std::uint8_t {
+  kTaken,    // a token of up to kReplyMax characters, in the buffer
+  kTooLong,  // a longer one, consumed whole and rejected
+  kEnded,    // none: the input has ended
+};
+Reply read_reply(char (&buffer)[kReplyMax + 1]);
 
 // Prints prompt and reads replies without a limit of their own until one is
 // a number from low to high; repeats the prompt otherwise. False at the end
 // of input.
 bool ask_hex_reply(const char* prompt, unsigned low, unsigned high, std::uint16_t& value);
-
-// Forgets everything read so far (for tests and in-memory sessions).
-void reset_reply_input();

@@ -1,14 +1,16 @@
 // DOS hands a program handles 0 to 2 open, but a parent may have closed
-// one: each closed one is opened on NUL, which takes the lowest free handle.
+// one: NUL opened then takes the lowest free handle, which is that one.
 #include "console/std_streams.h"
 
 #include "dos/dos.h"
 
-void guard_standard_streams() {
-  for (std::uint16_t handle = dos::kStdin; handle <= dos::kStderr; ++handle) {
-    std::uint16_t info = 0, got = 0;
-    if (dos::device_info(handle, info)) continue;
-    if (handle == dos::kStdin) (void)dos::open_write_only("NUL", got);
-    else (void)dos::open_read_only("NUL", got);
-  }
+bool standard_stream_closed(int fd) {
+  std::uint16_t info = 0;
+  return !dos::device_info(static_cast<std::uint16_t>(fd), info);
+}
+
+void open_null_as(int, bool for_writing) {
+  std::uint16_t handle = 0;
+  if (for_writing) (void)dos::open_write_only("NUL", handle);
+  else (void)dos::open_read_only("NUL", handle);
 }

@@ -1,26 +1,36 @@
-// The platform's side of the console: the few primitives that the portable
-// key decoder, line editor and output build on. One implementation per
-// platform (terminal_posix.cpp, terminal_windows.cpp, ...); screens never
-// include this, they speak only through console.h.
+// The platform's side of the console: the system's calls, each made once
+// per call here (terminal_posix.cpp, terminal_windows.cpp, ...). What is the
+// same everywhere (the loops over short reads and writes, the retries after
+// a signal, the end of input once seen, what a write that moves nothing
+// means) is the portable code's, above. Screens never include this, they
+// speak only through console.h.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
-// What terminal_read_byte returns when it has no byte.
+// What terminal_read_key returns when it has no byte.
 constexpr int kInputEnded = -1;     // standard input is over
 constexpr int kInputTimedOut = -2;  // nothing came within the time asked
 constexpr int kInputResumed = -3;   // the program was stopped and continued since
+constexpr int kInputAgain = -4;     // nothing came of this call (a signal, a dropped key): ask again
+
+// Where standard input's bytes come from.
+enum class InputKind : std::uint8_t {
+  kStream,    // a pipe or a device: bytes as they come, one at a time
+  kFile,      // a regular file: lines a block at a time, what lies beyond given back
+  kTerminal,  // a keyboard whose keys the program itself decodes, echoes and edits
+  kConsole,   // a console that gives whole keys and edits reply lines itself (DOS's)
+};
 
 // Sets the terminal up for the run (keys without Enter or echo for the whole
-// run, restored on every way out); safe to call more than once.
+// run, restored on every way out); called once.
 void terminal_start();
 // Puts the terminal back as it was found; safe to call more than once.
 void terminal_stop();
 
-// Whether standard input is a keyboard whose keys the program itself decodes
-// and echoes, reply lines included; otherwise (a pipe or a file) its bytes
-// are taken as they come.
-bool terminal_input_is_keyboard();
+// Standard input's kind (kStream before terminal_start).
+InputKind terminal_input_kind();
 
 // Whether standard output shows on a screen, so each print must reach it at
 // once; elsewhere output may wait until the program waits for input.
@@ -37,23 +47,28 @@ int terminal_escape_wait_ms();
 // The width of the screen in columns (80 when it cannot be told).
 int terminal_columns();
 
-// The next byte of standard input, 0..255, waiting at most timeout_ms
-// (below 0: as long as it takes), or one of the kInput values above.
-int terminal_read_byte(int timeout_ms);
+// One byte of a kTerminal or kConsole input, 0..255, waiting at most
+// timeout_ms (below 0: as long as it takes), or one of the kInput values.
+int terminal_read_key(int timeout_ms);
 
-// Reply lines that the platform's own console reads and edits (DOS's), at
-// most cap bytes; false where the platform has none, and lines are read
-// from standard input's bytes (plain_lines.cpp).
-bool terminal_console_line(char* buf, std::size_t cap, std::size_t& n);
+// One reply line of a kConsole input, read and edited by the console (at
+// most cap bytes, its "\n" included); last is set when the user ended the
+// input's lines with it (the keys go on).
+std::size_t terminal_console_line(char* buf, std::size_t cap, bool& last);
 
-// Whether standard input is a regular file, whose bytes can be given back.
-bool terminal_input_is_file();
-// One read of at most cap bytes from standard input: 0 or its error; got
-// is 0 at the end of the input.
-int terminal_read_block(char* buf, std::size_t cap, std::size_t& got);
-// Moves a regular file's position back over the last n bytes read.
+// What one read or write did: the bytes it moved, or the system's error
+// number; interrupted when a signal came before anything moved.
+struct IoStep {
+  std::size_t moved;
+  int error;
+  bool interrupted;
+};
+
+// One read of at most cap bytes (cap > 0) from standard input: moved is 0
+// at its end.
+IoStep terminal_read(char* buf, std::size_t cap);
+// One write of at most n bytes (n > 0) to standard output (fd 1) or standard
+// error (fd 2).
+IoStep terminal_write(int fd, const char* data, std::size_t n);
+// Moves a kFile input's position back over the last n bytes read.
 bool terminal_give_back(std::size_t n);
-
-// Writes all bytes to standard output (fd 1) or standard error (fd 2);
-// returns 0 or the error that stopped it.
-int terminal_write(int fd, const char* data, std::size_t n);

@@ -1,6 +1,7 @@
 #include "console/terminal_memory.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -14,8 +15,11 @@ std::string output;
 std::string errors;
 bool utf8 = false;
 bool keyboard = false;
+bool file = false;
 int screen_columns = 80;
 std::vector<std::pair<std::size_t, int>> events;  // by offset
+constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
+std::size_t write_most[2] = {kAll, kAll};  // standard output's, standard error's
 
 }  // namespace
 
@@ -25,8 +29,10 @@ void memory_terminal_reset(const std::string& text) {
   output.clear();
   errors.clear();
   keyboard = false;
+  file = false;
   screen_columns = 80;
   events.clear();
+  write_most[0] = write_most[1] = kAll;
 }
 
 const std::string& memory_terminal_output() { return output; }
@@ -39,6 +45,10 @@ void memory_terminal_set_keyboard(bool on, int columns) {
   screen_columns = columns;
 }
 
+void memory_terminal_set_file(bool on) { file = on; }
+
+void memory_terminal_limit_writes(int fd, std::size_t most) { write_most[fd == 2] = most; }
+
 void memory_terminal_add_event(std::size_t offset, int what) {
   events.emplace_back(offset, what);
   std::stable_sort(events.begin(), events.end(),
@@ -47,13 +57,16 @@ void memory_terminal_add_event(std::size_t offset, int what) {
 
 void terminal_start() {}
 void terminal_stop() {}
-bool terminal_input_is_keyboard() { return keyboard; }
+InputKind terminal_input_kind() {
+  if (keyboard) return InputKind::kTerminal;
+  return file ? InputKind::kFile : InputKind::kStream;
+}
 bool terminal_output_is_screen() { return keyboard; }
 bool terminal_locale_utf8() { return utf8; }
 int terminal_escape_wait_ms() { return 1000; }
 int terminal_columns() { return screen_columns; }
 
-int terminal_read_byte(int timeout_ms) {
+int terminal_read_key(int timeout_ms) {
   while (!events.empty() && events.front().first <= taken) {
     int what = events.front().second;
     events.erase(events.begin());
@@ -64,17 +77,25 @@ int terminal_read_byte(int timeout_ms) {
   return static_cast<unsigned char>(input[taken++]);
 }
 
-bool terminal_console_line(char*, std::size_t, std::size_t&) { return false; }
-bool terminal_input_is_file() { return false; }
-
-int terminal_read_block(char*, std::size_t, std::size_t& got) {
-  got = 0;
+std::size_t terminal_console_line(char*, std::size_t, bool& last) {
+  last = false;
   return 0;
 }
 
-bool terminal_give_back(std::size_t) { return false; }
+IoStep terminal_read(char* buf, std::size_t cap) {
+  std::size_t n = input.copy(buf, cap, taken);
+  taken += n;
+  return {n, 0, false};
+}
 
-int terminal_write(int fd, const char* data, std::size_t n) {
-  (fd == 2 ? errors : output).append(data, n);
-  return 0;
+IoStep terminal_write(int fd, const char* data, std::size_t n) {
+  std::size_t moved = std::min(n, write_most[fd == 2]);
+  (fd == 2 ? errors : output).append(data, moved);
+  return {moved, 0, false};
+}
+
+bool terminal_give_back(std::size_t n) {
+  if (!file || n > taken) return false;
+  taken -= n;
+  return true;
 }

@@ -7,8 +7,8 @@
 #include <string>
 
 // Starts over with this input; nothing read, nothing written yet, a pipe
-// and no screen, no pauses. (The layers above keep their own state: see
-// reset_console_input and reset_reply_input.)
+// and no screen, no pauses, whole writes. (The console above keeps its own
+// state, which reset_console starts over.)
 void memory_terminal_reset(const std::string& input);
 // Everything written to standard output / standard error so far.
 const std::string& memory_terminal_output();
@@ -19,7 +19,12 @@ std::size_t memory_terminal_consumed();
 void memory_terminal_set_utf8(bool on);
 // Input from a keyboard and output to a screen of this many columns.
 void memory_terminal_set_keyboard(bool on, int columns = 80);
+// Input from a regular file, which gives back what was read beyond a line.
+void memory_terminal_set_file(bool on);
+// Each write to standard output (fd 1) or standard error (fd 2) moves at
+// most this many bytes (0: a write that moves nothing).
+void memory_terminal_limit_writes(int fd, std::size_t most);
 // Before the input byte at offset: a pause longer than any wait for the rest
 // of a key (kInputTimedOut to a read that waits), or a stop and continue
-// (kInputResumed).
+// (kInputResumed); noticed where the input is a keyboard.
 void memory_terminal_add_event(std::size_t offset, int what);

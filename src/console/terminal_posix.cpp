@@ -24,11 +24,8 @@ namespace {
 constexpr int kIn = 0;
 constexpr int kDefaultEscapeWaitMs = 1000;  // as ncurses: enough for a slow link
 
-bool started = false;
-bool in_tty = false;
-bool in_regular = false;
+InputKind input_kind = InputKind::kStream;
 bool out_screen = false;
-bool ended = false;
 
 termios original_mode;
 termios key_mode;
@@ -106,58 +103,20 @@ void install_handlers() {
   install(SIGCONT, on_continue, 0);
 }
 
-// One byte of a pipe or a file, or kInputEnded at its end (or on an error).
-int read_plain_byte() {
-  if (ended) return kInputEnded;
-  unsigned char c;
-  for (;;) {
-    ssize_t n = read(kIn, &c, 1);
-    if (n == 1) return c;
-    if (n < 0 && errno == EINTR) continue;
-    ended = true;
-    return kInputEnded;
-  }
-}
-
 bool take_resumed() {
   if (!resumed) return false;
   resumed = 0;
   return true;
 }
 
-// A terminal is waited on with poll, which a signal always interrupts: so a
-// continue after Ctrl-Z is told to the caller, which redraws its line.
-int read_terminal_byte(int timeout_ms) {
-  for (;;) {
-    if (take_resumed()) return kInputResumed;
-    if (ended) return kInputEnded;
-    pollfd p{kIn, POLLIN, 0};
-    int r = poll(&p, 1, timeout_ms);
-    if (r < 0 && errno == EINTR) continue;
-    if (r == 0) return kInputTimedOut;
-    if (r < 0) {
-      ended = true;
-      return kInputEnded;
-    }
-    unsigned char c;
-    ssize_t n = read(kIn, &c, 1);
-    if (n == 1) return c;
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    ended = true;  // hangup, or the terminal is gone
-    return kInputEnded;
-  }
-}
-
 }  // namespace
 
 void terminal_start() {
-  if (started) return;
-  started = true;
   struct stat st;
-  in_regular = fstat(kIn, &st) == 0 && S_ISREG(st.st_mode);
+  if (fstat(kIn, &st) == 0 && S_ISREG(st.st_mode)) input_kind = InputKind::kFile;
   out_screen = isatty(1) == 1;
   if (isatty(kIn) != 1 || tcgetattr(kIn, &original_mode) != 0) return;
-  in_tty = true;
+  input_kind = InputKind::kTerminal;
   key_mode = original_mode;
   key_mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   key_mode.c_cc[VMIN] = 1;
@@ -170,12 +129,12 @@ void terminal_start() {
 }
 
 void terminal_stop() {
-  if (!in_tty || !raw) return;
+  if (input_kind != InputKind::kTerminal || !raw) return;
   raw = 0;
   apply_current();
 }
 
-bool terminal_input_is_keyboard() { return in_tty; }
+InputKind terminal_input_kind() { return input_kind; }
 
 bool terminal_output_is_screen() { return out_screen; }
 
@@ -212,36 +171,39 @@ int terminal_columns() {
   return 80;
 }
 
-int terminal_read_byte(int timeout_ms) {
-  return in_tty ? read_terminal_byte(timeout_ms) : read_plain_byte();
+// A terminal is waited on with poll, which a signal always interrupts: so a
+// continue after Ctrl-Z is told to the caller, which redraws its line.
+int terminal_read_key(int timeout_ms) {
+  if (take_resumed()) return kInputResumed;
+  pollfd p{kIn, POLLIN, 0};
+  int r = poll(&p, 1, timeout_ms);
+  if (r == 0) return kInputTimedOut;
+  if (r < 0) return errno == EINTR ? kInputAgain : kInputEnded;
+  unsigned char c;
+  ssize_t n = read(kIn, &c, 1);
+  if (n == 1) return c;
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return kInputAgain;
+  return kInputEnded;  // hangup, or the terminal is gone
 }
 
-bool terminal_console_line(char*, std::size_t, std::size_t&) { return false; }
-
-bool terminal_input_is_file() { return in_regular; }
-
-int terminal_read_block(char* buf, std::size_t cap, std::size_t& got) {
-  got = 0;
-  ssize_t n;
-  do n = read(kIn, buf, cap);
-  while (n < 0 && errno == EINTR);
-  if (n < 0) return errno;
-  got = static_cast<std::size_t>(n);
+// Standard input is never a console of lines here.
+std::size_t terminal_console_line(char*, std::size_t, bool& last) {
+  last = false;
   return 0;
+}
+
+IoStep terminal_read(char* buf, std::size_t cap) {
+  ssize_t n = read(kIn, buf, cap);
+  if (n < 0) return {0, errno, errno == EINTR};
+  return {static_cast<std::size_t>(n), 0, false};
+}
+
+IoStep terminal_write(int fd, const char* data, std::size_t n) {
+  ssize_t done = write(fd, data, n);
+  if (done < 0) return {0, errno, errno == EINTR};
+  return {static_cast<std::size_t>(done), 0, false};
 }
 
 bool terminal_give_back(std::size_t n) {
   return lseek(kIn, -static_cast<off_t>(n), SEEK_CUR) >= 0;
-}
-
-int terminal_write(int fd, const char* data, std::size_t n) {
-  while (n > 0) {
-    ssize_t done = write(fd, data, n);
-    if (done < 0 && errno == EINTR) continue;
-    if (done < 0) return errno;
-    if (done == 0) return EIO;
-    data += done;
-    n -= static_cast<std::size_t>(done);
-  }
-  return 0;
 }

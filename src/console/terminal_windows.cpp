@@ -4,8 +4,9 @@
 // console gives cursor and function keys as a prefix and a scan code, never
 // as escape sequences: those are dropped here, and an Esc key is whole at
 // once. Input that is not a console (a pipe or a file) is read as plain
-// bytes, as on POSIX, so scripted runs behave the same. The standard streams are binary: every byte read or
-// written is the program's own, with no CR added or taken away.
+// bytes, as on POSIX, so scripted runs behave the same. The standard streams
+// are binary: every byte read or written is the program's own, with no CR
+// added or taken away.
 #include "console/terminal.h"
 
 #include <conio.h>
@@ -25,11 +26,8 @@ namespace {
 constexpr int kIn = 0;
 constexpr int kCtrlC = 0x03;
 
-bool started = false;
-bool in_console = false;
-bool in_regular = false;
+InputKind input_kind = InputKind::kStream;
 bool out_console = false;
-bool ended = false;  // no more keys or bytes: standard input is over
 
 bool is_console(DWORD which) {
   HANDLE h = GetStdHandle(which);
@@ -41,40 +39,14 @@ bool is_console(DWORD which) {
 // a key; end the run as the console's own handler does during a line read.
 [[noreturn]] void interrupted() { ExitProcess(STATUS_CONTROL_C_EXIT); }
 
-int read_byte() {
-  if (ended) return kInputEnded;
-  unsigned char c;
-  if (_read(kIn, &c, 1) == 1) return c;
-  ended = true;
-  return kInputEnded;
-}
-
-int console_byte() {
-  for (;;) {
-    int c = _getch();
-    if (c == EOF) {
-      ended = true;
-      return kInputEnded;
-    }
-    if (c == kCtrlC) interrupted();
-    // A function or cursor key: 0 or 0xE0, its scan code already waiting.
-    // Without one, 0xE0 is a character of the code page like any other.
-    if ((c == 0 || c == 0xE0) && _kbhit()) {
-      _getch();
-      continue;
-    }
-    return c;
-  }
-}
-
-// _getch has no timeout: wait for a key to be there first.
-int console_byte_within(int timeout_ms) {
+// _getch has no timeout: whether a key comes within timeout_ms.
+bool key_within(int timeout_ms) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   while (!_kbhit()) {
-    if (std::chrono::steady_clock::now() >= deadline) return kInputTimedOut;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
     Sleep(10);
   }
-  return console_byte();
+  return true;
 }
 
 // Text mode would turn each "\n" written into CR LF. Done on the first
@@ -91,19 +63,19 @@ void binary_streams() {
 }  // namespace
 
 void terminal_start() {
-  if (started) return;
-  started = true;
   binary_streams();
-  in_console = is_console(STD_INPUT_HANDLE);
   out_console = is_console(STD_OUTPUT_HANDLE);
   struct _stat64 st;
-  in_regular = !in_console && _fstat64(kIn, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG;
+  if (is_console(STD_INPUT_HANDLE))
+    input_kind = InputKind::kTerminal;
+  else if (_fstat64(kIn, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG)
+    input_kind = InputKind::kFile;
 }
 
 // Nothing to put back: the console's mode is only changed inside _getch.
 void terminal_stop() {}
 
-bool terminal_input_is_keyboard() { return in_console; }
+InputKind terminal_input_kind() { return input_kind; }
 
 bool terminal_output_is_screen() { return out_console; }
 
@@ -121,45 +93,44 @@ int terminal_columns() {
   return 80;
 }
 
-int terminal_read_byte(int timeout_ms) {
-  if (in_console) {
-    if (ended) return kInputEnded;
-    return timeout_ms < 0 ? console_byte() : console_byte_within(timeout_ms);
+int terminal_read_key(int timeout_ms) {
+  if (timeout_ms >= 0 && !key_within(timeout_ms)) return kInputTimedOut;
+  int c = _getch();
+  if (c == EOF) return kInputEnded;
+  if (c == kCtrlC) interrupted();
+  // A function or cursor key: 0 or 0xE0, its scan code already waiting,
+  // dropped whole. Without one, 0xE0 is a character of the code page like
+  // any other.
+  if ((c == 0 || c == 0xE0) && _kbhit()) {
+    _getch();
+    return kInputAgain;
   }
-  return read_byte();
+  return c;
 }
 
-bool terminal_console_line(char*, std::size_t, std::size_t&) { return false; }
-
-bool terminal_input_is_file() { return in_regular; }
-
-int terminal_read_block(char* buf, std::size_t cap, std::size_t& got) {
-  got = 0;
-  int n = _read(kIn, buf, cap > INT_MAX ? INT_MAX : static_cast<unsigned>(cap));
-  if (n < 0) return errno;
-  got = static_cast<std::size_t>(n);
+// Standard input is never a console of lines here: the program edits them.
+std::size_t terminal_console_line(char*, std::size_t, bool& last) {
+  last = false;
   return 0;
+}
+
+IoStep terminal_read(char* buf, std::size_t cap) {
+  int n = _read(kIn, buf, cap > INT_MAX ? INT_MAX : static_cast<unsigned>(cap));
+  if (n < 0) return {0, errno, false};
+  return {static_cast<std::size_t>(n), 0, false};
+}
+
+IoStep terminal_write(int fd, const char* data, std::size_t n) {
+  binary_streams();
+  // Straight to the console, a byte at a time, as the screens were made for.
+  if (fd == 1 && out_console)
+    return _putch(static_cast<unsigned char>(data[0])) == EOF ? IoStep{0, EIO, false}
+                                                              : IoStep{1, 0, false};
+  int done = _write(fd, data, n > INT_MAX ? INT_MAX : static_cast<unsigned>(n));
+  if (done < 0) return {0, errno, false};
+  return {static_cast<std::size_t>(done), 0, false};
 }
 
 bool terminal_give_back(std::size_t n) {
   return _lseeki64(kIn, -static_cast<__int64>(n), SEEK_CUR) >= 0;
-}
-
-int terminal_write(int fd, const char* data, std::size_t n) {
-  binary_streams();
-  if (fd == 1 && out_console) {
-    // Straight to the console, byte by byte, as the screens were made for.
-    for (std::size_t i = 0; i < n; ++i)
-      if (_putch(static_cast<unsigned char>(data[i])) == EOF) return EIO;
-    return 0;
-  }
-  while (n > 0) {
-    unsigned chunk = n > INT_MAX ? INT_MAX : static_cast<unsigned>(n);
-    int done = _write(fd, data, chunk);
-    if (done < 0) return errno;
-    if (done == 0) return EIO;
-    data += done;
-    n -= static_cast<std::size_t>(done);
-  }
-  return 0;
 }

@@ -8,3 +8,4 @@ extern "C" int errno;
 #define ENOMEM 0x08  // insufficient memory
 #define EIO 0x1E     // read fault
 #define EFBIG 0x08   // too large to be held: insufficient memory
+#define ENOSPC 0x27  // insufficient disk space

@@ -22,6 +22,9 @@ using CopyByte = std::uint8_t __attribute__((address_space(256)));
 
 // Whether text may ever be written as UTF-8.
 constexpr bool kUtf8Possible = false;
+// Whether standard input may be a terminal whose keys the program decodes
+// and whose reply lines it echoes and edits itself.
+constexpr bool kTerminalPossible = false;
 
 // Buffers: output waiting for a write, the reply line being read, the
 // pieces a save reads the file back in, and a table file for --apply.
@@ -29,6 +32,10 @@ constexpr std::size_t kOutputBuffer = 1024;
 constexpr std::size_t kReplyLineBuffer = 512;
 constexpr std::size_t kReadBackPiece = 512;
 constexpr std::size_t kMaxTableFile = 0x1800;
+
+// Whether each "\n" written to standard output and standard error goes out
+// as CR LF, on the screen and in a redirected file alike.
+constexpr bool kNewlineIsCrLf = true;
 
 // The line end a printer is sent: "\n" where the output itself makes every
 // "\n" CR LF.

@@ -1,0 +1,28 @@
+// What the program writes: to standard output through a buffer that waits
+// for the next input, and reports on standard error.
+#pragma once
+
+#include <cstddef>
+
+// printf-style text on standard output.
+void print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// One byte to the console, as it is.
+void put_char(int c);
+// Shows a key as typed; on a screen as one column, so that "\b \b" takes it
+// off again (a key that would not show as one column is shown as a mark).
+void echo_key(int key);
+// Sends whatever print has not yet written.
+void flush_output();
+// Whether a write to standard output or standard error has failed. The
+// first failure is reported on standard error (if that still works); the
+// run goes on and ends with status 1.
+bool output_failed();
+// On standard error: "message: " (if any), the text of the system error
+// number error and a newline; with error 0, the message and the end of its
+// line.
+void report_error(const char* message, int error);
+
+// The console's own line editing: shows the screen line printed so far
+// again (after the program was stopped and continued), and its width.
+void redraw_line();
+int output_column();
