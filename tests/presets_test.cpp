@@ -129,6 +129,7 @@ TEST(Presets, APrintedPresetKeepsItsFilesHeaderAndEntries) {
     std::stringstream file;
     file << in.rdbuf();
     memory_terminal_reset("");
+    reset_console();
     print_preset(preset);
     flush_output();
     std::vector<std::string> want = lines_of(file.str()), got = lines_of(memory_terminal_output());
@@ -144,6 +145,7 @@ TEST(Presets, APrintedPresetKeepsItsFilesHeaderAndEntries) {
     }
   }
   memory_terminal_reset("");
+  reset_console();
 }
 
 TEST(Presets, PrinterSetsKeepThePresetRules) {
