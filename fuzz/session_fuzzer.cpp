@@ -85,11 +85,11 @@ void save_fault(std::uint8_t pick, std::size_t size) {
     case 4: memory_file_add_fault({FileCall::kClose, nth, EIO}); break;
     case 5:
       memory_file_add_fault({FileCall::kWrite, 1, ENOSPC, partial});
-      memory_file_add_fault({FileCall::kReopen, nth, ENOENT});
+      memory_file_add_fault({FileCall::kOpen, 1 + nth, ENOENT});  // the load's open is the first
       break;
     case 6:
       memory_file_add_fault({FileCall::kClose, 1, EIO});
-      memory_file_add_fault({FileCall::kReopen, nth, ENOENT});
+      memory_file_add_fault({FileCall::kOpen, 1 + nth, ENOENT});
       break;
     case 7: memory_file_add_fault({FileCall::kRead, nth, EIO, partial}); break;
     default: break;

@@ -99,6 +99,8 @@ TEST_P(TornSaves, LeaveTheFileOldOrNewOrSaySo) {
 }
 
 const FileFault kWriteCut{FileCall::kWrite, 1, ENOSPC, kCut};
+// The load's open is the first; a save's first reopen the second.
+constexpr unsigned kFirstReopen = 2;
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, TornSaves,
@@ -126,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         TornCase{"CloseFailsAfterTheUndo", {kWriteCut, {FileCall::kClose, 1, EIO}}, {}, "WQ",
                  kOriginal, write_failed(ENOSPC) + close_failed(EIO) + kNotPutBack + "\n" + kQuitTorn,
                  1},
-        TornCase{"ReopenFailsAfterTheUndo", {kWriteCut, {FileCall::kReopen, 1, ENOENT}}, {}, "WWQ",
+        TornCase{"ReopenFailsAfterTheUndo", {kWriteCut, {FileCall::kOpen, kFirstReopen, ENOENT}}, {}, "WWQ",
                  kOriginal,
                  write_failed(ENOSPC) + kPutBack + "\nCan't reopen KALTO3.COD to save it" +
                      text(ENOENT),
@@ -148,10 +150,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "\nCan't find KALTO3.COD to save it" + text(ENOENT), 0},
         // The reopen after a failed close meets another file.
         TornCase{"ReplacedAfterAFailedClose", {{FileCall::kClose, 1, EIO}},
-                 {{FileCall::kReopen, 1, replace_by_rename}}, "WWQ", other_file(),
+                 {{FileCall::kOpen, kFirstReopen, replace_by_rename}}, "WWQ", other_file(),
                  close_failed(EIO) + kChanged, 0},
         TornCase{"ReplacedAfterAFailedCloseThenSave", {{FileCall::kClose, 1, EIO}},
-                 {{FileCall::kReopen, 1, replace_by_rename}}, "WWW", kEdited,
+                 {{FileCall::kOpen, kFirstReopen, replace_by_rename}}, "WWW", kEdited,
                  close_failed(EIO) + kChanged, 0},
         // Writing over the longer file fails at cutting it to the image's size.
         TornCase{"CutFailsOverTheOtherFile", {{FileCall::kSetLength, 1, EIO}},

@@ -7,7 +7,7 @@
 void guard_standard_streams() {
   for (std::uint16_t handle = dos::kStdin; handle <= dos::kStderr; ++handle) {
     std::uint16_t info = 0, got = 0;
-    if (dos::device_info(handle, info)) continue;
+    if (dos::device_info(handle, info) == 0) continue;
     if (handle == dos::kStdin) (void)dos::open_write_only("NUL", got);
     else (void)dos::open_read_only("NUL", got);
   }

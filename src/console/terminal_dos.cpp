@@ -28,14 +28,14 @@ bool lines_ended = false;  // on the console, a Ctrl-Z ended the reply lines onl
 
 std::uint16_t info_of(std::uint16_t handle) {
   std::uint16_t info = 0;
-  return dos::device_info(handle, info) ? info : 0;
+  return dos::device_info(handle, info) == 0 ? info : 0;
 }
 
 int read_byte() {
   if (ended) return kInputEnded;
   std::uint8_t c;
   std::uint16_t got;
-  if (dos::read(dos::kStdin, &c, 1, got) && got == 1) return c;
+  if (dos::read(dos::kStdin, &c, 1, got) == 0 && got == 1) return c;
   ended = true;
   return kInputEnded;
 }
@@ -64,7 +64,7 @@ constexpr int kDiskFull = 0x27;
 int write_raw(std::uint16_t handle, const char* data, std::size_t n) {
   while (n > 0) {
     std::uint16_t ask = n > 0x8000 ? 0x8000 : static_cast<std::uint16_t>(n), put;
-    if (!dos::write(handle, data, ask, put)) return errno;
+    if (int error = dos::write(handle, data, ask, put)) return error;
     if (put == 0) return kDiskFull;
     data += put;
     n -= put;
@@ -143,15 +143,16 @@ bool terminal_input_is_file() { return in_file; }
 int terminal_read_block(char* buf, std::size_t cap, std::size_t& got) {
   std::uint16_t n = 0;
   got = 0;
-  if (!dos::read(dos::kStdin, buf, cap > 0x8000 ? 0x8000 : static_cast<std::uint16_t>(cap), n))
-    return errno;
+  if (int error =
+          dos::read(dos::kStdin, buf, cap > 0x8000 ? 0x8000 : static_cast<std::uint16_t>(cap), n))
+    return error;
   got = n;
   return 0;
 }
 
 bool terminal_give_back(std::size_t n) {
   std::uint32_t at;
-  return dos::seek(dos::kStdin, -static_cast<std::int32_t>(n), dos::Seek::kCurrent, at);
+  return dos::seek(dos::kStdin, -static_cast<std::int32_t>(n), dos::Seek::kCurrent, at) == 0;
 }
 
 int terminal_write(int fd, const char* data, std::size_t n) {

@@ -5,8 +5,6 @@
 
 extern "C" {
 
-int errno = 0;
-
 void* memcpy(void* to, const void* from, size_t n) {
   auto* t = static_cast<unsigned char*>(to);
   const auto* f = static_cast<const unsigned char*>(from);

@@ -59,8 +59,7 @@ LoadResult load_driver_image(DriverImage& image, const char* typed_path, const c
   image.size = static_cast<std::uint16_t>(length);
 
   image.bytes = file_image_buffer(image.size);
-  image.read_bytes = file_copy_buffer(image.size);
-  if (!image.bytes || !image.read_bytes) {
+  if (!image.bytes || !file_copy_buffer(image.size, image.read_copy)) {
     report_error("Insufficient memory", ENOMEM);
     return LoadResult::kNoMemory;
   }
@@ -71,7 +70,7 @@ LoadResult load_driver_image(DriverImage& image, const char* typed_path, const c
     report_error("Error reading KALTO3.COD\n", error);
     return LoadResult::kShortRead;
   }
-  for (std::size_t i = 0; i < image.size; ++i) image.read_bytes[i] = image.bytes[i];
+  for (std::size_t i = 0; i < image.size; ++i) image.read_copy.bytes[i] = image.bytes[i];
   image.read_size = image.size;
   image.read_held = true;
 
@@ -94,9 +93,8 @@ LoadResult load_driver_image(DriverImage& image, const char* typed_path, const c
 void free_driver_image(DriverImage& image) {
   file_release(image.file);
   file_free_image_buffer(image.bytes);
-  file_free_copy_buffer(image.read_bytes);
+  file_free_copy_buffer(image.read_copy);
   image.bytes = nullptr;
-  image.read_bytes = nullptr;
   image.size = 0;
   image.read_size = 0;
   image.read_held = false;

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "driver/driver_file.h"
+#include "driver/file_io.h"
 
 // Fixed fields; 16-bit ones are little-endian.
 constexpr std::size_t kVersionHighAt = 25;  // must hold kVersionByte
@@ -25,9 +25,9 @@ struct DriverImage {
   // The file as kaltomod last read it, to tell before each write whether
   // another program changed it and to put it back after a failed one.
   FileIdentity identity;
-  CopyByte* read_bytes = nullptr;
+  CopyBuffer read_copy;
   std::uint32_t read_size = 0;
-  bool read_held = false;  // read_bytes holds all read_size bytes
+  bool read_held = false;  // read_copy holds all read_size bytes
   // Bytes before this, and the length, may differ from what was read: a
   // failed save's writes not undone. 0: the file holds exactly what was read.
   std::uint32_t unsure_end = 0;

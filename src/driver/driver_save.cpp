@@ -51,10 +51,10 @@ int read_back(DriverImage& image, bool& same) {
   std::uint32_t at = 0;
   for (;;) {
     std::size_t got = 0;
-    if (int error = file_read_data(image.file, piece, sizeof piece, got)) return error;
+    if (int error = file_read(image.file, piece, sizeof piece, got)) return error;
     if (got == 0) break;
     if (!image.read_held || at + got > image.read_size ||
-        !same_bytes(piece, image.read_bytes + at, got))
+        !same_bytes(piece, image.read_copy.bytes + at, got))
       return 0;
     at += static_cast<std::uint32_t>(got);
     if (got < sizeof piece) break;  // the end of the file
@@ -98,25 +98,25 @@ Rebase rebase(DriverImage& image, int& error) {
   FileLength length = 0;
   if ((error = file_length(image.file, length))) return Rebase::kFailed;
   bool held = length <= kMaxHeld;
-  CopyByte* bytes = nullptr;
+  // The new copy is read before the old one goes, which a failure keeps.
+  CopyBuffer copy;
   if (held) {
     std::size_t got = 0;
-    bytes = file_copy_buffer(static_cast<std::size_t>(length));
-    if (!bytes) {
+    if (!file_copy_buffer(static_cast<std::size_t>(length), copy)) {
       error = ENOMEM;
       return Rebase::kFailed;
     }
     error = file_rewind(image.file);
-    if (error == 0)
-      error = file_read_copy(image.file, bytes, static_cast<std::size_t>(length), got);
+    if (error == 0) error = file_read(image.file, copy.bytes, static_cast<std::size_t>(length), got);
     if (error == 0 && got != length) error = EIO;
     if (error != 0) {
-      file_free_copy_buffer(bytes);
+      file_free_copy_buffer(copy);
+      file_use_copy_buffer(image.read_copy);
       return Rebase::kFailed;
     }
   }
-  file_free_copy_buffer(image.read_bytes);
-  image.read_bytes = bytes;
+  file_free_copy_buffer(image.read_copy);
+  image.read_copy = copy;
   image.read_held = held;
   image.read_size = length > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(length);
   image.identity = opened;
@@ -146,7 +146,7 @@ Undo undo_writes(DriverImage& image, int& error) {
   if (error == 0) {
     std::size_t put = 0;
     std::size_t n = image.unsure_end < image.read_size ? image.unsure_end : image.read_size;
-    error = file_write_copy(image.file, image.read_bytes, n, put);
+    error = file_write(image.file, image.read_copy.bytes, n, put);
   }
   if (error == 0) error = file_length(image.file, length);
   if (error == 0 && length != image.read_size) error = file_set_length(image.file, image.read_size);
@@ -181,7 +181,7 @@ SaveResult save(DriverImage& image, SaveReport& r) {
   bool resize = image.unsure_end != 0 || image.read_size != image.size;
   // Writing back the very bytes read changes nothing that could be lost.
   bool changes = resize || !image.read_held ||
-                 !same_bytes(image.bytes, image.read_bytes, image.size);
+                 !same_bytes(image.bytes, image.read_copy.bytes, image.size);
   std::size_t put = 0;
   int error = file_rewind(image.file);
   if (error == 0) error = file_write(image.file, image.bytes, image.size, put);
