@@ -35,7 +35,7 @@
 #include "console/console.h"
 #include "console/reply.h"
 #include "console/terminal_memory.h"
-#include "driver/driver_image.h"
+#include "driver/driver_session.h"
 #include "driver/file_memory.h"
 #include "fuzz_check.h"
 
@@ -180,15 +180,16 @@ int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t n) {
 
   memory_terminal_reset("");
   memory_file_reset(file, size);
-  DriverImage image;
-  if (load_driver_image(image, "KALTO3.COD", "KALTO3.COD") == LoadResult::kLoaded) {
+  DriverSession session;
+  const DriverImage& image = session.image;
+  if (load_driver(session, "KALTO3.COD", "KALTO3.COD").result == LoadResult::kLoaded) {
     expected.assign(image.bytes, image.bytes + image.size);
     std::vector<std::uint8_t> loaded = expected;
     save_fault(data[0], size);
     memory_terminal_reset(keys);
     reset_console_input();
     reset_reply_input();
-    int status = main_menu(image);
+    int status = main_menu(session);
     flush_output();
 
     require(image_as_expected(image), "the image changes only through the table accessors");
@@ -196,7 +197,7 @@ int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t n) {
     check_end(image, loaded, status, keys);
   }
   flush_output();
-  free_driver_image(image);
+  end_session(session);
   return 0;
 }
 

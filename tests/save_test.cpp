@@ -12,7 +12,7 @@
 #include "app/main_menu.h"
 #include "console/console.h"
 #include "console/terminal_memory.h"
-#include "driver/driver_image.h"
+#include "driver/driver_session.h"
 #include "driver/file_memory.h"
 #include "sample_edit.h"
 
@@ -80,13 +80,13 @@ TEST_P(TornSaves, LeaveTheFileOldOrNewOrSaySo) {
   const TornCase& c = GetParam();
   memory_terminal_reset("");
   memory_file_reset(kOriginal.data(), kOriginal.size());
-  DriverImage image;
-  ASSERT_EQ(load_driver_image(image, "KALTO3.COD", "KALTO3.COD"), LoadResult::kLoaded);
+  DriverSession session;
+  ASSERT_EQ(load_driver(session, "KALTO3.COD", "KALTO3.COD").result, LoadResult::kLoaded);
   for (const FileFault& f : c.faults) memory_file_add_fault(f);
   for (const Before& b : c.others) memory_file_before(b.call, b.nth, b.action);
 
   memory_terminal_reset(std::string(kSampleEditKeys) + c.keys);
-  int status = main_menu(image);
+  int status = main_menu(session);
   flush_output();
   EXPECT_EQ(memory_file_contents(), c.file);
   EXPECT_EQ(memory_terminal_errors(), c.errors);
@@ -95,7 +95,7 @@ TEST_P(TornSaves, LeaveTheFileOldOrNewOrSaySo) {
   // The keys after the edit are all read at the menu's one prompt.
   EXPECT_TRUE(memory_terminal_output().ends_with("Enter selection: " + c.keys +
                                                  (c.keys.back() == 'Q' ? "\n\n" : "")));
-  free_driver_image(image);
+  end_session(session);
 }
 
 const FileFault kWriteCut{FileCall::kWrite, 1, ENOSPC, kCut};

@@ -122,8 +122,7 @@ bool parse_command_line(int argc, char** argv, CommandLine& line) {
     return usage_error("--printer goes with --show or --test-page only");
   if (line.dry_run && line.command != Command::kApply)
     return usage_error("--dry-run goes with --apply only");
-  PrinterSet set;
-  if (line.printer && !load_printer_set(line.printer, set))
+  if (line.printer && !load_printer_set(line.printer, line.printer_set))
     return usage_error("unknown printer set ", line.printer, " (kaltomod --presets lists them)");
   return true;
 }

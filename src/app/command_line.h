@@ -2,6 +2,8 @@
 // other argument the directory and any further ones ignored.
 #pragma once
 
+#include "presets/presets.h"
+
 enum class Command { kInteractive, kHelp, kVersion, kShow, kExport, kApply, kPresets, kTestPage, kTestScreen };
 
 struct CommandLine {
@@ -9,6 +11,7 @@ struct CommandLine {
   const char* directory = nullptr;  // null: none given
   const char* apply = nullptr;      // --apply's FILE or PRESET
   const char* printer = nullptr;    // --printer's SET
+  PrinterSet printer_set{};         // what SET names, when printer is given
   bool dry_run = false;
 };
 

@@ -159,14 +159,9 @@ std::uint16_t copy_segment() {
   return gs;
 }
 
-int read_far(std::uint16_t segment, std::uint16_t handle, std::uint16_t offset, std::uint16_t n,
-             std::uint16_t& count) {
-  return transfer(0x3F00, segment, handle, offset, n, count);
-}
-
-int write_far(std::uint16_t segment, std::uint16_t handle, std::uint16_t offset, std::uint16_t n,
-              std::uint16_t& count) {
-  return transfer(0x4000, segment, handle, offset, n, count);
+int transfer_far(Transfer transfer, std::uint16_t segment, std::uint16_t handle,
+                 std::uint16_t offset, std::uint16_t n, std::uint16_t& count) {
+  return dos::transfer(static_cast<std::uint16_t>(transfer), segment, handle, offset, n, count);
 }
 
 int attributes(const char* path, std::uint16_t& attributes) {

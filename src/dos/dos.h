@@ -68,10 +68,9 @@ void set_copy_segment(std::uint16_t segment);
 std::uint16_t image_segment();
 std::uint16_t copy_segment();
 std::uint16_t own_segment();
-int read_far(std::uint16_t segment, std::uint16_t handle, std::uint16_t offset, std::uint16_t n,
-             std::uint16_t& count);
-int write_far(std::uint16_t segment, std::uint16_t handle, std::uint16_t offset, std::uint16_t n,
-              std::uint16_t& count);
+enum class Transfer : std::uint16_t { kRead = 0x3F00, kWrite = 0x4000 };
+int transfer_far(Transfer transfer, std::uint16_t segment, std::uint16_t handle,
+                 std::uint16_t offset, std::uint16_t n, std::uint16_t& count);
 
 // 4300h: the attributes of the file at path; fails when there is none.
 int attributes(const char* path, std::uint16_t& attributes);

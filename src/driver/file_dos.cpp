@@ -33,19 +33,11 @@ std::uint16_t paragraphs_for(std::size_t n) {
 }
 
 // One read or write between the file and offset in segment.
-int read_at(FileHandle fd, std::uint16_t segment, std::uint16_t offset, std::size_t n,
-            std::size_t& got) {
+int move(dos::Transfer transfer, FileHandle fd, std::uint16_t segment, std::uint16_t offset,
+         std::size_t n, std::size_t& moved) {
   std::uint16_t count;
-  int error = dos::read_far(segment, handle_of(fd), offset, chunk(n), count);
-  got = count;
-  return error;
-}
-
-int write_at(FileHandle fd, std::uint16_t segment, std::uint16_t offset, std::size_t n,
-             std::size_t& put) {
-  std::uint16_t count;
-  int error = dos::write_far(segment, handle_of(fd), offset, chunk(n), count);
-  put = count;
+  int error = dos::transfer_far(transfer, segment, handle_of(fd), offset, chunk(n), count);
+  moved = count;
   return error;
 }
 
@@ -75,22 +67,22 @@ bool disk_is_regular(FileHandle handle) {
 
 // Through the segment that each kind of pointer is an offset in.
 int disk_read(FileHandle handle, std::uint8_t* data, std::size_t n, std::size_t& got) {
-  return read_at(handle, dos::own_segment(), offset_in(data), n, got);
+  return move(dos::Transfer::kRead, handle, dos::own_segment(), offset_in(data), n, got);
 }
 int disk_read(FileHandle handle, ImageByte* data, std::size_t n, std::size_t& got) {
-  return read_at(handle, dos::image_segment(), offset_in(data), n, got);
+  return move(dos::Transfer::kRead, handle, dos::image_segment(), offset_in(data), n, got);
 }
 int disk_read(FileHandle handle, CopyByte* data, std::size_t n, std::size_t& got) {
-  return read_at(handle, dos::copy_segment(), offset_in(data), n, got);
+  return move(dos::Transfer::kRead, handle, dos::copy_segment(), offset_in(data), n, got);
 }
 int disk_write(FileHandle handle, const std::uint8_t* data, std::size_t n, std::size_t& put) {
-  return write_at(handle, dos::own_segment(), offset_in(data), n, put);
+  return move(dos::Transfer::kWrite, handle, dos::own_segment(), offset_in(data), n, put);
 }
 int disk_write(FileHandle handle, const ImageByte* data, std::size_t n, std::size_t& put) {
-  return write_at(handle, dos::image_segment(), offset_in(data), n, put);
+  return move(dos::Transfer::kWrite, handle, dos::image_segment(), offset_in(data), n, put);
 }
 int disk_write(FileHandle handle, const CopyByte* data, std::size_t n, std::size_t& put) {
-  return write_at(handle, dos::copy_segment(), offset_in(data), n, put);
+  return move(dos::Transfer::kWrite, handle, dos::copy_segment(), offset_in(data), n, put);
 }
 
 int disk_rewind(FileHandle handle) {
