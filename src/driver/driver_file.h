@@ -43,8 +43,9 @@ enum class OpenMode { kReadWrite, kReadOnly };
 
 // The path the driver file is opened under: typed_path is the path as built
 // from the command line, shown_path the same upper-cased; each platform
-// takes the one its file system expects.
-void disk_driver_path(const char* typed_path, const char* shown_path, char (&path)[kPathSize]);
+// takes the one its file system expects, mapped into room where it must be.
+const char* disk_driver_path(const char* typed_path, const char* shown_path,
+                             char (&room)[kPathSize]);
 // After an open of path failed with open_error: the name of a regular file
 // in the same directory that equals path's last part but for case, where
 // the file system tells case apart (POSIX). False when there is none.
@@ -59,12 +60,16 @@ bool disk_is_regular(FileHandle handle);
 int disk_read(FileHandle handle, std::uint8_t* data, std::size_t n, std::size_t& got);
 // The same into the image and into a copy as read: where those are the
 // program's own memory (all but DOS), these declare the very same call.
-int disk_read(FileHandle handle, ImageByte* data, std::size_t n, std::size_t& got);  // NOLINT(readability-redundant-declaration)
-int disk_read(FileHandle handle, CopyByte* data, std::size_t n, std::size_t& got);  // NOLINT(readability-redundant-declaration)
+// NOLINTBEGIN(readability-redundant-declaration)
+int disk_read(FileHandle handle, ImageByte* data, std::size_t n, std::size_t& got);
+int disk_read(FileHandle handle, CopyByte* data, std::size_t n, std::size_t& got);
+// NOLINTEND(readability-redundant-declaration)
 // One write of at most n bytes; put says how many were written.
 int disk_write(FileHandle handle, const std::uint8_t* data, std::size_t n, std::size_t& put);
-int disk_write(FileHandle handle, const ImageByte* data, std::size_t n, std::size_t& put);  // NOLINT(readability-redundant-declaration)
-int disk_write(FileHandle handle, const CopyByte* data, std::size_t n, std::size_t& put);  // NOLINT(readability-redundant-declaration)
+// NOLINTBEGIN(readability-redundant-declaration)
+int disk_write(FileHandle handle, const ImageByte* data, std::size_t n, std::size_t& put);
+int disk_write(FileHandle handle, const CopyByte* data, std::size_t n, std::size_t& put);
+// NOLINTEND(readability-redundant-declaration)
 int disk_rewind(FileHandle handle);
 // The file's length, without moving its position.
 int disk_length(FileHandle handle, FileLength& length);

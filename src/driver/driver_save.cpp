@@ -85,7 +85,8 @@ Rebase rebase(DriverSession& session, int& error) {
       return Rebase::kFailed;
     }
     error = file_rewind(session.file);
-    if (error == 0) error = file_read(session.file, copy.bytes, static_cast<std::size_t>(length), got);
+    if (error == 0)
+      error = file_read(session.file, copy.bytes, static_cast<std::size_t>(length), got);
     if (error == 0 && got != length) error = EIO;
     if (error != 0) {
       file_free_copy_buffer(copy);
@@ -127,7 +128,8 @@ Undo undo_writes(DriverSession& session, int& error) {
     error = file_write(session.file, session.read_copy.bytes, n, put);
   }
   if (error == 0) error = file_length(session.file, length);
-  if (error == 0 && length != session.read_size) error = file_set_length(session.file, session.read_size);
+  if (error == 0 && length != session.read_size)
+    error = file_set_length(session.file, session.read_size);
   if (error == 0) error = file_sync(session.file);
   if (error == 0) error = read_back(session, same);
   if (error != 0 || !same) return Undo::kNotRestored;

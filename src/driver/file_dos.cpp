@@ -43,10 +43,8 @@ int move(dos::Transfer transfer, FileHandle fd, std::uint16_t segment, std::uint
 
 }  // namespace
 
-void disk_driver_path(const char*, const char* shown_path, char (&path)[kPathSize]) {
-  std::size_t n = 0;
-  for (; shown_path[n] && n + 1 < kPathSize; ++n) path[n] = shown_path[n];
-  path[n] = '\0';
+const char* disk_driver_path(const char*, const char* shown_path, char (&)[kPathSize]) {
+  return shown_path;
 }
 
 bool disk_other_case(const char*, int, char (&)[kPathSize]) { return false; }
@@ -104,7 +102,8 @@ int disk_length(FileHandle handle, FileLength& length) {
 int disk_set_length(FileHandle handle, FileLength length) {
   std::uint32_t at;
   std::uint16_t count;
-  int error = dos::seek(handle_of(handle), static_cast<std::int32_t>(length), dos::Seek::kStart, at);
+  std::int32_t to = static_cast<std::int32_t>(length);
+  int error = dos::seek(handle_of(handle), to, dos::Seek::kStart, at);
   if (error == 0) error = dos::write(handle_of(handle), nullptr, 0, count);
   return error;
 }

@@ -38,8 +38,8 @@ int close_handle(FileHandle& handle) {
 }  // namespace
 
 int file_open(DriverFile& file, const char* typed_path, const char* shown_path) {
-  char path[kPathSize];
-  disk_driver_path(typed_path, shown_path, path);
+  char room[kPathSize], path[kPathSize];
+  copy_path(path, disk_driver_path(typed_path, shown_path, room));
   int error = open_regular(path, file.handle);
   char other[kPathSize];
   if (error != 0 && disk_other_case(path, error, other)) {

@@ -17,8 +17,9 @@ struct DriverFile {
 };
 
 // Opens the driver file read-write, never creating or truncating it; only a
-// regular file counts, anything else is not found (ENOENT). typed_path and
-// shown_path as for disk_driver_path.
+// regular file counts: anything else that opens is not found (ENOENT).
+// typed_path and shown_path as for disk_driver_path; where the file system
+// tells case apart, a name that differs only in case is tried too.
 int file_open(DriverFile& file, const char* typed_path, const char* shown_path);
 // Opens what is now at the opened path again, after a save closed the file.
 int file_reopen(DriverFile& file);

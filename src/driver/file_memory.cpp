@@ -107,10 +107,8 @@ void memory_file_put_whole(const char* path, const std::vector<std::uint8_t>& by
   whole_files[path] = bytes;
 }
 
-void disk_driver_path(const char* typed_path, const char*, char (&path)[kPathSize]) {
-  std::size_t n = 0;
-  for (; typed_path[n] && n + 1 < kPathSize; ++n) path[n] = typed_path[n];
-  path[n] = '\0';
+const char* disk_driver_path(const char* typed_path, const char*, char (&)[kPathSize]) {
+  return typed_path;
 }
 
 bool disk_other_case(const char*, int, char (&)[kPathSize]) { return false; }

@@ -23,10 +23,12 @@ FileIdentity identity_of(const struct stat& st) {
 
 }  // namespace
 
-void disk_driver_path(const char* typed_path, const char*, char (&path)[kPathSize]) {
+const char* disk_driver_path(const char* typed_path, const char*, char (&room)[kPathSize]) {
   std::size_t n = 0;
-  for (; typed_path[n] && n + 1 < kPathSize; ++n) path[n] = typed_path[n] == '\\' ? '/' : typed_path[n];
-  path[n] = '\0';
+  for (; typed_path[n] && n + 1 < kPathSize; ++n)
+    room[n] = typed_path[n] == '\\' ? '/' : typed_path[n];
+  room[n] = '\0';
+  return room;
 }
 
 // The regular file in path's directory whose name equals its last component

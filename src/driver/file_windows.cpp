@@ -51,10 +51,8 @@ int identity_of(HANDLE h, FileIdentity& identity) {
 
 }  // namespace
 
-void disk_driver_path(const char*, const char* shown_path, char (&path)[kPathSize]) {
-  std::size_t n = 0;
-  for (; shown_path[n] && n + 1 < kPathSize; ++n) path[n] = shown_path[n];
-  path[n] = '\0';
+const char* disk_driver_path(const char*, const char* shown_path, char (&)[kPathSize]) {
+  return shown_path;
 }
 
 bool disk_other_case(const char*, int, char (&)[kPathSize]) { return false; }
