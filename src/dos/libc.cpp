@@ -66,7 +66,9 @@ const char* strchr(const char* s, int c) {
 
 // DOS's extended error codes, in the words DOS itself uses for them: each
 // code's byte, then its words; one string, for a table of pointers would
-// cost four bytes an entry.
+// cost four bytes an entry. 27h, a full disk, is what a write that moves
+// nothing gives (ENOSPC): in the words every platform uses for it, since
+// DOS itself then only writes short.
 const char kErrorWords[] =
     "\x01" "Invalid function\0"
     "\x02" "File not found\0"
@@ -92,7 +94,7 @@ const char kErrorWords[] =
     "\x20" "Sharing violation\0"
     "\x21" "Lock violation\0"
     "\x22" "Invalid disk change\0"
-    "\x27" "Insufficient disk space\0"
+    "\x27" "No space left on device\0"
     "";
 
 const char* strerror(int error) {
