@@ -42,7 +42,7 @@ inline int file_path_identity(const DriverFile& file, FileIdentity& identity) {
 inline int file_length(const DriverFile& file, FileLength& length) {
   return disk_length(file.handle, length);
 }
-inline int file_rewind(DriverFile& file) { return disk_rewind(file.handle); }
+inline int file_rewind(const DriverFile& file) { return disk_rewind(file.handle); }
 int file_set_length(DriverFile& file, FileLength length);
 int file_sync(DriverFile& file);
 // Closes the file; it is closed afterwards even when this fails. The lock
