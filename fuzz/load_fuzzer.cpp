@@ -1,17 +1,20 @@
 // Arbitrary bytes as KALTO3.COD. The load must not crash nor touch memory
 // outside the image, must end in the outcome that the fixed fields call for
-// with its report, must leave the file as it was, and a loaded image's text
-// and tables must lie inside it. The same bytes are loaded once more under
-// each fault the load can meet (open, lock, length, read).
+// with the error value of the call that failed, must leave the file as it
+// was, and a loaded image's text and tables must lie inside it; the
+// outcome's message says why on a line of standard error. The same bytes
+// are loaded once more under each fault the load can meet (open, lock,
+// length, read).
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "app/driver_messages.h"
 #include "console/console.h"
 #include "console/terminal_memory.h"
-#include "driver/driver_image.h"
+#include "driver/driver_session.h"
 #include "driver/file_memory.h"
 #include "fuzz_check.h"
 
@@ -34,8 +37,8 @@ LoadResult expected_outcome() {
   if (size > 0xFFFF) return LoadResult::kTooLarge;
   if (size <= kVersionHighAt || data[kVersionHighAt] != kVersionByte)
     return LoadResult::kWrongVersion;
-  if (!table_fits(kGraphicsOffsetAt, kGraphicsItems) || !table_fits(kPrinterOffsetAt, kPrinterEntries))
-    return LoadResult::kTableOutside;
+  if (!table_fits(kGraphicsOffsetAt, kGraphicsItems)) return LoadResult::kGraphicsOutside;
+  if (!table_fits(kPrinterOffsetAt, kPrinterEntries)) return LoadResult::kPrinterOutside;
   return LoadResult::kLoaded;
 }
 
@@ -49,7 +52,6 @@ std::uint8_t table_byte(const DriverImage& image, std::size_t field_at, int coun
 void check_loaded(DriverImage& image) {
   require(image.size == size, "the size is the file's length");
   require(same_bytes(image.bytes, data, size), "the image holds the file's bytes");
-  require(memory_terminal_errors().empty(), "a good load reports nothing");
 
   DriverText text = driver_text(image);
   if (size <= kDriverTextAt) {
@@ -85,33 +87,36 @@ void check_loaded(DriverImage& image) {
   require(same_bytes(image.bytes, data, size), "set_printer_entry writes nothing else");
 }
 
-// Loads the bytes with the fault given (if any) and checks the outcome.
-void load(const FileFault* fault, LoadResult expected, const std::string& report) {
+// Loads the bytes with the fault given (if any) and checks the outcome,
+// then what a command says of it.
+void load(const FileFault* fault, LoadResult expected, int error, const std::string& report) {
   memory_terminal_reset("");
   reset_console();
   memory_file_reset(data, size);
   if (fault) memory_file_add_fault(*fault);
-  DriverImage image;
-  LoadResult got = load_driver_image(image, "KALTO3.COD", "KALTO3.COD");
-  flush_output();
+  DriverSession session;
+  LoadReport got = load_driver(session, "KALTO3.COD", "KALTO3.COD");
 
-  require(got == expected, "the load ends in the outcome the file calls for");
+  require(got.result == expected, "the load ends in the outcome the file calls for");
+  require(got.error == error, "the outcome carries the error of the call that failed");
   require(memory_file_contents().size() == size &&
               same_bytes(memory_file_contents().data(), data, size),
           "a load leaves the file as it was");
   require(memory_file_calls(FileCall::kWrite) == 0, "a load writes nothing");
-  require(memory_terminal_output().empty(), "a load prints nothing on standard output");
+
+  report_load(got, NotFoundTo::kStandardError);
+  flush_output();
+  require(memory_terminal_output().empty(), "a command reports a load on standard error only");
   const std::string& errors = memory_terminal_errors();
-  if (got == LoadResult::kLoaded) {
-    check_loaded(image);
+  if (got.result == LoadResult::kLoaded) {
+    require(errors.empty(), "a good load is reported with nothing");
+    check_loaded(session.image);
   } else if (!report.empty()) {
     require(errors == report, "the load's report is the documented one");
-  } else if (got != LoadResult::kCannotOpen) {
-    require(!errors.empty() && errors.back() == '\n', "a failed load says why, on a line");
   } else {
-    require(errors.empty(), "a file that cannot be opened is explained by the caller");
+    require(!errors.empty() && errors.back() == '\n', "a failed load says why, on a line");
   }
-  free_driver_image(image);
+  end_session(session);
 }
 
 }  // namespace
@@ -122,19 +127,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t n) 
   LoadResult expected = expected_outcome();
   std::string report;
   if (expected == LoadResult::kWrongVersion) report = "KALTO3.COD must be Version 3.01.xx\n";
-  load(nullptr, expected, report);
+  load(nullptr, expected, 0, report);
 
   const std::string io = std::string(": ") + std::strerror(EIO) + "\n";
   const FileFault open_fails{FileCall::kOpen, 1, ENOENT};
-  load(&open_fails, LoadResult::kCannotOpen, "");
+  load(&open_fails, LoadResult::kCannotOpen, ENOENT,
+       "Can't find KALTO3.COD.\n\nIf KALTO3.COD is on another disk or directory, please supply "
+       "the\npath on the command line.\n\n");
   const FileFault lock_busy{FileCall::kLock, 1, EAGAIN};
-  load(&lock_busy, LoadResult::kLocked,
+  load(&lock_busy, LoadResult::kLocked, 0,
        "KALTO3.COD is open in another kaltomod session; end that one first\n");
   const FileFault length_fails{FileCall::kLength, 1, EIO};
-  load(&length_fails, LoadResult::kNoMemory, "Insufficient memory" + io);
+  load(&length_fails, LoadResult::kNoMemory, EIO, "Insufficient memory" + io);
   if (size > 0 && size <= 0xFFFF) {
     const FileFault read_short{FileCall::kRead, 1, EIO, size / 2};
-    load(&read_short, LoadResult::kShortRead, "Error reading KALTO3.COD\n" + io);
+    load(&read_short, LoadResult::kShortRead, EIO, "Error reading KALTO3.COD\n" + io);
   }
   return 0;
 }

@@ -35,7 +35,7 @@
 #include "console/console.h"
 #include "console/reply.h"
 #include "console/terminal_memory.h"
-#include "driver/driver_image.h"
+#include "driver/driver_session.h"
 #include "driver/file_memory.h"
 #include "fuzz_check.h"
 
@@ -85,11 +85,11 @@ void save_fault(std::uint8_t pick, std::size_t size) {
     case 4: memory_file_add_fault({FileCall::kClose, nth, EIO}); break;
     case 5:
       memory_file_add_fault({FileCall::kWrite, 1, ENOSPC, partial});
-      memory_file_add_fault({FileCall::kReopen, nth, ENOENT});
+      memory_file_add_fault({FileCall::kOpen, 1 + nth, ENOENT});  // the load's open is the first
       break;
     case 6:
       memory_file_add_fault({FileCall::kClose, 1, EIO});
-      memory_file_add_fault({FileCall::kReopen, nth, ENOENT});
+      memory_file_add_fault({FileCall::kOpen, 1 + nth, ENOENT});
       break;
     case 7: memory_file_add_fault({FileCall::kRead, nth, EIO, partial}); break;
     default: break;
@@ -181,14 +181,15 @@ int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t n) {
   memory_terminal_reset("");
   reset_console();
   memory_file_reset(file, size);
-  DriverImage image;
-  if (load_driver_image(image, "KALTO3.COD", "KALTO3.COD") == LoadResult::kLoaded) {
+  DriverSession session;
+  const DriverImage& image = session.image;
+  if (load_driver(session, "KALTO3.COD", "KALTO3.COD").result == LoadResult::kLoaded) {
     expected.assign(image.bytes, image.bytes + image.size);
     std::vector<std::uint8_t> loaded = expected;
     save_fault(data[0], size);
     memory_terminal_reset(keys);
     reset_console();
-    int status = main_menu(image);
+    int status = main_menu(session);
     flush_output();
 
     require(image_as_expected(image), "the image changes only through the table accessors");
@@ -196,7 +197,7 @@ int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t n) {
     check_end(image, loaded, status, keys);
   }
   flush_output();
-  free_driver_image(image);
+  end_session(session);
   return 0;
 }
 

@@ -1,3 +1,5 @@
+// The driver image and its session on real files: what a load and a save
+// return, and the table accessors on hand-made images.
 #include "driver/driver_image.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 
 #include "console/console.h"
 #include "console/terminal_memory.h"
+#include "driver/driver_session.h"
 #include "run_program.h"
 #include "sample_driver.h"
 
@@ -15,32 +18,24 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-const char kVersionMessage[] = "KALTO3.COD must be Version 3.01.xx\n";
-const char kTooLargeMessage[] = "KALTO3.COD is too large: a driver file is smaller than 64 KiB\n";
-const char kGraphicsOutside[] =
-    "KALTO3.COD is damaged: its screen graphics table lies outside the file\n";
-const char kPrinterOutside[] =
-    "KALTO3.COD is damaged: its printer character map lies outside the file\n";
-
 std::string upper(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
   return s;
 }
 
-// An image loaded from a real file; freed and closed when the test is done.
+// A session loaded from a real file; ended when the test is done.
 struct Loaded {
-  DriverImage image;
-  LoadResult result;
-  std::string errors;
+  DriverSession session;
+  DriverImage& image = session.image;
+  LoadReport report;
   explicit Loaded(const std::string& path) {
     memory_terminal_reset("");
     reset_console();
     // The upper-cased path is only for show: the path as typed is opened.
-    result = load_driver_image(image, path.c_str(), upper(path).c_str());
-    errors = memory_terminal_errors();
+    report = load_driver(session, path.c_str(), upper(path).c_str());
   }
-  ~Loaded() { free_driver_image(image); }
+  ~Loaded() { end_session(session); }
 };
 
 Bytes sample(void (*change)(SampleDriver&)) {
@@ -53,70 +48,64 @@ struct LoadCase {
   const char* what;
   Bytes bytes;
   LoadResult result;
-  const char* errors;
 };
 
 TEST(LoadDriverImage, ChecksVersionSizeAndTables) {
   const LoadCase cases[] = {
-      {"sample", sample(nullptr), LoadResult::kLoaded, ""},
-      {"byte 24 zero", sample([](SampleDriver& d) { d.version_low = 0x00; }), LoadResult::kLoaded,
-       ""},
-      {"byte 24 0xFF", sample([](SampleDriver& d) { d.version_low = 0xFF; }), LoadResult::kLoaded,
-       ""},
+      {"sample", sample(nullptr), LoadResult::kLoaded},
+      {"byte 24 zero", sample([](SampleDriver& d) { d.version_low = 0x00; }), LoadResult::kLoaded},
+      {"byte 24 0xFF", sample([](SampleDriver& d) { d.version_low = 0xFF; }), LoadResult::kLoaded},
       {"version 0x30", sample([](SampleDriver& d) { d.version_high = 0x30; }),
-       LoadResult::kWrongVersion, kVersionMessage},
+       LoadResult::kWrongVersion},
       {"version 0x32", sample([](SampleDriver& d) { d.version_high = 0x32; }),
-       LoadResult::kWrongVersion, kVersionMessage},
+       LoadResult::kWrongVersion},
       {"version 0xB1", sample([](SampleDriver& d) { d.version_high = 0xB1; }),
-       LoadResult::kWrongVersion, kVersionMessage},
+       LoadResult::kWrongVersion},
       {"version byte swapped with byte 24",
        sample([](SampleDriver& d) { d.version_low = 0x31; d.version_high = 0x30; }),
-       LoadResult::kWrongVersion, kVersionMessage},
-      {"empty file", {}, LoadResult::kWrongVersion, kVersionMessage},
-      {"25 bytes", sample([](SampleDriver& d) { d.size = 25; }), LoadResult::kWrongVersion,
-       kVersionMessage},
+       LoadResult::kWrongVersion},
+      {"empty file", {}, LoadResult::kWrongVersion},
+      {"25 bytes", sample([](SampleDriver& d) { d.size = 25; }), LoadResult::kWrongVersion},
       {"26 bytes: offset fields cut off", sample([](SampleDriver& d) { d.size = 26; }),
-       LoadResult::kTableOutside, kGraphicsOutside},
+       LoadResult::kGraphicsOutside},
       {"29 bytes: printer map offset cut off",
        sample([](SampleDriver& d) { d.size = 29; d.graphics_offset = 0; }),
-       LoadResult::kTableOutside, kPrinterOutside},
+       LoadResult::kPrinterOutside},
       {"graphics table ends at the last byte",
-       sample([](SampleDriver& d) { d.graphics_offset = 0x200 - 10; }), LoadResult::kLoaded, ""},
+       sample([](SampleDriver& d) { d.graphics_offset = 0x200 - 10; }), LoadResult::kLoaded},
       {"graphics table one byte past the end",
-       sample([](SampleDriver& d) { d.graphics_offset = 0x200 - 9; }), LoadResult::kTableOutside,
-       kGraphicsOutside},
+       sample([](SampleDriver& d) { d.graphics_offset = 0x200 - 9; }),
+       LoadResult::kGraphicsOutside},
       {"graphics table far outside", sample([](SampleDriver& d) { d.graphics_offset = 0xFFFF; }),
-       LoadResult::kTableOutside, kGraphicsOutside},
+       LoadResult::kGraphicsOutside},
       {"printer map ends at the last byte",
-       sample([](SampleDriver& d) { d.printer_offset = 0x200 - 128; }), LoadResult::kLoaded, ""},
+       sample([](SampleDriver& d) { d.printer_offset = 0x200 - 128; }), LoadResult::kLoaded},
       {"printer map one byte past the end",
-       sample([](SampleDriver& d) { d.printer_offset = 0x200 - 127; }), LoadResult::kTableOutside,
-       kPrinterOutside},
+       sample([](SampleDriver& d) { d.printer_offset = 0x200 - 127; }),
+       LoadResult::kPrinterOutside},
       {"printer map over its own offset field",
        sample([](SampleDriver& d) {
          d.printer_offset = 28;
          d.printer_map[0] = 28;
          d.printer_map[1] = 0;
        }),
-       LoadResult::kLoaded, ""},
+       LoadResult::kLoaded},
       {"65535 bytes, printer map at the very end",
        sample([](SampleDriver& d) { d.size = 0xFFFF; d.printer_offset = 0xFFFF - 128; }),
-       LoadResult::kLoaded, ""},
-      {"64 KiB", sample([](SampleDriver& d) { d.size = 0x10000; }), LoadResult::kTooLarge,
-       kTooLargeMessage},
+       LoadResult::kLoaded},
+      {"64 KiB", sample([](SampleDriver& d) { d.size = 0x10000; }), LoadResult::kTooLarge},
       {"64 KiB and a wrong version",
        sample([](SampleDriver& d) { d.size = 0x10000; d.version_high = 0; }),
-       LoadResult::kTooLarge, kTooLargeMessage},
-      {"200000 bytes", sample([](SampleDriver& d) { d.size = 200000; }), LoadResult::kTooLarge,
-       kTooLargeMessage},
+       LoadResult::kTooLarge},
+      {"200000 bytes", sample([](SampleDriver& d) { d.size = 200000; }), LoadResult::kTooLarge},
   };
   TempDir dir;
   for (const LoadCase& c : cases) {
     std::string path = dir.file("kalto3.cod");
     ASSERT_TRUE(write_file(path, c.bytes));
     Loaded loaded(path);
-    EXPECT_EQ(loaded.result, c.result) << c.what;
-    EXPECT_EQ(loaded.errors, c.errors) << c.what;
+    EXPECT_EQ(loaded.report.result, c.result) << c.what;
+    EXPECT_EQ(loaded.report.error, 0) << c.what << ": no call failed";
     if (c.result == LoadResult::kLoaded) {
       ASSERT_EQ(loaded.image.size, c.bytes.size()) << c.what;
       EXPECT_EQ(Bytes(loaded.image.bytes, loaded.image.bytes + loaded.image.size), c.bytes)
@@ -132,9 +121,9 @@ TEST(LoadDriverImage, CannotOpenWhatIsNoRegularFile) {
   for (const std::string& path : {dir.file("missing.cod"), dir.file("no/KALTO3.COD"),
                                   dir.file("KALTO3.COD")}) {
     Loaded loaded(path);
-    EXPECT_EQ(loaded.result, LoadResult::kCannotOpen) << path;
-    // The caller explains; nothing is printed here.
-    EXPECT_EQ(loaded.errors, "") << path;
+    EXPECT_EQ(loaded.report.result, LoadResult::kCannotOpen) << path;
+    EXPECT_NE(loaded.report.error, 0) << path;
+    EXPECT_FALSE(file_is_open(loaded.session.file)) << path;
   }
 }
 
@@ -287,7 +276,7 @@ TEST(SaveDriverImage, WritesTheImageOverTheSameBytes) {
   for (Edit edit : {Edit{-1, -1}, Edit{0x7B, 9}}) {
     ASSERT_TRUE(write_file(path, original));
     Loaded loaded(path);
-    ASSERT_EQ(loaded.result, LoadResult::kLoaded);
+    ASSERT_EQ(loaded.report.result, LoadResult::kLoaded);
     Bytes expected = original;
     if (edit.printer_entry >= 0) {
       set_printer_entry(loaded.image, edit.printer_entry, 0x5C);
@@ -295,15 +284,18 @@ TEST(SaveDriverImage, WritesTheImageOverTheSameBytes) {
       set_graphics_code(loaded.image, edit.graphics_item, 0x2A);
       expected[d.graphics_offset + edit.graphics_item] = 0x2A;
     }
-    EXPECT_EQ(save_driver_image(loaded.image), SaveResult::kSaved);
-    EXPECT_FALSE(file_is_open(loaded.image.file));
-    EXPECT_EQ(memory_terminal_errors(), "");
+    SaveReport saved = save_driver(loaded.session);
+    EXPECT_EQ(saved.result, SaveResult::kSaved);
+    EXPECT_EQ(saved.error, 0);
+    EXPECT_EQ(saved.undo, Undo::kNone);
+    EXPECT_FALSE(file_is_open(loaded.session.file));
     EXPECT_EQ(read_file(path), expected) << "edited: " << (edit.printer_entry >= 0);
   }
 }
 
 // Another program's change between load and save: the first save writes
-// nothing and says so; the next one writes exactly the image, at its size.
+// nothing and takes the file as it is now as read; the next one writes
+// exactly the image, at its size.
 TEST(SaveDriverImage, AFileChangedMeanwhileIsWrittenOnlyOnTheSecondSave) {
   const Bytes original = make_sample_driver(SampleDriver{});
   Bytes longer = original;
@@ -319,17 +311,18 @@ TEST(SaveDriverImage, AFileChangedMeanwhileIsWrittenOnlyOnTheSecondSave) {
     std::string path = dir.file("KALTO3.COD");
     ASSERT_TRUE(write_file(path, original));
     Loaded loaded(path);
-    ASSERT_EQ(loaded.result, LoadResult::kLoaded);
+    ASSERT_EQ(loaded.report.result, LoadResult::kLoaded);
     ASSERT_TRUE(write_file(path, *other));
     set_printer_entry(loaded.image, 0, 0x21);
     Bytes expected = original;
     expected[SampleDriver{}.printer_offset] = 0x21;
 
-    EXPECT_EQ(save_driver_image(loaded.image), SaveResult::kChanged);
+    SaveReport first = save_driver(loaded.session);
+    EXPECT_EQ(first.result, SaveResult::kChanged);
+    EXPECT_EQ(first.rebase, Rebase::kDone);
     EXPECT_EQ(read_file(path), *other);
-    EXPECT_TRUE(driver_file_as_read(loaded.image));
-    EXPECT_NE(memory_terminal_errors().find("changed by another program"), std::string::npos);
-    EXPECT_EQ(save_driver_image(loaded.image), SaveResult::kSaved);
+    EXPECT_TRUE(driver_file_as_read(loaded.session));
+    EXPECT_EQ(save_driver(loaded.session).result, SaveResult::kSaved);
     EXPECT_EQ(read_file(path), expected);
   }
 }
@@ -339,10 +332,10 @@ TEST(LoadDriverImage, ASecondSessionOnTheFileIsRefused) {
   std::string path = dir.file("KALTO3.COD");
   ASSERT_TRUE(write_file(path, make_sample_driver(SampleDriver{})));
   Loaded first(path);
-  ASSERT_EQ(first.result, LoadResult::kLoaded);
+  ASSERT_EQ(first.report.result, LoadResult::kLoaded);
   Loaded second(path);
-  EXPECT_EQ(second.result, LoadResult::kLocked);
-  EXPECT_EQ(second.errors, "KALTO3.COD is open in another kaltomod session; end that one first\n");
+  EXPECT_EQ(second.report.result, LoadResult::kLocked);
+  EXPECT_EQ(second.report.error, 0);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver_file.h"
+#include "driver/file_io.h"
 #include "driver/whole_file.h"
 #include "sample_driver.h"
 
@@ -84,7 +84,7 @@ TEST(PlatformFile, ReadsTheWholeFileAsItIs) {
 
   DriverFile file;
   ASSERT_EQ(open_file(file, path), 0);
-  std::uint64_t length = 0;
+  FileLength length = 0;
   ASSERT_EQ(file_length(file, length), 0);
   EXPECT_EQ(length, bytes.size());
 

@@ -12,7 +12,7 @@
 #include "app/main_menu.h"
 #include "console/console.h"
 #include "console/terminal_memory.h"
-#include "driver/driver_image.h"
+#include "driver/driver_session.h"
 #include "driver/file_memory.h"
 #include "sample_edit.h"
 
@@ -81,14 +81,14 @@ TEST_P(TornSaves, LeaveTheFileOldOrNewOrSaySo) {
   memory_terminal_reset("");
   reset_console();
   memory_file_reset(kOriginal.data(), kOriginal.size());
-  DriverImage image;
-  ASSERT_EQ(load_driver_image(image, "KALTO3.COD", "KALTO3.COD"), LoadResult::kLoaded);
+  DriverSession session;
+  ASSERT_EQ(load_driver(session, "KALTO3.COD", "KALTO3.COD").result, LoadResult::kLoaded);
   for (const FileFault& f : c.faults) memory_file_add_fault(f);
   for (const Before& b : c.others) memory_file_before(b.call, b.nth, b.action);
 
   memory_terminal_reset(std::string(kSampleEditKeys) + c.keys);
   reset_console();
-  int status = main_menu(image);
+  int status = main_menu(session);
   flush_output();
   EXPECT_EQ(memory_file_contents(), c.file);
   EXPECT_EQ(memory_terminal_errors(), c.errors);
@@ -97,10 +97,12 @@ TEST_P(TornSaves, LeaveTheFileOldOrNewOrSaySo) {
   // The keys after the edit are all read at the menu's one prompt.
   EXPECT_TRUE(memory_terminal_output().ends_with("Enter selection: " + c.keys +
                                                  (c.keys.back() == 'Q' ? "\n\n" : "")));
-  free_driver_image(image);
+  end_session(session);
 }
 
 const FileFault kWriteCut{FileCall::kWrite, 1, ENOSPC, kCut};
+// The load's open is the first; a save's first reopen the second.
+constexpr unsigned kFirstReopen = 2;
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, TornSaves,
@@ -128,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         TornCase{"CloseFailsAfterTheUndo", {kWriteCut, {FileCall::kClose, 1, EIO}}, {}, "WQ",
                  kOriginal, write_failed(ENOSPC) + close_failed(EIO) + kNotPutBack + "\n" + kQuitTorn,
                  1},
-        TornCase{"ReopenFailsAfterTheUndo", {kWriteCut, {FileCall::kReopen, 1, ENOENT}}, {}, "WWQ",
+        TornCase{"ReopenFailsAfterTheUndo", {kWriteCut, {FileCall::kOpen, kFirstReopen, ENOENT}}, {}, "WWQ",
                  kOriginal,
                  write_failed(ENOSPC) + kPutBack + "\nCan't reopen KALTO3.COD to save it" +
                      text(ENOENT),
@@ -150,10 +152,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "\nCan't find KALTO3.COD to save it" + text(ENOENT), 0},
         // The reopen after a failed close meets another file.
         TornCase{"ReplacedAfterAFailedClose", {{FileCall::kClose, 1, EIO}},
-                 {{FileCall::kReopen, 1, replace_by_rename}}, "WWQ", other_file(),
+                 {{FileCall::kOpen, kFirstReopen, replace_by_rename}}, "WWQ", other_file(),
                  close_failed(EIO) + kChanged, 0},
         TornCase{"ReplacedAfterAFailedCloseThenSave", {{FileCall::kClose, 1, EIO}},
-                 {{FileCall::kReopen, 1, replace_by_rename}}, "WWW", kEdited,
+                 {{FileCall::kOpen, kFirstReopen, replace_by_rename}}, "WWW", kEdited,
                  close_failed(EIO) + kChanged, 0},
         // Writing over the longer file fails at cutting it to the image's size.
         TornCase{"CutFailsOverTheOtherFile", {{FileCall::kSetLength, 1, EIO}},

@@ -153,8 +153,7 @@ bool parse_command_line(int argc, char** argv, CommandLine& line) {
     return usage_error("--printer goes with --show or --test-page only");
   if (line.dry_run && line.command != Command::kApply)
     return usage_error("--dry-run goes with --apply only");
-  PrinterSet set;
-  if (line.printer && !load_printer_set(line.printer, set))
+  if (line.printer && !load_printer_set(line.printer, line.printer_set))
     return unknown_preset("unknown printer set ", line.printer, true);
   // --presets reads no driver: its plain argument is the preset's name.
   if (line.command == Command::kPresets && !line.preset) line.preset = line.directory;

@@ -2,6 +2,8 @@
 // other argument the directory and any further ones ignored.
 #pragma once
 
+#include "presets/presets.h"
+
 enum class Command { kInteractive, kHelp, kVersion, kShow, kExport, kApply, kPresets, kTestPage, kTestScreen };
 
 struct CommandLine {
@@ -10,6 +12,7 @@ struct CommandLine {
   const char* apply = nullptr;      // --apply's FILE or PRESET, "-" standard input
   const char* printer = nullptr;    // --printer's SET
   const char* preset = nullptr;     // --presets' NAME; null: list them
+  PrinterSet printer_set{};         // what SET names, when printer is given
   bool dry_run = false;
 };
 

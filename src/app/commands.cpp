@@ -3,9 +3,8 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "app/driver_path.h"
+#include "app/driver_messages.h"
 #include "console/console.h"
-#include "driver/driver_image.h"
 #include "driver/table_text.h"
 #include "driver/whole_file.h"
 #include "reports/map_report.h"
@@ -14,11 +13,6 @@
 #include "reports/table_export.h"
 #include "reports/test_page.h"
 #include "reports/test_screen.h"
-
-const char* const kDriverNotFound =
-    "Can't find KALTO3.COD.\n\n"
-    "If KALTO3.COD is on another disk or directory, please supply the\n"
-    "path on the command line.\n\n";
 
 namespace {
 
@@ -111,9 +105,12 @@ int read_edits(const char* source, TableEdits& edits) {
   return bad > 0 ? kUsageStatus : 0;
 }
 
-int apply(DriverImage& image, const DriverPath& path, const CommandLine& line,
-          const TableEdits& edits) {
-  if (show_table_changes(image, edits) == 0) {
+// What --apply sets, read before the driver file is loaded.
+TableEdits apply_edits;
+
+int apply(DriverSession& session, const DriverPath& path, const CommandLine& line) {
+  DriverImage& image = session.image;
+  if (show_table_changes(image, apply_edits) == 0) {
     print("Nothing to change: %s already holds every entry of %s.\n", path.shown,
           is_standard_input(line.apply) ? kStandardInput : line.apply);
     return 0;
@@ -122,32 +119,26 @@ int apply(DriverImage& image, const DriverPath& path, const CommandLine& line,
     print("Dry run: nothing written.\n");
     return 0;
   }
-  apply_table_edits(image, edits);
-  // Every outcome but saved is a failure, reported by the save itself.
-  if (save_driver_image(image) != SaveResult::kSaved) return 1;
+  apply_table_edits(image, apply_edits);
+  // Every outcome but saved is a failure.
+  SaveReport saved = save_driver(session);
+  if (saved.result != SaveResult::kSaved) {
+    report_save(saved);
+    return 1;
+  }
   print("Saved %s.\n", path.shown);
   return 0;
 }
 
-int run_on_driver(const CommandLine& line, const TableEdits& edits, DriverPath& path,
-                  DriverImage& image) {
-  if (!build_driver_path(line.directory, path)) {
-    say(kPathTooLong);
-    return 1;
-  }
-  switch (load_driver_image(image, path.typed, path.shown)) {
-    case LoadResult::kLoaded:
-      break;
-    case LoadResult::kCannotOpen:
-      // The interactive program's text, but on standard error: standard
-      // output may be a table file or the printer.
-      say(kDriverNotFound);
-      return 1;
-    default:
-      return 1;
-  }
-  PrinterSet set;
-  const PrinterSet* printer = line.printer && load_printer_set(line.printer, set) ? &set : nullptr;
+}  // namespace
+
+int read_command_input(const CommandLine& line) {
+  return line.command == Command::kApply ? read_edits(line.apply, apply_edits) : 0;
+}
+
+int run_command(const CommandLine& line, const DriverPath& path, DriverSession& session) {
+  const DriverImage& image = session.image;
+  const PrinterSet* printer = line.printer ? &line.printer_set : nullptr;
   switch (line.command) {
     case Command::kShow:
       show_map(image, path.shown, printer, console_utf8());
@@ -162,30 +153,12 @@ int run_on_driver(const CommandLine& line, const TableEdits& edits, DriverPath& 
       print_test_screen(image, path.shown, console_utf8());
       return 0;
     case Command::kApply:
-      return apply(image, path, line, edits);
-    default:
-      return 1;
+      return apply(session, path, line);
+    case Command::kInteractive:
+    case Command::kHelp:
+    case Command::kVersion:
+    case Command::kPresets:
+      break;  // none of them a command on the driver file
   }
-}
-
-}  // namespace
-
-int run_command(const CommandLine& line, DriverPath& path, DriverImage& image) {
-  int status = 0;
-  if (line.command == Command::kPresets) {
-    // The name was found when the command line was read.
-    if (const PresetData* preset = line.preset ? find_preset(line.preset) : nullptr)
-      print_preset(*preset);
-    else
-      list_presets();
-  } else {
-    static TableEdits edits;
-    if (line.command == Command::kApply && (status = read_edits(line.apply, edits)) != 0)
-      return status;
-    status = run_on_driver(line, edits, path, image);
-  }
-  // A report that never reached its file or printer is no success (the
-  // failure itself was reported as it happened).
-  flush_output();
-  return output_failed() ? 1 : status;
+  return 1;
 }

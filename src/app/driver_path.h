@@ -1,7 +1,7 @@
 // The driver file's path, built from the command line in DOS form.
 #pragma once
 
-#include "driver/driver_file.h"
+#include "platform_facts.h"
 
 struct DriverPath {
   char typed[kPathSize];  // as the user typed the directory

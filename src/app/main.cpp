@@ -4,6 +4,7 @@
 
 int main(int argc, char** argv) {
   guard_standard_streams();  // before anything can take descriptors 0 to 2
+  console_start();
   int status = run_kaltomod(argc, argv);
   flush_output();
   console_stop();

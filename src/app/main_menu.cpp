@@ -1,5 +1,6 @@
 #include "app/main_menu.h"
 
+#include "app/driver_messages.h"
 #include "console/console.h"
 #include "editors/printer_map_editor.h"
 #include "editors/screen_graphics_editor.h"
@@ -24,7 +25,7 @@ void show_menu() {
 
 }  // namespace
 
-int main_menu(DriverImage& image) {
+int main_menu(DriverSession& session) {
   for (;;) {
     show_menu();
     for (bool shown = true; shown;) {
@@ -37,24 +38,27 @@ int main_menu(DriverImage& image) {
       echo_key(key);
       switch (key) {
         case 'A':
-          edit_printer_map(image);
+          edit_printer_map(session.image);
           print("\n\n\n\n\n\n\n\n\n\n\n\n\n\n");
           shown = false;
           break;
         case 'B':
-          edit_screen_graphics(image);
+          edit_screen_graphics(session.image);
           print("\n\n\n\n\n\n\n\n\n\n\n\n\n\n");
           shown = false;
           break;
         case 'Q':
           print("\n\n");
-          if (driver_file_as_read(image)) return 0;
+          if (driver_file_as_read(session)) return 0;
           report_error("KALTO3.COD may hold part of the changes: the last W did not complete", 0);
           return 1;
-        case 'W':
-          // Any other outcome was reported by the save; the menu waits.
-          if (save_driver_image(image) == SaveResult::kSaved) return 0;
+        case 'W': {
+          // After any other outcome the menu waits.
+          SaveReport saved = save_driver(session);
+          if (saved.result == SaveResult::kSaved) return 0;
+          report_save(saved);
           break;
+        }
         default:
           print("\b \b");
           break;

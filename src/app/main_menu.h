@@ -1,6 +1,6 @@
 #pragma once
 
-#include "driver/driver_image.h"
+#include "driver/driver_session.h"
 
 // Runs the main menu until the user quits or saves; returns the exit status.
-int main_menu(DriverImage& image);
+int main_menu(DriverSession& session);

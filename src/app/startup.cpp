@@ -2,11 +2,13 @@
 
 #include "app/command_line.h"
 #include "app/commands.h"
+#include "app/driver_messages.h"
 #include "app/driver_path.h"
 #include "app/main_menu.h"
 #include "console/console.h"
-#include "driver/driver_image.h"
+#include "driver/driver_session.h"
 #include "platform_facts.h"
+#include "presets/presets.h"
 
 namespace {
 
@@ -71,14 +73,21 @@ void show_driver_text(const DriverText& text) {
   }
 }
 
+void show_banner() {
+  print("\n\n\n\n\n\n\n\n");
+  print("KALTOMOD  KALTO III Console Driver Modification Program  Version " KALTOMOD_VERSION "\n"
+        "Made 2026 by the kaltomod developers\n%s\n",
+        "Keep a copy of KALTO3.COD: changes are written over the file itself.\n");
+}
+
 }  // namespace
 
 int run_kaltomod(int argc, char** argv) {
-  // One path and image for whichever runs: the image lives, with its open
-  // file, for the whole run.
+  // One command line, path and session for whichever runs: the session
+  // lives, with its open file, for the whole run.
+  static CommandLine line;
   static DriverPath path;
-  static DriverImage image;
-  CommandLine line;
+  static DriverSession session;
   if (!parse_command_line(argc, argv, line)) return 2;
   switch (line.command) {
     case Command::kHelp:
@@ -87,35 +96,34 @@ int run_kaltomod(int argc, char** argv) {
     case Command::kVersion:
       print("%s", kVersion);
       return 0;
-    case Command::kInteractive:
-      break;
+    case Command::kPresets:
+      // The name was found when the command line was read.
+      if (const PresetData* preset = line.preset ? find_preset(line.preset) : nullptr)
+        print_preset(*preset);
+      else
+        list_presets();
+      return 0;
     default:
-      return run_command(line, path, image);
+      break;
   }
-  console_start();
+  if (int status = read_command_input(line)) return status;
   if (!build_driver_path(line.directory, path)) {
-    report_error(kPathTooLong, 0);
+    report_path_too_long();
     return 1;
   }
 
-  print("\n\n\n\n\n\n\n\n");
-  print("KALTOMOD  KALTO III Console Driver Modification Program  Version " KALTOMOD_VERSION "\n"
-        "Made 2026 by the kaltomod developers\n%s\n",
-        "Keep a copy of KALTO3.COD: changes are written over the file itself.\n");
-
-  switch (load_driver_image(image, path.typed, path.shown)) {
-    case LoadResult::kLoaded:
-      break;
-    case LoadResult::kCannotOpen:
-      print("%s", kDriverNotFound);
-      return 1;
-    default:
-      return 1;
+  bool interactive = line.command == Command::kInteractive;
+  if (interactive) show_banner();
+  LoadReport loaded = load_driver(session, path.typed, path.shown);
+  if (loaded.result != LoadResult::kLoaded) {
+    report_load(loaded, interactive ? NotFoundTo::kStandardOutput : NotFoundTo::kStandardError);
+    return 1;
   }
+  if (!interactive) return run_command(line, path, session);
 
   print("Modifying ");
   put_outside_text(path.shown);
   print(":\n\n");
-  show_driver_text(driver_text(image));
-  return main_menu(image);
+  show_driver_text(driver_text(session.image));
+  return main_menu(session);
 }

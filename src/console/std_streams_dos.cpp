@@ -6,7 +6,7 @@
 
 bool standard_stream_closed(int fd) {
   std::uint16_t info = 0;
-  return !dos::device_info(static_cast<std::uint16_t>(fd), info);
+  return dos::device_info(static_cast<std::uint16_t>(fd), info) != 0;
 }
 
 void open_null_as(int, bool for_writing) {

@@ -24,7 +24,7 @@ bool out_screen = false;
 
 std::uint16_t info_of(std::uint16_t handle) {
   std::uint16_t info = 0;
-  return dos::device_info(handle, info) ? info : 0;
+  return dos::device_info(handle, info) == 0 ? info : 0;
 }
 
 // DOS breaks off the run itself on Ctrl-C during a key or line read; where
@@ -102,20 +102,21 @@ std::size_t terminal_console_line(char* buf, std::size_t cap, bool& last) {
 
 IoStep terminal_read(char* buf, std::size_t cap) {
   std::uint16_t n = 0;
-  if (!dos::read(dos::kStdin, buf, cap > 0x8000 ? 0x8000 : static_cast<std::uint16_t>(cap), n))
-    return {0, errno, false};
+  if (int error =
+          dos::read(dos::kStdin, buf, cap > 0x8000 ? 0x8000 : static_cast<std::uint16_t>(cap), n))
+    return {0, error, false};
   return {n, 0, false};
 }
 
 // Each "\n" has already been made CR LF (kNewlineIsCrLf).
 IoStep terminal_write(int fd, const char* data, std::size_t n) {
   std::uint16_t handle = fd == 2 ? dos::kStderr : dos::kStdout, put = 0;
-  if (!dos::write(handle, data, n > 0x8000 ? 0x8000 : static_cast<std::uint16_t>(n), put))
-    return {0, errno, false};
+  if (int error = dos::write(handle, data, n > 0x8000 ? 0x8000 : static_cast<std::uint16_t>(n), put))
+    return {0, error, false};
   return {put, 0, false};
 }
 
 bool terminal_give_back(std::size_t n) {
   std::uint32_t at;
-  return dos::seek(dos::kStdin, -static_cast<std::int32_t>(n), dos::Seek::kCurrent, at);
+  return dos::seek(dos::kStdin, -static_cast<std::int32_t>(n), dos::Seek::kCurrent, at) == 0;
 }

@@ -1,22 +1,31 @@
 #include "dos/dos.h"
 
-#include <cerrno>
-
 namespace dos {
 
 namespace {
 
-// One int 21h call with DS on data_segment, where DX points; false when DOS
-// set the carry flag (errno then holds the extended error).
-bool call_on(Regs& r, std::uint16_t data_segment) {
+// One int 21h call with DS on data_segment, where DX points; when DOS set
+// the carry flag, the extended error.
+int call_on(Regs& r, std::uint16_t data_segment) {
   std::uint8_t failed;
   asm volatile("push %%ds\n\tmov %5, %%ds\n\tint $0x21\n\tpop %%ds\n\tsetc %4"
                : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "=m"(failed)
                : "S"(data_segment)
                : "memory", "cc");
-  errno = failed ? extended_error() : 0;
-  return !failed;
+  return failed ? extended_error() : 0;
 }
+
+// Reads (3Fh) or writes (40h) n bytes at offset in segment.
+int transfer(std::uint16_t function, std::uint16_t segment, std::uint16_t handle,
+             std::uint16_t offset, std::uint16_t n, std::uint16_t& count) {
+  Regs r{function, handle, n, offset};
+  count = 0;
+  if (int error = call_on(r, segment)) return error;
+  count = r.ax;
+  return 0;
+}
+
+}  // namespace
 
 std::uint16_t own_segment() {
   std::uint16_t ds;
@@ -24,19 +33,7 @@ std::uint16_t own_segment() {
   return ds;
 }
 
-// Reads (3Fh) or writes (40h) n bytes at offset in segment.
-bool transfer(std::uint16_t function, std::uint16_t segment, std::uint16_t handle,
-              std::uint16_t offset, std::uint16_t n, std::uint16_t& count) {
-  Regs r{function, handle, n, offset};
-  count = 0;
-  if (!call_on(r, segment)) return false;
-  count = r.ax;
-  return true;
-}
-
-}  // namespace
-
-bool call(Regs& r) { return call_on(r, own_segment()); }
+int call(Regs& r) { return call_on(r, own_segment()); }
 
 std::uint16_t offset_of(const void* p) {
   return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(p));
@@ -57,113 +54,121 @@ int extended_error() {
 
 namespace {
 
-bool open_mode(const char* path, std::uint16_t function, std::uint16_t& handle) {
+int open_mode(const char* path, std::uint16_t function, std::uint16_t& handle) {
   Regs r{function, 0, 0, offset_of(path)};
-  if (!call(r)) return false;
+  if (int error = call(r)) return error;
   handle = r.ax;
-  return true;
+  return 0;
 }
 
 }  // namespace
 
-bool open_read_write(const char* path, std::uint16_t& handle) {
+int open_read_write(const char* path, std::uint16_t& handle) {
   return open_mode(path, 0x3D82, handle);  // 80h: not inherited; 02h: read-write
 }
 
-bool open_read_only(const char* path, std::uint16_t& handle) {
+int open_read_only(const char* path, std::uint16_t& handle) {
   return open_mode(path, 0x3D80, handle);  // 80h: not inherited; 00h: read only
 }
 
-bool open_write_only(const char* path, std::uint16_t& handle) {
+int open_write_only(const char* path, std::uint16_t& handle) {
   return open_mode(path, 0x3D81, handle);  // 01h: write only
 }
 
-bool read(std::uint16_t handle, void* data, std::uint16_t n, std::uint16_t& count) {
+int read(std::uint16_t handle, void* data, std::uint16_t n, std::uint16_t& count) {
   return transfer(0x3F00, own_segment(), handle, offset_of(data), n, count);
 }
 
-bool write(std::uint16_t handle, const void* data, std::uint16_t n, std::uint16_t& count) {
+int write(std::uint16_t handle, const void* data, std::uint16_t n, std::uint16_t& count) {
   return transfer(0x4000, own_segment(), handle, offset_of(data), n, count);
 }
 
-bool seek(std::uint16_t handle, std::int32_t offset, Seek from, std::uint32_t& position) {
+int seek(std::uint16_t handle, std::int32_t offset, Seek from, std::uint32_t& position) {
   std::uint32_t o = static_cast<std::uint32_t>(offset);
   Regs r{static_cast<std::uint16_t>(0x4200 | static_cast<std::uint8_t>(from)), handle,
          static_cast<std::uint16_t>(o >> 16), static_cast<std::uint16_t>(o)};
-  if (!call(r)) return false;
+  if (int error = call(r)) return error;
   position = (static_cast<std::uint32_t>(r.dx) << 16) | r.ax;
-  return true;
+  return 0;
 }
 
-bool commit(std::uint16_t handle) {
+int commit(std::uint16_t handle) {
   Regs r{0x6800, handle, 0, 0};
   return call(r);
 }
 
-bool close(std::uint16_t handle) {
+int close(std::uint16_t handle) {
   Regs r{0x3E00, handle, 0, 0};
   return call(r);
 }
 
-bool device_info(std::uint16_t handle, std::uint16_t& info) {
+int device_info(std::uint16_t handle, std::uint16_t& info) {
   Regs r{0x4400, handle, 0, 0};
-  if (!call(r)) return false;
+  if (int error = call(r)) return error;
   info = r.dx;
-  return true;
+  return 0;
 }
 
 std::uint8_t key_no_echo() {
   Regs r{0x0800, 0, 0, 0};
-  call(r);
+  (void)call(r);
   return static_cast<std::uint8_t>(r.ax);
 }
 
 bool key_waiting() {
   Regs r{0x0B00, 0, 0, 0};
-  call(r);
+  (void)call(r);
   return (r.ax & 0xFF) != 0;
 }
 
-bool keep_memory(std::uint16_t paragraphs) {
+int keep_memory(std::uint16_t paragraphs) {
   Regs r{0x4A00, paragraphs, 0, 0};  // ES is the PSP's segment, as in any .COM
   return call(r);
 }
 
-bool allocate(std::uint16_t paragraphs, std::uint16_t& segment) {
+int allocate(std::uint16_t paragraphs, std::uint16_t& segment) {
   Regs r{0x4800, paragraphs, 0, 0};
-  if (!call(r)) return false;
+  if (int error = call(r)) return error;
   segment = r.ax;
-  return true;
+  return 0;
 }
 
-bool release(std::uint16_t segment) {
+int release(std::uint16_t segment) {
   std::uint16_t ax = 0x4900;
   std::uint8_t failed;
   asm volatile("push %%es\n\tmov %2, %%es\n\tint $0x21\n\tpop %%es\n\tsetc %1"
                : "+a"(ax), "=m"(failed)
                : "r"(segment)
                : "memory", "cc");
-  errno = failed ? extended_error() : 0;
-  return !failed;
+  return failed ? extended_error() : 0;
 }
 
 void set_image_segment(std::uint16_t segment) { asm volatile("mov %0, %%fs" : : "r"(segment)); }
 
 void set_copy_segment(std::uint16_t segment) { asm volatile("mov %0, %%gs" : : "r"(segment)); }
 
-bool read_far(std::uint16_t segment, std::uint16_t handle, std::uint16_t offset, std::uint16_t n,
-              std::uint16_t& count) {
-  return transfer(0x3F00, segment, handle, offset, n, count);
+std::uint16_t image_segment() {
+  std::uint16_t fs;
+  asm volatile("mov %%fs, %0" : "=r"(fs));
+  return fs;
 }
 
-bool write_far(std::uint16_t segment, std::uint16_t handle, std::uint16_t offset,
-               std::uint16_t n, std::uint16_t& count) {
-  return transfer(0x4000, segment, handle, offset, n, count);
+std::uint16_t copy_segment() {
+  std::uint16_t gs;
+  asm volatile("mov %%gs, %0" : "=r"(gs));
+  return gs;
 }
 
-bool exists(const char* path) {
+int transfer_far(Transfer transfer, std::uint16_t segment, std::uint16_t handle,
+                 std::uint16_t offset, std::uint16_t n, std::uint16_t& count) {
+  return dos::transfer(static_cast<std::uint16_t>(transfer), segment, handle, offset, n, count);
+}
+
+int attributes(const char* path, std::uint16_t& attributes) {
   Regs r{0x4300, 0, 0, offset_of(path)};
-  return call(r);
+  if (int error = call(r)) return error;
+  attributes = r.cx;
+  return 0;
 }
 
 void exit(std::uint8_t status) {
@@ -173,7 +178,7 @@ void exit(std::uint8_t status) {
 
 void read_edited_line(std::uint8_t* buffer) {
   Regs r{0x0A00, 0, 0, offset_of(buffer)};
-  call(r);
+  (void)call(r);
 }
 
 }  // namespace dos

@@ -1,6 +1,6 @@
-// The DOS services kaltomod uses, each one int 21h call. A call that fails
-// returns false and leaves the DOS extended error code (function 59h) in
-// errno; one that succeeds sets errno to 0.
+// The DOS services kaltomod uses, each one int 21h call. A call that can
+// fail returns 0, or DOS's extended error code for the failure (function
+// 59h).
 #pragma once
 
 #include <cstddef>
@@ -22,7 +22,7 @@ constexpr std::uint16_t kConsoleOut = 0x02;
 struct Regs {
   std::uint16_t ax, bx, cx, dx;
 };
-bool call(Regs& r);
+int call(Regs& r);
 
 // The offset of p in the program's segment, for DX and BX.
 std::uint16_t offset_of(const void* p);
@@ -31,19 +31,19 @@ enum class Seek : std::uint8_t { kStart = 0, kCurrent = 1, kEnd = 2 };
 
 // Opens an existing file for reading and writing (3Dh, mode 2), not
 // inherited by child programs; never creates one.
-bool open_read_write(const char* path, std::uint16_t& handle);
+int open_read_write(const char* path, std::uint16_t& handle);
 // The same for reading only (3Dh, mode 0), or writing only (mode 1).
-bool open_read_only(const char* path, std::uint16_t& handle);
-bool open_write_only(const char* path, std::uint16_t& handle);
+int open_read_only(const char* path, std::uint16_t& handle);
+int open_write_only(const char* path, std::uint16_t& handle);
 // 3Fh and 40h: count is what was moved, which may be short.
-bool read(std::uint16_t handle, void* data, std::uint16_t n, std::uint16_t& count);
-bool write(std::uint16_t handle, const void* data, std::uint16_t n, std::uint16_t& count);
+int read(std::uint16_t handle, void* data, std::uint16_t n, std::uint16_t& count);
+int write(std::uint16_t handle, const void* data, std::uint16_t n, std::uint16_t& count);
 // 42h: moves the position, and tells where it ended up.
-bool seek(std::uint16_t handle, std::int32_t offset, Seek from, std::uint32_t& position);
+int seek(std::uint16_t handle, std::int32_t offset, Seek from, std::uint32_t& position);
 // 68h: writes DOS's buffers for the file to the disk.
-bool commit(std::uint16_t handle);
-bool close(std::uint16_t handle);
-bool device_info(std::uint16_t handle, std::uint16_t& info);
+int commit(std::uint16_t handle);
+int close(std::uint16_t handle);
+int device_info(std::uint16_t handle, std::uint16_t& info);
 
 // Console input through standard input: 08h (no echo; Ctrl-C ends the
 // run), 0Bh (whether a key waits), 0Ah (a line edited by DOS, its CR last;
@@ -54,25 +54,26 @@ void read_edited_line(std::uint8_t* buffer);
 
 // Memory: 4Ah cuts the program's own block to its 64 KiB (a .COM starts
 // with all there is), 48h allocates a block outside it.
-bool keep_memory(std::uint16_t paragraphs);
-bool allocate(std::uint16_t paragraphs, std::uint16_t& segment);
+int keep_memory(std::uint16_t paragraphs);
+int allocate(std::uint16_t paragraphs, std::uint16_t& segment);
 
 // 49h: gives a block from 48h back.
-bool release(std::uint16_t segment);
+int release(std::uint16_t segment);
 
-// The driver image's block is reached through FS (see ImageByte), the copy
-// of the file as read through GS (CopyByte): each set when its block is
-// allocated. Files are read into a block and written from it at an offset
-// in its segment.
+// The driver image's block is reached through FS (see ImageByte), a copy
+// of the file as read through GS (CopyByte). Files are read into a block
+// and written from it at an offset in its segment.
 void set_image_segment(std::uint16_t segment);
 void set_copy_segment(std::uint16_t segment);
-bool read_far(std::uint16_t segment, std::uint16_t handle, std::uint16_t offset, std::uint16_t n,
-              std::uint16_t& count);
-bool write_far(std::uint16_t segment, std::uint16_t handle, std::uint16_t offset,
-               std::uint16_t n, std::uint16_t& count);
+std::uint16_t image_segment();
+std::uint16_t copy_segment();
+std::uint16_t own_segment();
+enum class Transfer : std::uint16_t { kRead = 0x3F00, kWrite = 0x4000 };
+int transfer_far(Transfer transfer, std::uint16_t segment, std::uint16_t handle,
+                 std::uint16_t offset, std::uint16_t n, std::uint16_t& count);
 
-// 43h: whether a file is at path (its attributes can be read).
-bool exists(const char* path);
+// 4300h: the attributes of the file at path; fails when there is none.
+int attributes(const char* path, std::uint16_t& attributes);
 
 // Ends the run with this exit code (4Ch).
 [[noreturn]] void exit(std::uint8_t status);

@@ -5,8 +5,6 @@
 
 extern "C" {
 
-int errno = 0;
-
 void* memcpy(void* to, const void* from, size_t n) {
   auto* t = static_cast<unsigned char*>(to);
   const auto* f = static_cast<const unsigned char*>(from);
@@ -68,7 +66,9 @@ const char* strchr(const char* s, int c) {
 
 // DOS's extended error codes, in the words DOS itself uses for them: each
 // code's byte, then its words; one string, for a table of pointers would
-// cost four bytes an entry.
+// cost four bytes an entry. 27h, a full disk, is what a write that moves
+// nothing gives (ENOSPC): in the words every platform uses for it, since
+// DOS itself then only writes short.
 const char kErrorWords[] =
     "\x01" "Invalid function\0"
     "\x02" "File not found\0"

@@ -44,7 +44,7 @@ void dos_start() {
     fail("kaltomod needs DOS 3.3 or later.\r\n$");
 
   // The rest of memory is for the driver image.
-  if (!dos::keep_memory(0x1000)) fail("kaltomod cannot free memory for the driver file.\r\n$");
+  if (dos::keep_memory(0x1000) != 0) fail("kaltomod cannot free memory for the driver file.\r\n$");
 
   const auto* psp_tail = reinterpret_cast<const std::uint8_t*>(kTailAt);
   unsigned length = psp_tail[0] < 127 ? psp_tail[0] : 127;

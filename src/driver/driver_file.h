@@ -1,6 +1,9 @@
-// The platform's file primitives for the driver file. Each returns 0 on
-// success or the platform's error number, so a failure carries its own error
-// to whoever reports it.
+// The platform boundary for files: the few one-shot calls each platform
+// makes of its system (file_posix.cpp, file_windows.cpp, file_dos.cpp, and
+// file_memory.cpp in the tests), and the memory the image and the copy of
+// the file as read live in. Each call returns 0 or the platform's error
+// value. The loops and the rules over these calls are written once, in
+// file_io.cpp.
 #pragma once
 
 #include <cstddef>
@@ -8,29 +11,13 @@
 
 #include "platform_facts.h"
 
-struct DriverFile {
-  int fd = -1;       // the open file, closed by a save
-  int lock_fd = -1;  // holds the session's lock from load to exit
-  char opened_path[kPathSize] = {};  // what was opened, for reopening after a save
-};
+// An open file: a descriptor or handle number of the platform.
+using FileHandle = int;
+constexpr FileHandle kNoFile = -1;
 
-// Keeps path as the one opened; the paths built never need more room.
-inline void keep_opened_path(DriverFile& file, const char* path) {
-  std::size_t n = 0;
-  for (; path[n] && n + 1 < kPathSize; ++n) file.opened_path[n] = path[n];
-  file.opened_path[n] = '\0';
-}
-
-// ImageByte and CopyByte, a byte of the driver image and of the copy of the
-// file as read, come from platform_facts.h: on DOS each lies in a memory
-// block of its own, outside the program's segment.
-// A zeroed buffer of n bytes for the image, for the whole run; null when
-// memory is short.
-ImageByte* file_image_buffer(std::size_t n);
-// Room for n bytes: a copy of the file as read.
-CopyByte* file_copy_buffer(std::size_t n);
-void file_free_image_buffer(const ImageByte* buffer);
-void file_free_copy_buffer(const CopyByte* buffer);
+// What a call returns when a signal cut it short before it did anything:
+// the call is made again. No error value of any platform is negative.
+constexpr int kInterrupted = -1;
 
 // Which file a name leads to: device and inode, or on Windows the volume
 // serial number and file index. Not known where the platform has neither.
@@ -46,52 +33,79 @@ inline bool same_file(const FileIdentity& a, const FileIdentity& b) {
   return !a.known || !b.known || (a.volume == b.volume && a.index == b.index);
 }
 
-// Opens the driver file read-write, never creating or truncating it; only a
-// regular file counts. typed_path is the path as built from the command
-// line, shown_path the same upper-cased; each platform opens the one its
-// file system expects.
-int file_open(DriverFile& file, const char* typed_path, const char* shown_path);
-// Opens what is now at the opened path again, after a save closed the file.
-int file_reopen(DriverFile& file);
-bool file_is_open(const DriverFile& file);
-
 enum class LockResult {
-  kLocked,   // held until file_release
+  kLocked,   // held until the lock's handle is closed
   kNoLocks,  // the file system gives none: the session goes on without
   kBusy,     // another session holds it
 };
-// Takes an exclusive advisory lock on the open file for the whole session,
-// never waiting; one taken before is given up first.
-LockResult file_lock(DriverFile& file);
 
-// The open file's identity, and that of the file now at the opened path.
-int file_identity(const DriverFile& file, FileIdentity& identity);
-int file_path_identity(const DriverFile& file, FileIdentity& identity);
+enum class OpenMode { kReadWrite, kReadOnly };
 
+// The path the driver file is opened under: typed_path is the path as built
+// from the command line, shown_path the same upper-cased; each platform
+// takes the one its file system expects, mapped into room where it must be.
+const char* disk_driver_path(const char* typed_path, const char* shown_path,
+                             char (&room)[kPathSize]);
+// After an open of path failed with open_error: the name of a regular file
+// in the same directory that equals path's last part but for case, where
+// the file system tells case apart (POSIX). False when there is none.
+bool disk_other_case(const char* path, int open_error, char (&found)[kPathSize]);
+
+// Opens an existing file, never creating or truncating it, in binary mode.
+int disk_open(const char* path, OpenMode mode, FileHandle& handle);
+// Whether the open file is a regular file: no directory, device or FIFO.
+bool disk_is_regular(FileHandle handle);
+// One read of at most n bytes at the position: got is 0 at the end of the
+// file, and says how many arrived also on a failure.
+int disk_read(FileHandle handle, std::uint8_t* data, std::size_t n, std::size_t& got);
+// The same into the image and into a copy as read: where those are the
+// program's own memory (all but DOS), these declare the very same call.
+// NOLINTBEGIN(readability-redundant-declaration)
+int disk_read(FileHandle handle, ImageByte* data, std::size_t n, std::size_t& got);
+int disk_read(FileHandle handle, CopyByte* data, std::size_t n, std::size_t& got);
+// NOLINTEND(readability-redundant-declaration)
+// One write of at most n bytes; put says how many were written.
+int disk_write(FileHandle handle, const std::uint8_t* data, std::size_t n, std::size_t& put);
+// NOLINTBEGIN(readability-redundant-declaration)
+int disk_write(FileHandle handle, const ImageByte* data, std::size_t n, std::size_t& put);
+int disk_write(FileHandle handle, const CopyByte* data, std::size_t n, std::size_t& put);
+// NOLINTEND(readability-redundant-declaration)
+int disk_rewind(FileHandle handle);
 // The file's length, without moving its position.
-int file_length(const DriverFile& file, FileLength& length);
-// Reads up to n bytes from the current position into the image, fewer only
-// at the end of the file; got says how many arrived, also on a failure.
-int file_read(DriverFile& file, ImageByte* data, std::size_t n, std::size_t& got);
-int file_rewind(DriverFile& file);
-// Writes n bytes of the image, retrying short writes; put says how many
-// were written.
-int file_write(DriverFile& file, const ImageByte* data, std::size_t n, std::size_t& put);
-// The same into the program's own memory and from the copy as read, which
-// on DOS are not where the image is.
-int file_read_data(DriverFile& file, std::uint8_t* data, std::size_t n, std::size_t& got);
-int file_read_copy(DriverFile& file, CopyByte* data, std::size_t n, std::size_t& got);
-int file_write_copy(DriverFile& file, const CopyByte* data, std::size_t n, std::size_t& put);
+int disk_length(FileHandle handle, FileLength& length);
 // Cuts or extends the file to length bytes.
-int file_set_length(DriverFile& file, FileLength length);
+int disk_set_length(FileHandle handle, FileLength length);
 // Makes the written bytes durable.
-int file_sync(DriverFile& file);
-// Closes the file; it is closed afterwards even when this fails. The lock
-// stays.
-int file_close(DriverFile& file);
-// Closes the file if open and gives up the lock.
-void file_release(DriverFile& file);
+int disk_sync(FileHandle handle);
+// Closes the handle; it is closed afterwards even when this fails.
+int disk_close(FileHandle handle);
+// The open file's identity, and that of the file now at path.
+int disk_identity(FileHandle handle, FileIdentity& identity);
+int disk_path_identity(const char* path, FileIdentity& identity);
+// An exclusive advisory lock on the open file, never waiting, held by a
+// handle of its own (lock), so that it outlives closes of the file.
+LockResult disk_lock(FileHandle handle, FileHandle& lock);
 
-// Opens another file, for reading only: a table file for --apply. The path
-// is used as given, with no mapping.
-int file_open_read(DriverFile& file, const char* path);
+// ImageByte and CopyByte, a byte of the driver image and of a copy of the
+// file as read, come from platform_facts.h: on DOS each lies in a memory
+// block of its own, outside the program's segment, and a pointer to one is
+// an offset in that block.
+//
+// A zeroed buffer of n bytes for the image, for the whole run; null when
+// memory is short.
+ImageByte* file_image_buffer(std::size_t n);
+void file_free_image_buffer(const ImageByte* buffer);
+
+// Room for a copy of the file as read. On DOS every copy's bytes start at
+// the same offset of their own block, and a CopyByte pointer reaches the
+// block that was allocated or used last; block names it (elsewhere unused).
+struct CopyBuffer {
+  CopyByte* bytes = nullptr;
+  std::uint16_t block = 0;
+};
+// False when memory is short. The new copy is the one CopyByte pointers
+// reach from now on.
+bool file_copy_buffer(std::size_t n, CopyBuffer& copy);
+void file_free_copy_buffer(CopyBuffer& copy);
+// Makes CopyByte pointers reach this copy again, after another was made.
+void file_use_copy_buffer(const CopyBuffer& copy);

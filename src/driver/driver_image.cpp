@@ -1,12 +1,6 @@
 #include "driver/driver_image.h"
 
-#include <cerrno>
-
-#include "console/console.h"
-
 namespace {
-
-constexpr FileLength kMaxSize = 0xFFFF;
 
 // Where element k of the table whose offset sits at field_at lies, if that
 // lies inside the image.
@@ -36,70 +30,12 @@ void set_table_byte(DriverImage& image, std::size_t field_at, int count, int k, 
 
 }  // namespace
 
-LoadResult load_driver_image(DriverImage& image, const char* typed_path, const char* shown_path) {
-  if (file_open(image.file, typed_path, shown_path) != 0) return LoadResult::kCannotOpen;
-  // Locked before the read, so that no other session's save is read half done.
-  if (file_lock(image.file) == LockResult::kBusy) {
-    report_error("KALTO3.COD is open in another kaltomod session; end that one first", 0);
-    return LoadResult::kLocked;
-  }
-  // Without an identity only the contents tell a changed file.
-  if (file_identity(image.file, image.identity) != 0) image.identity = FileIdentity{};
-
-  FileLength length = 0;
-  if (int error = file_length(image.file, length)) {
-    report_error("Insufficient memory", error);
-    return LoadResult::kNoMemory;
-  }
-  // The size field is 16 bits: a larger file could never be written back whole.
-  if (length > kMaxSize) {
-    report_error("KALTO3.COD is too large: a driver file is smaller than 64 KiB", 0);
-    return LoadResult::kTooLarge;
-  }
-  image.size = static_cast<std::uint16_t>(length);
-
-  image.bytes = file_image_buffer(image.size);
-  image.read_bytes = file_copy_buffer(image.size);
-  if (!image.bytes || !image.read_bytes) {
-    report_error("Insufficient memory", ENOMEM);
-    return LoadResult::kNoMemory;
-  }
-
-  std::size_t got = 0;
-  int error = file_read(image.file, image.bytes, image.size, got);
-  if (got != image.size) {
-    report_error("Error reading KALTO3.COD\n", error);
-    return LoadResult::kShortRead;
-  }
-  for (std::size_t i = 0; i < image.size; ++i) image.read_bytes[i] = image.bytes[i];
-  image.read_size = image.size;
-  image.read_held = true;
-
-  if (image.size <= kVersionHighAt || image.bytes[kVersionHighAt] != kVersionByte) {
-    report_error("KALTO3.COD must be Version 3.01.xx", 0);
-    return LoadResult::kWrongVersion;
-  }
-
-  if (!table_inside(image, kGraphicsOffsetAt, kGraphicsItems)) {
-    report_error("KALTO3.COD is damaged: its screen graphics table lies outside the file", 0);
-    return LoadResult::kTableOutside;
-  }
-  if (!table_inside(image, kPrinterOffsetAt, kPrinterEntries)) {
-    report_error("KALTO3.COD is damaged: its printer character map lies outside the file", 0);
-    return LoadResult::kTableOutside;
-  }
-  return LoadResult::kLoaded;
-}
-
-void free_driver_image(DriverImage& image) {
-  file_release(image.file);
-  file_free_image_buffer(image.bytes);
-  file_free_copy_buffer(image.read_bytes);
-  image.bytes = nullptr;
-  image.read_bytes = nullptr;
-  image.size = 0;
-  image.read_size = 0;
-  image.read_held = false;
+ImageCheck check_driver_image(const DriverImage& image) {
+  if (image.size <= kVersionHighAt || image.bytes[kVersionHighAt] != kVersionByte)
+    return ImageCheck::kWrongVersion;
+  if (!table_inside(image, kGraphicsOffsetAt, kGraphicsItems)) return ImageCheck::kGraphicsOutside;
+  if (!table_inside(image, kPrinterOffsetAt, kPrinterEntries)) return ImageCheck::kPrinterOutside;
+  return ImageCheck::kGood;
 }
 
 DriverText driver_text(const DriverImage& image) {

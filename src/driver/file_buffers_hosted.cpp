@@ -1,20 +1,21 @@
-// The image and the copy of the file as read where they are ordinary memory
-// (every build but DOS's): the heap, and the plain reads and writes.
+// The image and the copies of the file as read where they are ordinary
+// memory (every build but DOS's): the heap.
 #include <new>
 
 #include "driver/driver_file.h"
 
 ImageByte* file_image_buffer(std::size_t n) { return new (std::nothrow) std::uint8_t[n ? n : 1]{}; }
-CopyByte* file_copy_buffer(std::size_t n) { return new (std::nothrow) std::uint8_t[n ? n : 1]; }
 void file_free_image_buffer(const ImageByte* buffer) { delete[] buffer; }
-void file_free_copy_buffer(const CopyByte* buffer) { delete[] buffer; }
 
-int file_read_data(DriverFile& file, std::uint8_t* data, std::size_t n, std::size_t& got) {
-  return file_read(file, data, n, got);
+bool file_copy_buffer(std::size_t n, CopyBuffer& copy) {
+  copy.bytes = new (std::nothrow) std::uint8_t[n ? n : 1];
+  return copy.bytes != nullptr;
 }
-int file_read_copy(DriverFile& file, CopyByte* data, std::size_t n, std::size_t& got) {
-  return file_read(file, data, n, got);
+
+void file_free_copy_buffer(CopyBuffer& copy) {
+  delete[] copy.bytes;
+  copy = CopyBuffer{};
 }
-int file_write_copy(DriverFile& file, const CopyByte* data, std::size_t n, std::size_t& put) {
-  return file_write(file, data, n, put);
-}
+
+// Every copy is reached by its pointer alone.
+void file_use_copy_buffer(const CopyBuffer&) {}

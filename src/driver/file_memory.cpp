@@ -10,14 +10,16 @@
 
 namespace {
 
-constexpr int kMemoryFd = 3;  // any descriptor-like number: open is fd >= 0
+constexpr FileHandle kDriverHandle = 3;  // the driver file, while it is open
+constexpr FileHandle kLockHandle = 4;
+constexpr FileHandle kWholeHandle = 9;  // a file opened for reading only
 constexpr int kCalls = static_cast<int>(FileCall::kClose) + 1;
 
 // Every file that was ever at the path; its index is its identity. The open
 // file keeps its own even after another takes its place at the path.
 std::vector<std::vector<std::uint8_t>> files;
 int at_path = -1;    // -1: nothing there
-int open_file = -1;  // what file.fd stands for
+int open_file = -1;  // what kDriverHandle stands for; -1: closed
 bool locks = true;
 std::size_t position = 0;
 std::vector<FileFault> faults;
@@ -33,29 +35,23 @@ const std::vector<std::uint8_t> kNothing;
 
 std::vector<std::uint8_t>& opened() { return files[static_cast<std::size_t>(open_file)]; }
 
-// Other files, opened for reading only (file_open_read), apart from the
-// driver file: not logged, never failing.
-constexpr int kWholeFd = 9;
+// Other files, opened for reading only, apart from the driver file: not
+// logged, never failing.
 std::map<std::string, std::vector<std::uint8_t>> whole_files;
+const std::vector<std::uint8_t>* whole_open = nullptr;
 std::size_t whole_position = 0;
 
-int read_whole(const DriverFile& file, std::uint8_t* data, std::size_t n, std::size_t& got) {
-  const std::vector<std::uint8_t>& bytes = whole_files[file.opened_path];
-  got = std::min(n, bytes.size() - std::min(whole_position, bytes.size()));
-  if (got > 0) std::memcpy(data, bytes.data() + whole_position, got);
-  whole_position += got;
-  return 0;
-}
+const FileFault kClosed{FileCall::kOpen, 0, EBADF, 0};
+const FileFault kMissing{FileCall::kOpen, 0, ENOENT, 0};
 
 // Counts the call and runs what another program does before it; the fault
-// that makes it fail, if any. A call on a closed file fails as it would on
-// a closed descriptor.
-const FileFault* begin(FileCall call, const DriverFile* must_be_open = nullptr) {
+// that makes it fail, if any. A call on a handle that is not the open
+// driver file fails as it would on a closed descriptor.
+const FileFault* begin(FileCall call, const FileHandle* must_be_open = nullptr) {
   unsigned nth = ++counts[static_cast<int>(call)];
   for (const Action& a : actions)
     if (a.call == call && a.nth == nth) a.run();
-  static const FileFault kClosed{FileCall::kOpen, 0, EBADF, 0};
-  if (must_be_open && must_be_open->fd < 0) return &kClosed;
+  if (must_be_open && (*must_be_open != kDriverHandle || open_file < 0)) return &kClosed;
   for (const FileFault& f : faults)
     if (f.call == call && f.nth == nth) return &f;
   return nullptr;
@@ -66,22 +62,8 @@ int finish(FileCall call, const FileFault* fault, std::size_t at, std::size_t co
   return fault ? fault->error : 0;
 }
 
-int simple(FileCall call, const DriverFile* must_be_open = nullptr) {
-  return finish(call, begin(call, must_be_open), position, 0);
-}
-
-int open_at_path(FileCall call, DriverFile& file) {
-  const FileFault* fault = begin(call);
-  if (!fault && at_path < 0) {
-    static const FileFault kMissing{FileCall::kOpen, 0, ENOENT, 0};
-    fault = &kMissing;
-  }
-  if (!fault) {
-    file.fd = kMemoryFd;
-    open_file = at_path;
-    position = 0;
-  }
-  return finish(call, fault, 0, 0);
+int simple(FileCall call, FileHandle handle) {
+  return finish(call, begin(call, &handle), position, 0);
 }
 
 }  // namespace
@@ -121,53 +103,50 @@ const std::vector<std::uint8_t>& memory_file_contents() {
 const std::vector<FileEvent>& memory_file_log() { return events; }
 unsigned memory_file_calls(FileCall call) { return counts[static_cast<int>(call)]; }
 
-int file_open(DriverFile& file, const char* typed_path, const char*) {
-  keep_opened_path(file, typed_path);
-  return open_at_path(FileCall::kOpen, file);
+void memory_file_put_whole(const char* path, const std::vector<std::uint8_t>& bytes) {
+  whole_files[path] = bytes;
 }
 
-int file_reopen(DriverFile& file) {
-  if (file.fd >= 0) return 0;
-  return open_at_path(FileCall::kReopen, file);
+const char* disk_driver_path(const char* typed_path, const char*, char (&)[kPathSize]) {
+  return typed_path;
 }
 
-bool file_is_open(const DriverFile& file) { return file.fd >= 0; }
+bool disk_other_case(const char*, int, char (&)[kPathSize]) { return false; }
 
-LockResult file_lock(DriverFile& file) {
-  const FileFault* fault = begin(FileCall::kLock, &file);
-  finish(FileCall::kLock, fault, position, 0);
-  if (fault) return LockResult::kBusy;
-  if (!locks) return LockResult::kNoLocks;
-  file.lock_fd = kMemoryFd + 1;
-  return LockResult::kLocked;
-}
-
-int file_identity(const DriverFile& file, FileIdentity& identity) {
-  int error = simple(FileCall::kIdentity, &file);
-  if (error == 0) identity = {true, 1, static_cast<std::uint64_t>(open_file)};
-  return error;
-}
-
-int file_path_identity(const DriverFile&, FileIdentity& identity) {
-  const FileFault* fault = begin(FileCall::kPathIdentity);
-  static const FileFault kMissing{FileCall::kPathIdentity, 0, ENOENT, 0};
+// The driver file is whatever the path is opened read-write under.
+int disk_open(const char* path, OpenMode mode, FileHandle& handle) {
+  handle = kNoFile;
+  if (mode == OpenMode::kReadOnly) {
+    auto found = whole_files.find(path);
+    if (found == whole_files.end()) return ENOENT;
+    whole_open = &found->second;
+    whole_position = 0;
+    handle = kWholeHandle;
+    return 0;
+  }
+  const FileFault* fault = begin(FileCall::kOpen);
   if (!fault && at_path < 0) fault = &kMissing;
-  if (!fault) identity = {true, 1, static_cast<std::uint64_t>(at_path)};
-  return finish(FileCall::kPathIdentity, fault, position, 0);
+  if (!fault) {
+    handle = kDriverHandle;
+    open_file = at_path;
+    position = 0;
+  }
+  return finish(FileCall::kOpen, fault, 0, 0);
 }
 
-int file_length(const DriverFile& file, FileLength& length) {
-  int error = simple(FileCall::kLength, &file);
-  if (error == 0) length = opened().size();
-  return error;
-}
+bool disk_is_regular(FileHandle) { return true; }
 
-int file_read(DriverFile& file, std::uint8_t* data, std::size_t n, std::size_t& got) {
-  if (file.fd == kWholeFd) return read_whole(file, data, n, got);
-  const FileFault* fault = begin(FileCall::kRead, &file);
-  std::size_t at = position;
+int disk_read(FileHandle handle, std::uint8_t* data, std::size_t n, std::size_t& got) {
   got = 0;
-  if (file.fd >= 0) {
+  if (handle == kWholeHandle) {
+    got = std::min(n, whole_open->size() - std::min(whole_position, whole_open->size()));
+    if (got > 0) std::memcpy(data, whole_open->data() + whole_position, got);
+    whole_position += got;
+    return 0;
+  }
+  const FileFault* fault = begin(FileCall::kRead, &handle);
+  std::size_t at = position;
+  if (fault != &kClosed) {
     const std::vector<std::uint8_t>& bytes = opened();
     got = std::min(n, bytes.size() - std::min(position, bytes.size()));
     if (fault) got = std::min(got, fault->partial);
@@ -177,17 +156,11 @@ int file_read(DriverFile& file, std::uint8_t* data, std::size_t n, std::size_t& 
   return finish(FileCall::kRead, fault, at, got);
 }
 
-int file_rewind(DriverFile& file) {
-  int error = simple(FileCall::kRewind, &file);
-  if (error == 0) position = 0;
-  return error;
-}
-
-int file_write(DriverFile& file, const std::uint8_t* data, std::size_t n, std::size_t& put) {
-  const FileFault* fault = begin(FileCall::kWrite, &file);
+int disk_write(FileHandle handle, const std::uint8_t* data, std::size_t n, std::size_t& put) {
+  const FileFault* fault = begin(FileCall::kWrite, &handle);
   std::size_t at = position;
   put = 0;
-  if (file.fd >= 0) {
+  if (fault != &kClosed) {
     std::vector<std::uint8_t>& bytes = opened();
     put = fault ? std::min(n, fault->partial) : n;
     // A write past the end grows the file, as a real one would.
@@ -198,37 +171,58 @@ int file_write(DriverFile& file, const std::uint8_t* data, std::size_t n, std::s
   return finish(FileCall::kWrite, fault, at, put);
 }
 
-int file_set_length(DriverFile& file, FileLength length) {
-  int error = simple(FileCall::kSetLength, &file);
+int disk_rewind(FileHandle handle) {
+  int error = simple(FileCall::kRewind, handle);
+  if (error == 0) position = 0;
+  return error;
+}
+
+int disk_length(FileHandle handle, FileLength& length) {
+  int error = simple(FileCall::kLength, handle);
+  if (error == 0) length = opened().size();
+  return error;
+}
+
+int disk_set_length(FileHandle handle, FileLength length) {
+  int error = simple(FileCall::kSetLength, handle);
   if (error == 0) opened().resize(static_cast<std::size_t>(length));
   return error;
 }
 
-int file_sync(DriverFile& file) { return simple(FileCall::kSync, &file); }
+int disk_sync(FileHandle handle) { return simple(FileCall::kSync, handle); }
 
-int file_close(DriverFile& file) {
-  if (file.fd == kWholeFd) {
-    file.fd = -1;
+// A failing close still closes the file.
+int disk_close(FileHandle handle) {
+  if (handle == kWholeHandle) {
+    whole_open = nullptr;
     return 0;
   }
-  const FileFault* fault = begin(FileCall::kClose, &file);
-  file.fd = -1;
+  if (handle == kLockHandle) return 0;
+  const FileFault* fault = begin(FileCall::kClose, &handle);
+  open_file = -1;
   return finish(FileCall::kClose, fault, position, 0);
 }
 
-void file_release(DriverFile& file) {
-  file.fd = -1;
-  file.lock_fd = -1;
+int disk_identity(FileHandle handle, FileIdentity& identity) {
+  int error = simple(FileCall::kIdentity, handle);
+  if (error == 0) identity = {true, 1, static_cast<std::uint64_t>(open_file)};
+  return error;
 }
 
-void memory_file_put_whole(const char* path, const std::vector<std::uint8_t>& bytes) {
-  whole_files[path] = bytes;
+int disk_path_identity(const char*, FileIdentity& identity) {
+  const FileFault* fault = begin(FileCall::kPathIdentity);
+  static const FileFault kGone{FileCall::kPathIdentity, 0, ENOENT, 0};
+  if (!fault && at_path < 0) fault = &kGone;
+  if (!fault) identity = {true, 1, static_cast<std::uint64_t>(at_path)};
+  return finish(FileCall::kPathIdentity, fault, position, 0);
 }
 
-int file_open_read(DriverFile& file, const char* path) {
-  if (whole_files.find(path) == whole_files.end()) return ENOENT;
-  file.fd = kWholeFd;
-  keep_opened_path(file, path);
-  whole_position = 0;
-  return 0;
+// A failing lock finds the file locked by another session.
+LockResult disk_lock(FileHandle handle, FileHandle& lock) {
+  const FileFault* fault = begin(FileCall::kLock, &handle);
+  finish(FileCall::kLock, fault, position, 0);
+  if (fault) return LockResult::kBusy;
+  if (!locks) return LockResult::kNoLocks;
+  lock = kLockHandle;
+  return LockResult::kLocked;
 }

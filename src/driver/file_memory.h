@@ -1,15 +1,17 @@
 // An in-memory driver file for unit tests and fuzzing, in place of the
-// platform's file primitives: "the file" is a byte vector, every call is
-// logged, any call can be made to fail, and another program can change,
-// replace or remove the file at the path between calls.
+// platform's file calls (driver_file.h): "the file" is a byte vector, every
+// call is logged, any call can be made to fail, and another program can
+// change, replace or remove the file at the path between calls.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+// kOpen counts every open of the driver file: the load's first, a save's
+// reopens after it.
 enum class FileCall {
-  kOpen, kReopen, kLock, kIdentity, kPathIdentity, kLength, kRead, kRewind, kWrite, kSetLength,
+  kOpen, kLock, kIdentity, kPathIdentity, kLength, kRead, kRewind, kWrite, kSetLength,
   kSync, kClose,
 };
 
@@ -54,5 +56,6 @@ const std::vector<FileEvent>& memory_file_log();
 // How many times call was made since the reset.
 unsigned memory_file_calls(FileCall call);
 
-// A file that file_open_read finds at path (a table file), until replaced.
+// A file that an open for reading only finds at path (a table file), until
+// replaced.
 void memory_file_put_whole(const char* path, const std::vector<std::uint8_t>& bytes);

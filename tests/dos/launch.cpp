@@ -37,12 +37,12 @@ std::uint16_t our_segment() {
 // Puts handle `to` (0, 1 or 2) on a file: opened for reading, or created.
 bool redirect(const char* path, std::uint16_t to, bool create) {
   Regs r{static_cast<std::uint16_t>(create ? 0x3C00 : 0x3D00), 0, 0, offset_of(path)};
-  if (!call(r)) return false;
+  if (call(r) != 0) return false;
   std::uint16_t file = r.ax;
   Regs dup{0x4600, file, to, 0};  // force duplicate handle
-  bool done = call(dup);
+  bool done = call(dup) == 0;
   Regs close{0x3E00, file, 0, 0};
-  call(close);
+  (void)call(close);
   return done;
 }
 
@@ -80,8 +80,9 @@ bool run(const char* program) {
 bool type_keys(const char* path) {
   std::uint16_t file, got = 0;
   std::uint8_t keys[32];
-  if (!dos::open_read_write(path, file) || !dos::read(file, keys, sizeof keys, got)) return false;
-  dos::close(file);
+  if (dos::open_read_write(path, file) != 0 || dos::read(file, keys, sizeof keys, got) != 0)
+    return false;
+  (void)dos::close(file);
   for (std::uint16_t i = 0; i + 1 < got; i += 2) {
     std::uint16_t ax = 0x0500, key = static_cast<std::uint16_t>(keys[i + 1] << 8 | keys[i]);
     asm volatile("int $0x16" : "+a"(ax) : "c"(key) : "cc");
@@ -92,7 +93,7 @@ bool type_keys(const char* path) {
 
 void say(const char* text) {
   std::uint16_t put;
-  dos::write(dos::kStderr, text, static_cast<std::uint16_t>(std::strlen(text)), put);
+  (void)dos::write(dos::kStderr, text, static_cast<std::uint16_t>(std::strlen(text)), put);
 }
 
 }  // namespace
@@ -103,12 +104,12 @@ int main(int argc, char** argv) {
     return kCannotRun;
   }
   std::uint16_t tail_file, got = 0;
-  if (!dos::open_read_write(argv[5], tail_file) ||
-      !dos::read(tail_file, tail + 1, 126, got)) {
+  if (dos::open_read_write(argv[5], tail_file) != 0 ||
+      dos::read(tail_file, tail + 1, 126, got) != 0) {
     say("LAUNCH: cannot read the command tail\r\n");
     return kCannotRun;
   }
-  dos::close(tail_file);
+  (void)dos::close(tail_file);
   tail[0] = static_cast<std::uint8_t>(got);
   tail[1 + got] = '\r';
 
@@ -128,6 +129,6 @@ int main(int argc, char** argv) {
     return kCannotRun;
   }
   Regs code{0x4D00, 0, 0, 0};  // the program's exit code in AL
-  call(code);
+  (void)call(code);
   return code.ax & 0xFF;
 }

@@ -1,9 +1,9 @@
-// On DOS errno holds a DOS extended error code (function 59h), so that
-// strerror gives DOS's own words; the names the core sets are DOS's codes.
+// On DOS an error value is a DOS extended error code (function 59h), so
+// that strerror gives DOS's own words; the names the core uses are DOS's
+// codes. Each DOS call returns its error (dos.h): there is no errno.
 #pragma once
 
-extern "C" int errno;
-
+#define ENOENT 0x02  // file not found
 #define EBADF 0x06   // invalid handle
 #define ENOMEM 0x08  // insufficient memory
 #define EIO 0x1E     // read fault

@@ -1,0 +1,88 @@
+// The driver file from load to exit: the image, the open file and its lock,
+// and what the file held when last read, so that a save can tell whether
+// another program changed it and put it back after a failed write. Load and
+// save return what happened; the caller tells the user.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/driver_image.h"
+#include "driver/file_io.h"
+
+struct DriverSession {
+  DriverImage image;
+  DriverFile file;
+  // The file as kaltomod last read it.
+  FileIdentity identity;
+  CopyBuffer read_copy;
+  std::uint32_t read_size = 0;
+  bool read_held = false;  // read_copy holds all read_size bytes
+  // Bytes before this, and the length, may differ from what was read: a
+  // failed save's writes not undone. 0: the file holds exactly what was read.
+  std::uint32_t unsure_end = 0;
+};
+
+enum class LoadResult {
+  kLoaded,
+  kCannotOpen,
+  kLocked,        // another kaltomod session has the file
+  kNoMemory,      // or the length could not be taken (error says which)
+  kTooLarge,
+  kShortRead,     // error is 0 when the file simply ended early
+  kWrongVersion,
+  kGraphicsOutside,
+  kPrinterOutside,
+};
+
+struct LoadReport {
+  LoadResult result = LoadResult::kLoaded;
+  int error = 0;
+};
+
+// Opens, locks, reads and checks the file. typed_path and shown_path as for
+// file_open. Whatever the outcome, end_session gives everything up.
+LoadReport load_driver(DriverSession& session, const char* typed_path, const char* shown_path);
+
+enum class SaveResult {
+  kSaved,         // written, flushed to disk and closed
+  kChanged,       // another program changed the file since it was read: nothing written
+  kGone,          // no file at the path any more: nothing written
+  kWriteFailed,   // a write, sync or read failed; what was written is undone where it can be
+  kCloseFailed,   // all written, but the close failed
+  kReopenFailed,  // the file, closed by the last save, could not be opened again
+};
+
+// After a failed write: what the file holds now.
+enum class Undo {
+  kNone,         // no write was made
+  kUntouched,    // the save wrote nothing: the file is as it was
+  kRestored,     // what was written was put back
+  kNotRestored,  // the file may hold part of the changes
+};
+
+// After kChanged: whether the file as it is now counts as read.
+enum class Rebase { kNone, kDone, kBusy, kFailed };
+
+struct SaveReport {
+  SaveResult result = SaveResult::kSaved;
+  int error = 0;        // the failure's
+  int close_error = 0;  // a close that failed after a failed write
+  Undo undo = Undo::kNone;
+  int undo_error = 0;
+  Rebase rebase = Rebase::kNone;
+  int rebase_error = 0;
+};
+
+// Writes the whole image over the file from its first byte, after making
+// sure that the file is still the one read and holds what was read. Every
+// outcome leaves the session able to try again: after kChanged (and
+// Rebase::kDone) the file as it is now counts as read, so the next save
+// writes over it.
+SaveReport save_driver(DriverSession& session);
+
+// Whether the file holds exactly what was last read: nothing written, or a
+// failed save undone.
+bool driver_file_as_read(const DriverSession& session);
+
+// Gives up the file, its lock and the buffers.
+void end_session(DriverSession& session);

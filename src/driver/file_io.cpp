@@ -1,0 +1,84 @@
+#include "driver/file_io.h"
+
+namespace {
+
+// Makes the call again for as long as a signal cuts it short.
+template <typename Call>
+int retried(Call call) {
+  int error;
+  do error = call();
+  while (error == kInterrupted);
+  return error;
+}
+
+void copy_path(char (&to)[kPathSize], const char* from) {
+  std::size_t n = 0;
+  for (; from[n] && n + 1 < kPathSize; ++n) to[n] = from[n];
+  to[n] = '\0';
+}
+
+// A regular file only: anything else at the name (a directory, a device, a
+// FIFO that would block every read) is not found, nothing read from it.
+int open_regular(const char* path, FileHandle& handle) {
+  if (int error = retried([&] { return disk_open(path, OpenMode::kReadWrite, handle); }))
+    return error;
+  if (disk_is_regular(handle)) return 0;
+  (void)disk_close(handle);
+  handle = kNoFile;
+  return ENOENT;
+}
+
+int close_handle(FileHandle& handle) {
+  FileHandle was = handle;
+  handle = kNoFile;
+  if (was == kNoFile) return EBADF;
+  return disk_close(was);  // closed even when this fails: never made again
+}
+
+}  // namespace
+
+int file_open(DriverFile& file, const char* typed_path, const char* shown_path) {
+  char room[kPathSize], path[kPathSize];
+  copy_path(path, disk_driver_path(typed_path, shown_path, room));
+  int error = open_regular(path, file.handle);
+  char other[kPathSize];
+  if (error != 0 && disk_other_case(path, error, other)) {
+    copy_path(path, other);
+    error = open_regular(path, file.handle);
+  }
+  if (error != 0) return error;
+  copy_path(file.opened_path, path);
+  return 0;
+}
+
+int file_reopen(DriverFile& file) {
+  if (file_is_open(file)) return 0;
+  return open_regular(file.opened_path, file.handle);
+}
+
+int file_open_read(DriverFile& file, const char* path) {
+  if (int error = retried([&] { return disk_open(path, OpenMode::kReadOnly, file.handle); }))
+    return error;
+  copy_path(file.opened_path, path);
+  return 0;
+}
+
+LockResult file_lock(DriverFile& file) {
+  (void)close_handle(file.lock);
+  return disk_lock(file.handle, file.lock);
+}
+
+int file_set_length(DriverFile& file, FileLength length) {
+  return retried([&] { return disk_set_length(file.handle, length); });
+}
+
+int file_sync(DriverFile& file) {
+  return retried([&] { return disk_sync(file.handle); });
+}
+
+int file_close(DriverFile& file) { return close_handle(file.handle); }
+
+void file_release(DriverFile& file) {
+  (void)close_handle(file.handle);
+  (void)close_handle(file.lock);
+}
