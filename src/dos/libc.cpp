@@ -66,9 +66,8 @@ const char* strchr(const char* s, int c) {
 
 // DOS's extended error codes, in the words DOS itself uses for them: each
 // code's byte, then its words; one string, for a table of pointers would
-// cost four bytes an entry. 27h, a full disk, is what a write that moves
-// nothing gives (ENOSPC): in the words every platform uses for it, since
-// DOS itself then only writes short.
+// cost four bytes an entry. 27h, a full disk, is also what a write that
+// moves nothing gives (ENOSPC).
 const char kErrorWords[] =
     "\x01" "Invalid function\0"
     "\x02" "File not found\0"
