@@ -51,6 +51,12 @@ TEST(DosConsole, KeysAndRepliesComeFromDosConsole) {
   if (!testing_dos_build()) GTEST_SKIP() << "DOS's console, in the DOS build under DOSBox";
   const SampleDriver driver;
   const std::string menu = after_editor() + main_menu_screen();
+  // DOSBox hands Ctrl-C over to the program, which ends the run with status
+  // 1. DOSBox-X's DOS breaks the run off itself: it shows "^C" and a line
+  // end, and the status is the one DOS gives, 0.
+  const bool dos_breaks = testing_dosbox_x();
+  const std::string broken = dos_breaks ? "^C\n" : "";
+  const int break_status = dos_breaks ? 0 : 1;
   const ConsoleCase cases[] = {
       {"cursor and function keys mean nothing", typed("B") + kUp + kF1 + kGrayUp + typed("Qq"),
        graphics_screen(driver.graphics) + item_prompt() + "Q" + menu + "Q\n\n", 0, false},
@@ -60,10 +66,10 @@ TEST(DosConsole, KeysAndRepliesComeFromDosConsole) {
       {"Ctrl-Z ends the reply lines, the keys go on", typed("A5C") + kCtrlZ + kEnter + typed("Q"),
        menu + "Q\n\n", 0, false},
       {"Ctrl-C at the menu ends the run unsaved",
-       typed("A5C 9B") + kEnter + typed("Q") + kEnter + kCtrlC, menu, 1, false},
+       typed("A5C 9B") + kEnter + typed("Q") + kEnter + kCtrlC, menu + broken, break_status, false},
       // DOSBox's line editing takes Ctrl-C into the line and echoes it.
       {"Ctrl-C in a reply line ends the run unsaved", typed("A5") + kCtrlC + kEnter,
-       printer_code_prompt() + "5\x03\n", 1, false},
+       printer_code_prompt() + (dos_breaks ? "5^C\n" : "5\x03\n"), break_status, false},
   };
   for (const ConsoleCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -29,6 +29,11 @@ bool testing_windows_build() { return target_is("windows"); }
 
 bool testing_dos_build() { return target_is("dos"); }
 
+bool testing_dosbox_x() {
+  const char* env = std::getenv("KALTOMOD_DOS_EMULATOR");
+  return testing_dos_build() && env && std::string(env) == "dosbox-x";
+}
+
 namespace {
 
 // Starts kaltomod (under its wrapper) on three pipes; in, out and err are

@@ -30,6 +30,9 @@ bool testing_windows_build();
 // 8.3 names only, no blank in an argument, DOS's own path rules. A test of
 // what DOS cannot have skips there: if (testing_dos_build()) GTEST_SKIP() << why;
 bool testing_dos_build();
+// Whether its DOS is DOSBox-X's (KALTOMOD_DOS_EMULATOR=dosbox-x, with the
+// wrapper tests/dos/kaltomod-dosx) rather than DOSBox 0.74's.
+bool testing_dosbox_x();
 RunResult run_kaltomod(const RunOptions& options);
 
 // A run fed step by step, for tests that act between its keys: start it,
