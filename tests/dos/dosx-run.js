@@ -194,7 +194,7 @@ function bundle() {
 
 // --- the run ---
 
-const attempts = 5;
+const attempts = 8;
 
 // The path of every file under the node, PREFIX first.
 function files(node, prefix, into) {
