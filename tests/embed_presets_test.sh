@@ -12,7 +12,7 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
-head='# demo: a demonstration; with [brackets] and "quotes"\n# also: dm  demo2 \n# gives up: 23 5C\n\n'
+head='# demo: a demonstration; with [brackets] and "quotes"\n# also: dm  demo2 \n# a comment\n\n'
 
 # Line 5 of each: what is wrong with it, as the message must say.
 while IFS='|' read -r line what; do
@@ -47,7 +47,7 @@ printf "$head%s\r\n" 'printer 20 20   # ; a comment' '	printer 21 00' >"$tmp/dem
 printf 'printer 21 0041 # later\ngraphics 9 fe\n' >>"$tmp/demo.txt"
 "$cmake" -DOUTPUT="$tmp/out.cpp" -DPRESETS="$tmp/demo.txt" -P "$script" ||
   fail "a good file failed"
-expect='{"demo", "a demonstration; with [brackets] and \"quotes\"", "dm  demo2", "\x23\x5C", kChanges0, 2,'
+expect='{"demo", "a demonstration; with [brackets] and \"quotes\"", "dm  demo2", kChanges0, 2,'
 grep -qF "$expect" "$tmp/out.cpp" || fail "header lines: $(cat "$tmp/out.cpp")"
 grep -qF 'kChanges0[] = {0x141,0x89fe,0};' "$tmp/out.cpp" || fail "entries: $(cat "$tmp/out.cpp")"
 grep -qF '{3,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,}' "$tmp/out.cpp" || fail "printer mask: $(cat "$tmp/out.cpp")"

@@ -17,7 +17,7 @@ void print_test_page(const DriverImage& image, const char* shown_path, const Pri
   print("KALTO III printer test page: ");
   print_path(shown_path);
   print("%s", kEnd);
-  if (set) print("After each byte: what %s prints there.%s", set->preset->name, kEnd);
+  if (set) print("After each byte: what %s prints there.%s", set->name, kEnd);
   print("%s", kEnd);
   for (int host = kFirstHostCode; host < kFirstHostCode + kPrinterEntries; ++host) {
     if (!host_has_character(host)) continue;
@@ -28,7 +28,10 @@ void print_test_page(const DriverImage& image, const char* shown_path, const Pri
       continue;
     }
     put_char(code);  // the byte itself: the point of the page
-    if (set) print("       %s", printed_at(*set, code).name);
+    if (set) {
+      Printed printed = printed_at(*set, code);
+      print("       %s", printed_name(printed));
+    }
     print("%s", kEnd);
   }
   print("%sLetters:", kEnd);
