@@ -204,6 +204,7 @@ TEST(CommandLine, HelpDescribesEveryCommand) {
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
   for (std::size_t at = 0, next; (next = r.out.find('\n', at)) != std::string::npos; at = next + 1)
     EXPECT_LE(next - at, 79u) << r.out.substr(at, next - at);
+  EXPECT_NE(r.out.find("  --select[=FAMILY] with --test-page --printer SET"), std::string::npos);
   // The DOS build has no room for every name.
   EXPECT_EQ(r.out.find("they are U+\nand their code point (U+00F8)") != std::string::npos, testing_dos_build());
 }
@@ -828,6 +829,79 @@ TEST(TestPage, EveryNameItGivesIsPlainAsciiOfAtMostTwelveColumns) {
       EXPECT_NE(n, "other");
     }
     EXPECT_GE(names.size(), 97u);  // at least ASCII's, "control" and "nothing"
+  }
+}
+
+// The page with --select: the command, a line that names it, then the
+// page as it is without --select.
+TEST(TestPage, SelectBeginsThePageWithTheCommandThatSelectsTheSet) {
+  Driver d;
+  struct Case {
+    std::vector<std::string> options;
+    std::string command;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"--printer", "epson-germany", "--select"}, std::string("\x1B@\x1BR\x02", 5),
+       "Sent first: Epson ESC @ ESC R 2 (1B 40 1B 52 02) for epson-germany"},
+      {{"--printer=epson-usa", "--select=epson"}, std::string("\x1B@\x1BR\x00", 5),
+       "Sent first: Epson ESC @ ESC R 0 (1B 40 1B 52 00) for epson-usa"},
+      {{"--select", "--printer", "epson-latin-america"}, "\x1B@\x1BR\x0C",
+       "Sent first: Epson ESC @ ESC R 12 (1B 40 1B 52 0C) for epson-latin-america"},
+      {{"--printer", "roman8", "--select"}, "\x1B(8U", "Sent first: PCL ESC ( 8 U (1B 28 38 55) for roman8"},
+      {{"--printer", "latin1", "--select=pcl"}, "\x1B(0N", "Sent first: PCL ESC ( 0 N (1B 28 30 4E) for latin1"},
+      {{"--printer", "cp1252", "--select"}, "\x1B(19U", "Sent first: PCL ESC ( 1 9 U (1B 28 31 39 55) for cp1252"},
+      {{"--printer", "cp437", "--select=epson"}, "\x1B@\x1Bt\x01\x1B" "6",
+       "Sent first: Epson ESC @ ESC t 1 ESC 6 (1B 40 1B 74 01 1B 36) for cp437"},
+      {{"--printer", "cp437", "--select=pcl"}, "\x1B(10U", "Sent first: PCL ESC ( 1 0 U (1B 28 31 30 55) for cp437"},
+      {{"--printer", "cp850", "--select=pcl"}, "\x1B(12U", "Sent first: PCL ESC ( 1 2 U (1B 28 31 32 55) for cp850"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> args = {"--test-page", d.dir.path};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    std::vector<std::string> plain = args;
+    plain.erase(std::find_if(plain.begin(), plain.end(), [](const std::string& a) { return a.rfind("--select", 0) == 0; }));
+    RunResult with = page(args), without = page(plain);
+    ASSERT_EQ(with.status, 0) << with.err;
+    ASSERT_EQ(without.status, 0) << without.err;
+    EXPECT_EQ(with.err, "");
+    EXPECT_EQ(with.out, c.command + c.line + "\r\n" + without.out);
+  }
+  // Without --select the page is what it was.
+  EXPECT_EQ(page({"--test-page", d.dir.path}).out, test_page(d.shown(), SampleDriver{}.printer_map));
+}
+
+TEST(TestPage, SelectUsageErrorsSayWhatAndOpenNothing) {
+  TempDir empty;  // no driver: opening anything would say so
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--test-page", "--printer", "cp437", "--select"},
+       "cp437 is printed by both families: say --select=epson or --select=pcl"},
+      // A value only after "=": "epson" here is the directory.
+      {{"--test-page", "--printer", "cp437", "--select", "epson"},
+       "cp437 is printed by both families: say --select=epson or --select=pcl"},
+      {{"--test-page", "--printer", "cp850", "--select"}, "cp850 is printed by both families: say --select=pcl"},
+      {{"--test-page", "--printer", "cp850", "--select=epson"},
+       "--select=epson: no Epson command selects cp850; it has --select=pcl"},
+      {{"--test-page", "--printer", "epson-germany", "--select=pcl"},
+       "--select=pcl: no PCL command selects epson-germany; it has --select=epson"},
+      {{"--test-page", "--printer", "roman8", "--select=epson"},
+       "--select=epson: no Epson command selects roman8; it has --select=pcl"},
+      {{"--test-page", "--printer", "cp858", "--select"}, "--select: no printer command selects cp858"},
+      {{"--test-page", "--printer", "cp865", "--select=pcl"}, "--select: no printer command selects cp865"},
+      {{"--test-page", "--printer", "roman8", "--select=hp"}, "--select takes epson or pcl, not 'hp'"},
+      {{"--test-page", "--printer", "roman8", "--select=PCL"}, "--select takes epson or pcl, not 'PCL'"},
+      {{"--test-page", "--select=epson"}, "--select goes with --test-page --printer SET only"},
+      {{"--show", "--printer", "epson-germany", "--select"}, "--select goes with --test-page --printer SET only"},
+      {{"--select"}, "--select goes with --test-page --printer SET only"},
+      {{"--test-page", "--printer", "cp43", "--select"}, "unknown printer set 'cp43' (kaltomod --presets lists them)"},
+  };
+  for (const auto& [args, message] : cases) {
+    SCOPED_TRACE(message);
+    RunResult there = run(args, "C", empty.path);
+    EXPECT_EQ(there.status, 2);
+    EXPECT_EQ(there.out, "");
+    EXPECT_EQ(there.err, "kaltomod: " + message + "\nTry 'kaltomod --help'.\n");
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "presets/presets.h"
+#include "reports/test_page.h"
 
 namespace {
 
@@ -11,6 +12,7 @@ struct Option {
   const char* name;
   Command command;  // kInteractive: a modifier, not a command
   bool takes_value;
+  bool optional_value = false;  // only after "=", as GNU's optional values
 };
 
 const Option kOptions[] = {
@@ -19,6 +21,7 @@ const Option kOptions[] = {
     {"--test-page", Command::kTestPage, false}, {"--test-screen", Command::kTestScreen, false},
     {"--help", Command::kHelp, false},         {"--version", Command::kVersion, false},
     {"--printer", Command::kInteractive, true}, {"--dry-run", Command::kInteractive, false},
+    {"--select", Command::kInteractive, false, true},
 };
 
 const char* name_of(Command command) {
@@ -101,7 +104,7 @@ bool parse_command_line(int argc, char** argv, CommandLine& line) {
       } else {
         return usage_error("option ", option->name, " requires an argument");
       }
-    } else if (equals) {
+    } else if (equals && !option->optional_value) {
       return usage_error("option ", option->name, " doesn't allow an argument");
     }
     // --help and --version act where they stand, as they always have.
@@ -114,6 +117,8 @@ bool parse_command_line(int argc, char** argv, CommandLine& line) {
       if (option->command == Command::kApply) line.apply = value;
     } else if (std::strcmp(option->name, "--printer") == 0) {
       line.printer = value;
+    } else if (option->optional_value) {
+      line.select = equals ? equals + 1 : "";
     } else {
       line.dry_run = true;
     }
@@ -122,8 +127,14 @@ bool parse_command_line(int argc, char** argv, CommandLine& line) {
     return usage_error("--printer goes with --show or --test-page only");
   if (line.dry_run && line.command != Command::kApply)
     return usage_error("--dry-run goes with --apply only");
+  if (line.select && (line.command != Command::kTestPage || !line.printer))
+    return usage_error("--select goes with --test-page --printer SET only");
   PrinterSet set;
   if (line.printer && !load_printer_set(line.printer, set))
     return usage_error("unknown printer set ", line.printer, " (kaltomod --presets lists them)");
+  PrinterSetup setup;
+  char problem[120];
+  if (line.select && !find_printer_setup(set, line.select, setup, problem, sizeof problem))
+    return usage_error(problem);
   return true;
 }

@@ -9,6 +9,7 @@ struct CommandLine {
   const char* directory = nullptr;  // null: none given
   const char* apply = nullptr;      // --apply's FILE or PRESET
   const char* printer = nullptr;    // --printer's SET
+  const char* select = nullptr;     // --select's FAMILY; "" for none given
   bool dry_run = false;
 };
 
