@@ -147,7 +147,7 @@ int run_command(const CommandLine& line, const DriverPath& path, DriverSession& 
       export_tables(image, path.shown);
       return 0;
     case Command::kTestPage:
-      print_test_page(image, path.shown, printer);
+      print_test_page(image, path.shown, printer, line.select);
       return 0;
     case Command::kTestScreen:
       print_test_screen(image, path.shown, console_utf8());
