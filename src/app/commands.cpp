@@ -63,7 +63,9 @@ int read_edits(const char* source, TableEdits& edits) {
     preset_edits(*preset, edits);
     return 0;
   }
-  static std::uint8_t text[kMaxTableFile];
+  // On the stack, which is at its shallowest here, before the driver is
+  // loaded: on DOS the program's segment has no room to keep it for the run.
+  std::uint8_t text[kMaxTableFile];
   std::size_t n = 0;
   int read_error = 0;
   bool input = is_standard_input(source);
