@@ -19,6 +19,7 @@
 #include "console/console.h"
 #include "console/terminal_memory.h"
 #include "data_section.h"
+#include "reports/table_export.h"
 #include "tables/codes.h"
 #include "tables/font_table.h"
 

@@ -9,6 +9,7 @@
 #include "driver/driver_session.h"
 #include "platform_facts.h"
 #include "presets/presets.h"
+#include "reports/table_export.h"
 
 namespace {
 

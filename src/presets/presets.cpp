@@ -2,10 +2,7 @@
 
 #include <cstring>
 
-#include "console/console.h"
 #include "console/cp437.h"
-#include "reports/report_text.h"
-#include "reports/table_export.h"
 #include "tables/codes.h"
 #include "tables/font_table.h"
 
@@ -111,34 +108,6 @@ bool preset_is_printer_set(const PresetData& preset) {
   for (std::uint8_t given : preset.printer_given)
     if (given) return true;
   return false;
-}
-
-void list_presets() {
-  for (int i = 0; i < kPresetCount; ++i) {
-    const PresetData& p = kPresetData[i];
-    print("%-20s %s", p.name, p.description);
-    if (p.also[0]) print(" (also %s)", p.also);
-    print("\n");
-  }
-}
-
-void print_preset(const PresetData& preset) {
-  for (const char* at = preset.header; *at; ++at) {
-    switch (*at) {
-      case kHeaderTitle:
-        print("# %s: %s", preset.name, preset.description);
-        break;
-      default:
-        print("%s", kPresetHeaderLines[static_cast<unsigned char>(*at) - kHeaderPooled]);
-    }
-    print("\n");
-  }
-  TableEdits edits;
-  preset_edits(preset, edits);
-  for (int entry = 0; entry < kPrinterEntries; ++entry)
-    if (edits.printer_given[entry]) export_printer_entry(entry, edits.printer[entry]);
-  for (int item = 0; item < kGraphicsItems; ++item)
-    if (edits.graphics_given[item]) export_graphics_item(item, edits.graphics[item]);
 }
 
 bool is_stand_in(int host_code, std::uint8_t printer_code) {

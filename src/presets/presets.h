@@ -17,11 +17,6 @@ const char* nearest_preset(const char* name, bool printer_sets_only);
 bool preset_edits(const PresetData& preset, TableEdits& edits);
 // Whether it sets printer codes (a printer set) rather than graphics codes.
 bool preset_is_printer_set(const PresetData& preset);
-// --presets: one a line, name and what it is for.
-void list_presets();
-// --presets NAME: the preset as a table file, its own header first, each
-// entry as --export writes it.
-void print_preset(const PresetData& preset);
 
 // A letter sent as an ASCII letter: the stand-in for a letter a printer set
 // lacks (a-ring as a).
