@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -278,6 +279,9 @@ TEST(CommandLine, HelpDescribesEveryCommand) {
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
   for (std::size_t at = 0, next; (next = r.out.find('\n', at)) != std::string::npos; at = next + 1)
     EXPECT_LE(next - at, 79u) << r.out.substr(at, next - at);
+  EXPECT_NE(r.out.find("  --select[=FAMILY] with --test-page --printer SET"), std::string::npos);
+  // The DOS build has no room for every name.
+  EXPECT_EQ(r.out.find("they are U+\nand their code point (U+00F8)") != std::string::npos, testing_dos_build());
 }
 
 TEST(PresetList, ListsEachPresetOnALineAndEachOneApplies) {
@@ -420,6 +424,31 @@ TEST(Show, NotesNameSharedHiddenStandInAndOutOfGridCodes) {
     EXPECT_NE(r.out.find("\n" + line), std::string::npos) << line << r.out;
 }
 
+// The columns a terminal gives text: UTF-8 but on DOS, whose bytes are
+// code page 437 characters.
+std::size_t columns(const std::string& text) {
+  if (testing_dos_build()) return text.size();
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// --show's printer line with a printer set: host, character, code, mark,
+// what the set prints and notes at columns 0, 6, 19, 26, 28 and 46.
+std::string set_line(int host, const std::string& character, unsigned code, const char* mark,
+                     const std::string& prints, const std::string& notes = "") {
+  std::string l = pad(hex2(static_cast<unsigned>(host)), 6) + pad(character, 13) + pad(hex2(code), 7) + mark + prints;
+  std::size_t used = 28 + columns(prints);
+  l += std::string(used < 46 ? 46 - used : 1, ' ') + notes;
+  while (l.back() == ' ') l.pop_back();
+  return "\n" + l + "\n";
+}
+
+// What --show prints for a character in the C locale: its name, but on DOS
+// its code page 437 byte where code page 437 has it.
+std::string named(const std::string& name, const char* cp437 = "") {
+  return testing_dos_build() && *cp437 ? cp437 : name;
+}
+
 TEST(Show, WithAPrinterSetMarksWhatItPrintsDifferently) {
   Driver d;
   ASSERT_EQ(run({"--apply", "epson-germany", d.dir.path}).status, 0);
@@ -428,27 +457,113 @@ TEST(Show, WithAPrinterSetMarksWhatItPrintsDifferently) {
   EXPECT_NE(r.out.find("* marks a host code whose printer code epson-germany prints as "
                        "something else.\n\nHost  Character    Code     epson-germany prints Notes\n"),
             std::string::npos) << r.out;
-  auto line = [](int host, unsigned code, const char* mark, const char* prints, const char* notes) {
-    std::string l = pad(hex2(static_cast<unsigned>(host)), 6) + pad(name(host), 13) +
-                    pad(hex2(code), 7) + mark + pad(prints, 18) + notes;
-    while (l.back() == ' ') l.pop_back();
-    return "\n" + l + "\n";
+  auto line = [](int host, unsigned code, const char* mark, const std::string& prints, const char* notes) {
+    return set_line(host, name(host), code, mark, prints, notes);
   };
   for (const std::string& l : {
-           line(0x21, 0x21, "  ", "expl mark", ""),
-           line(0x40, 0x40, "* ", "other", ""),           // the set prints another letter there
-           line(0x5C, 0x5C, "* ", "other", ""),
+           line(0x21, 0x21, "  ", named("expl mark", "!"), ""),
+           line(0x40, 0x40, "* ", named("section"), ""),  // the set prints another character there
+           line(0x5C, 0x5C, "* ", named("O-umlaut", "\x99"), ""),
            line(0x7B, 0x00, "* ", "nothing", "no printer code"),
-           line(0x7E, 0x7E, "* ", "other", ""),
+           line(0x7E, 0x7E, "* ", named("sharp s", "\xE1"), ""),
            line(0x7F, 0x7F, "  ", "control", ""),
            line(0x80, 0x00, "  ", "nothing", "no printer code"),
-           line(0x81, 0x61, "* ", "a", "ASCII stand-in; hidden by 61"),
-           line(0x90, 0x7B, "  ", "a-umlaut", ""),
-           line(0x94, 0x7D, "  ", "u-umlaut", ""),
+           line(0x81, 0x61, "* ", named("a", "a"), "ASCII stand-in; hidden by 61"),
+           line(0x90, 0x7B, "  ", named("a-umlaut", "\x84"), ""),
+           line(0x94, 0x7D, "  ", named("u-umlaut", "\x81"), ""),
        })
-    EXPECT_NE(r.out.find(l), std::string::npos) << l;
+    EXPECT_NE(r.out.find(l), std::string::npos) << l << r.out;
   RunResult uk = run({"--show", "--printer", "epson-uk", d.dir.path});
-  EXPECT_NE(uk.out.find(line(0x23, 0x23, "* ", "pound sterling", "")), std::string::npos);
+  EXPECT_NE(uk.out.find(line(0x23, 0x23, "* ", named("sterling", "\x9C"), "")), std::string::npos) << uk.out;
+}
+
+TEST(Show, ANationalSetNamesWhatItPrintsWhereItGivesUpAscii) {
+  // The sample driver sends host codes 20-7F as themselves: at 40, 5B, 5C,
+  // 5D and 7E a German Epson printer prints these instead.
+  struct Row {
+    int host;
+    const char* glyph;
+    const char* name;
+    const char* cp437;
+  };
+  const Row rows[] = {{0x40, "\xC2\xA7", "section", ""},
+                      {0x5B, "\xC3\x84", "A-umlaut", "\x8E"},
+                      {0x5C, "\xC3\x96", "O-umlaut", "\x99"},
+                      {0x5D, "\xC3\x9C", "U-umlaut", "\x9A"},
+                      {0x7E, "\xC3\x9F", "sharp s", "\xE1"}};
+  Driver d;
+  RunResult c = run({"--show", "--printer", "epson-germany", d.dir.path});
+  ASSERT_EQ(c.status, 0) << c.err;
+  for (const Row& row : rows)
+    EXPECT_NE(c.out.find(set_line(row.host, name(row.host), static_cast<unsigned>(row.host), "* ",
+                                  named(row.name, row.cp437))),
+              std::string::npos)
+        << row.name << c.out;
+  EXPECT_EQ(c.out.find("other"), std::string::npos) << c.out;
+  if (testing_windows_build() || testing_dos_build()) return;  // no UTF-8 locale there
+  RunResult u = run({"--show", "--printer", "epson-germany", d.dir.path}, "C.UTF-8");
+  ASSERT_EQ(u.status, 0) << u.err;
+  for (const Row& row : rows) {
+    std::string character(1, static_cast<char>(row.host));
+    EXPECT_NE(u.out.find(set_line(row.host, character, static_cast<unsigned>(row.host), "* ", row.glyph)),
+              std::string::npos)
+        << row.name << u.out;
+  }
+  EXPECT_EQ(u.out.find("other"), std::string::npos) << u.out;
+}
+
+TEST(Show, EachAliasNamesItsOwnCodePagesCharacters) {
+  // Host codes 21-26 sent as codes where the code pages differ.
+  const unsigned codes[] = {0x80, 0x81, 0x9B, 0xD5, 0xF5, 0x1B};
+  SampleDriver s;
+  for (int i = 0; i < 6; ++i) s.printer_map[0x21 + i - 0x20] = static_cast<std::uint8_t>(codes[i]);
+  Driver d(s);
+  // DOS shows a character as its code page 437 byte where code page 437
+  // has it, else by name, but names only those of the Epson national sets.
+  struct Prints {
+    const char* name;
+    const char* glyph;
+    const char* dos;
+  };
+  const Prints cedilla{"C-cedilla", "\xC3\x87", "\x80"}, umlaut{"u-umlaut", "\xC3\xBC", "\x81"},
+      cent{"cent", "\xC2\xA2", "\x9B"}, box{"box dR", "\xE2\x95\x92", "\xD5"},
+      integral{"bot integral", "\xE2\x8C\xA1", "\xF5"}, slash{"o-slash", "\xC3\xB8", "o-slash"},
+      dotless{"dotless i", "\xC4\xB1", "U+0131"}, section{"section", "\xC2\xA7", "section"},
+      euro{"euro", "\xE2\x82\xAC", "U+20AC"}, o_tilde{"O-tilde", "\xC3\x95", "U+00D5"},
+      small_o_tilde{"o-tilde", "\xC3\xB5", "U+00F5"}, angle{"r angle qt", "\xE2\x80\xBA", "U+203A"},
+      i_acute{"i-acute", "\xC3\xAD", "\xA1"}, quarters{"3 quarters", "\xC2\xBE", "U+00BE"},
+      control{"control", "control", "control"}, nothing{"nothing", "nothing", "nothing"};
+  const std::pair<const char*, std::array<Prints, 6>> cases[] = {
+      {"cp437", {cedilla, umlaut, cent, box, integral, control}},
+      {"cp850", {cedilla, umlaut, slash, dotless, section, control}},
+      {"cp858", {cedilla, umlaut, slash, euro, section, control}},
+      {"cp865", {cedilla, umlaut, slash, box, integral, control}},
+      {"latin1", {control, control, control, o_tilde, small_o_tilde, control}},
+      {"cp1252", {euro, nothing, angle, o_tilde, small_o_tilde, control}},
+      {"roman8", {control, control, control, i_acute, quarters, control}},
+  };
+  bool utf8 = !testing_windows_build() && !testing_dos_build();
+  for (const auto& [set, prints] : cases) {
+    SCOPED_TRACE(set);
+    RunResult c = run({"--show", "--printer", set, d.dir.path});
+    RunResult u = utf8 ? run({"--show", "--printer", set, d.dir.path}, "C.UTF-8") : RunResult{};
+    ASSERT_EQ(c.status, 0) << c.err;
+    EXPECT_NE(c.out.find(std::string("\nHost  Character    Code     ") + set + " prints"), std::string::npos);
+    for (int i = 0; i < 6; ++i) {
+      int host = 0x21 + i;
+      const char* notes = codes[i] >= 0x20 && codes[i] <= 0xEF ? "" : "not in the editor's grid";
+      const char* shown = testing_dos_build() ? prints[i].dos : prints[i].name;
+      EXPECT_NE(c.out.find(set_line(host, name(host), codes[i], "* ", shown, notes)),
+                std::string::npos)
+          << prints[i].name << c.out;
+      if (utf8) {
+        EXPECT_NE(u.out.find(set_line(host, std::string(1, static_cast<char>(host)), codes[i], "* ", prints[i].glyph,
+                                      notes)),
+                  std::string::npos)
+            << prints[i].name << u.out;
+      }
+    }
+  }
 }
 
 TEST(Show, GlyphsOnAUtf8Locale) {
@@ -885,7 +1000,7 @@ TEST(TestPage, WithAPrinterSetNamesWhatItPrints) {
   for (int host = 0x20; host <= 0x7E; ++host) s.printer_map[host - 0x20] = static_cast<std::uint8_t>(host);
   const int cp437[29] = {0x86, 0x8F, 0x87, 0x80, 0x91, 0x92, 0x98, 0xA5, 0xA0, 0x82, 0xA1, 0xA2, 0xA3, 0x84, 0x89,
                          0x8B, 0x94, 0x81, 0x83, 0x88, 0x8C, 0x93, 0x96, 0x85, 0x8A, 0x8D, 0x95, 0x97, 0xA4};
-  std::vector<std::string> prints(256, "other");
+  std::vector<std::string> prints(256);
   int k = 0;
   for (int host = 0x20; host <= 0x9F; ++host) {
     if (!has_char(host)) continue;
@@ -900,12 +1015,116 @@ TEST(TestPage, WithAPrinterSetNamesWhatItPrints) {
   Driver g;
   ASSERT_EQ(run({"--apply", "epson-germany", g.dir.path}).status, 0);
   RunResult german = page({"--test-page", "--printer", "epson-germany", g.dir.path});
-  for (const char* line : {"\r\n40  at sign     : @       other\r\n",
+  for (const char* line : {"\r\n40  at sign     : @       section\r\n",
+                           "\r\n5C  bslash      : \\       O-umlaut\r\n",
+                           "\r\n7E  tilde       : ~       sharp s\r\n",
                            "\r\n7B  l brc       : (none)\r\n",
                            "\r\n81  a-ring      : a       a\r\n",
                            "\r\n90  a-umlaut    : {       a-umlaut\r\n",
                            "\r\nLetters: a A c C a A y N a e i o u { e i | } a e i o u a e i o u n\r\n\f"})
     EXPECT_NE(german.out.find(line), std::string::npos) << line << german.out;
+}
+
+TEST(TestPage, EveryNameItGivesIsPlainAsciiOfAtMostTwelveColumns) {
+  // Every code 01-FF sent once, by host codes 20-9F and again shifted.
+  for (const char* set : {"cp437", "cp850", "roman8", "cp1252", "epson-spain1"}) {
+    SCOPED_TRACE(set);
+    std::set<std::string> names;
+    for (int shift : {0, 0x80}) {
+      SampleDriver s;
+      for (int i = 0; i < 128; ++i) s.printer_map[i] = static_cast<std::uint8_t>((0x20 + i + shift) % 256);
+      s.printer_map[0x60] = 0x01;  // 80 + 0x80 would be 00: no code
+      Driver d(s);
+      RunResult r = page({"--test-page", "--printer", set, d.dir.path});
+      ASSERT_EQ(r.status, 0) << r.err;
+      // "41  A           : A       A": the name follows the byte.
+      for (std::size_t at = r.out.find("\r\n\r\n") + 4, end; (end = r.out.find("\r\n", at)) != at; at = end + 2) {
+        std::string line = r.out.substr(at, end - at);
+        if (line.find("(none)") != std::string::npos) continue;
+        ASSERT_GE(line.size(), 27u) << line;
+        names.insert(line.substr(26));
+      }
+    }
+    for (const std::string& n : names) {
+      EXPECT_TRUE(!n.empty() && n.size() <= 12) << n;
+      EXPECT_TRUE(std::all_of(n.begin(), n.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) << n;
+      EXPECT_NE(n, "other");
+    }
+    EXPECT_GE(names.size(), 97u);  // at least ASCII's, "control" and "nothing"
+  }
+}
+
+// The page with --select: the command, a line that names it, then the
+// page as it is without --select.
+TEST(TestPage, SelectBeginsThePageWithTheCommandThatSelectsTheSet) {
+  Driver d;
+  struct Case {
+    std::vector<std::string> options;
+    std::string command;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"--printer", "epson-germany", "--select"}, std::string("\x1B@\x1BR\x02", 5),
+       "Sent first: Epson ESC @ ESC R 2 (1B 40 1B 52 02) for epson-germany"},
+      {{"--printer=epson-usa", "--select=epson"}, std::string("\x1B@\x1BR\x00", 5),
+       "Sent first: Epson ESC @ ESC R 0 (1B 40 1B 52 00) for epson-usa"},
+      {{"--select", "--printer", "epson-latin-america"}, "\x1B@\x1BR\x0C",
+       "Sent first: Epson ESC @ ESC R 12 (1B 40 1B 52 0C) for epson-latin-america"},
+      {{"--printer", "roman8", "--select"}, "\x1B(8U", "Sent first: PCL ESC ( 8 U (1B 28 38 55) for roman8"},
+      {{"--printer", "latin1", "--select=pcl"}, "\x1B(0N", "Sent first: PCL ESC ( 0 N (1B 28 30 4E) for latin1"},
+      {{"--printer", "cp1252", "--select"}, "\x1B(19U", "Sent first: PCL ESC ( 1 9 U (1B 28 31 39 55) for cp1252"},
+      {{"--printer", "cp437", "--select=epson"}, "\x1B@\x1Bt\x01\x1B" "6",
+       "Sent first: Epson ESC @ ESC t 1 ESC 6 (1B 40 1B 74 01 1B 36) for cp437"},
+      {{"--printer", "cp437", "--select=pcl"}, "\x1B(10U", "Sent first: PCL ESC ( 1 0 U (1B 28 31 30 55) for cp437"},
+      {{"--printer", "cp850", "--select=pcl"}, "\x1B(12U", "Sent first: PCL ESC ( 1 2 U (1B 28 31 32 55) for cp850"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> args = {"--test-page", d.dir.path};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    std::vector<std::string> plain = args;
+    plain.erase(std::find_if(plain.begin(), plain.end(), [](const std::string& a) { return a.rfind("--select", 0) == 0; }));
+    RunResult with = page(args), without = page(plain);
+    ASSERT_EQ(with.status, 0) << with.err;
+    ASSERT_EQ(without.status, 0) << without.err;
+    EXPECT_EQ(with.err, "");
+    EXPECT_EQ(with.out, c.command + c.line + "\r\n" + without.out);
+  }
+  // Without --select the page is what it was.
+  EXPECT_EQ(page({"--test-page", d.dir.path}).out, test_page(d.shown(), SampleDriver{}.printer_map));
+}
+
+TEST(TestPage, SelectUsageErrorsSayWhatAndOpenNothing) {
+  TempDir empty;  // no driver: opening anything would say so
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--test-page", "--printer", "cp437", "--select"},
+       "cp437 is printed by both families: say --select=epson or --select=pcl"},
+      // A value only after "=": "epson" here is the directory.
+      {{"--test-page", "--printer", "cp437", "--select", "epson"},
+       "cp437 is printed by both families: say --select=epson or --select=pcl"},
+      {{"--test-page", "--printer", "cp850", "--select"}, "cp850 is printed by both families: say --select=pcl"},
+      {{"--test-page", "--printer", "cp850", "--select=epson"},
+       "--select=epson: no Epson command selects cp850; it has --select=pcl"},
+      {{"--test-page", "--printer", "epson-germany", "--select=pcl"},
+       "--select=pcl: no PCL command selects epson-germany; it has --select=epson"},
+      {{"--test-page", "--printer", "roman8", "--select=epson"},
+       "--select=epson: no Epson command selects roman8; it has --select=pcl"},
+      {{"--test-page", "--printer", "cp858", "--select"}, "--select: no printer command selects cp858"},
+      {{"--test-page", "--printer", "cp865", "--select=pcl"}, "--select: no printer command selects cp865"},
+      {{"--test-page", "--printer", "roman8", "--select=hp"}, "--select takes epson or pcl, not 'hp'"},
+      {{"--test-page", "--printer", "roman8", "--select=PCL"}, "--select takes epson or pcl, not 'PCL'"},
+      {{"--test-page", "--select=epson"}, "--select goes with --test-page --printer SET only"},
+      {{"--show", "--printer", "epson-germany", "--select"}, "--select goes with --test-page --printer SET only"},
+      {{"--select"}, "--select goes with --test-page --printer SET only"},
+      {{"--test-page", "--printer", "ibm-pc", "--select"}, "unknown printer set 'ibm-pc' (kaltomod --presets lists them)"},
+  };
+  for (const auto& [args, message] : cases) {
+    SCOPED_TRACE(message);
+    RunResult there = run(args, "C", empty.path);
+    EXPECT_EQ(there.status, 2);
+    EXPECT_EQ(there.out, "");
+    EXPECT_EQ(there.err, "kaltomod: " + message + "\nTry 'kaltomod --help'.\n");
+  }
 }
 
 // ---------------------------------------------------------------- --test-screen

@@ -13,7 +13,7 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
-head='# demo: a demonstration; with [brackets] and "quotes"\n# also: dm  demo2 \n# gives up: 23 5C\n\n'
+head='# demo: a demonstration; with [brackets] and "quotes"\n# also: dm  demo2 \n# a comment\n\n'
 
 # rejects FILE LINE WHAT: the tool fails on FILE, naming LINE and WHAT, and
 # writes nothing.
@@ -48,39 +48,33 @@ printf '# wrong: the first line names another preset\n' >"$tmp/demo.txt"
 rejects "$tmp/demo.txt" 1 "the first line must be '# demo: what the preset is for'"
 : >"$tmp/demo.txt"
 rejects "$tmp/demo.txt" 1 "the first line must be '# demo: what the preset is for'"
-for codes in '5c' '00' '5C7B' '5C X'; do
-  printf '# demo: d\n# gives up: %s\n' "$codes" >"$tmp/demo.txt"
-  rejects "$tmp/demo.txt" 2 "'# gives up:' takes codes 01-FF, two upper-case digits each"
-done
-# The first bad line is the one named, a header's or an entry's.
-printf '# demo: d\nprinter 20\n# gives up: 5c\n' >"$tmp/demo.txt"
+# The first bad line is the one named.
+printf '# demo: d\nprinter 20\nprinter 2G 20\n' >"$tmp/demo.txt"
 rejects "$tmp/demo.txt" 2 "printer needs a host code and a printer code"
-printf '# demo: d\n# gives up: 5c\nprinter 20\n' >"$tmp/demo.txt"
-rejects "$tmp/demo.txt" 2 "'# gives up:' takes codes 01-FF"
 "$tool" "$tmp/out.cpp" "$tmp/missing.txt" 2>"$tmp/log" && fail "a missing file was taken"
 grep -qF "$tmp/missing.txt" "$tmp/log" || fail "missing file: $(cat "$tmp/log")"
 
-# A good file, CR LF line ends and a later line winning included; a second
-# "# gives up:" is a comment.
+# A good file, CR LF line ends, a comment after the entries and a later
+# line winning included.
 printf "$head%s\r\n" 'printer 20 20   # ; a comment' '	printer 21 00' '# gives up: 7B' >"$tmp/demo.txt"
 printf 'printer 21 0041 # later\ngraphics 9 fe\n' >>"$tmp/demo.txt"
 printf '# other: a second preset\n' >"$tmp/other.txt"
 "$tool" "$tmp/out.cpp" "$tmp/demo.txt" "$tmp/other.txt" || fail "a good file failed"
-expect='{"demo", "a demonstration; with [brackets] and \"quotes\"", "dm  demo2", "\x23\x5C", kChanges0, 2,'
+expect='{"demo", "a demonstration; with [brackets] and \"quotes\"", "dm  demo2", kChanges0, 2,'
 grep -qF "$expect" "$tmp/out.cpp" || fail "header lines: $(cat "$tmp/out.cpp")"
 grep -qF 'kChanges0[] = {0x141,0x89fe,0};' "$tmp/out.cpp" || fail "entries: $(cat "$tmp/out.cpp")"
 grep -qF '{3,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,}' "$tmp/out.cpp" || fail "printer mask: $(cat "$tmp/out.cpp")"
-grep -qF '{"other", "a second preset", "", "", kChanges1, 0,' "$tmp/out.cpp" ||
+grep -qF '{"other", "a second preset", "", kChanges1, 0,' "$tmp/out.cpp" ||
   fail "second preset: $(cat "$tmp/out.cpp")"
 grep -qF 'kPresetCount = 2;' "$tmp/out.cpp" || fail "count: $(cat "$tmp/out.cpp")"
 # A file that already holds the source is left as it is.
 touch -d @0 "$tmp/out.cpp"
 "$tool" "$tmp/out.cpp" "$tmp/demo.txt" "$tmp/other.txt" || fail "the second run failed"
 [ "$(stat -c %Y "$tmp/out.cpp")" = 0 ] || fail "an unchanged source was written again"
-# The lines before the first entry: the first and the gives-up line made
-# again from their fields, the others from the pool, each once.
-grep -qF '{3,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,}, "\x1\x3\x2\x4"}' "$tmp/out.cpp" || fail "header: $(cat "$tmp/out.cpp")"
+# The lines before the first entry: the first made again from its fields,
+# the others from the pool, each once.
+grep -qF '{3,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,}, "\x1\x2\x3\x4"}' "$tmp/out.cpp" || fail "header: $(cat "$tmp/out.cpp")"
 grep -qF '{0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,}, "\x1"}' "$tmp/out.cpp" || fail "second header: $(cat "$tmp/out.cpp")"
-tr -d '\n' <"$tmp/out.cpp" | grep -qF 'kPresetHeaderLines[] = {    "# also: dm  demo2 ",    "",    nullptr};' ||
+tr -d '\n' <"$tmp/out.cpp" | grep -qF 'kPresetHeaderLines[] = {    "# also: dm  demo2 ",    "# a comment",    "",    nullptr};' ||
   fail "header lines: $(cat "$tmp/out.cpp")"
 echo "ok"

@@ -6,17 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
 #include "console/terminal_memory.h"
 #include "data_section.h"
+#include "reports/table_export.h"
 #include "tables/codes.h"
 #include "tables/font_table.h"
 
@@ -32,10 +35,39 @@ const std::map<int, unsigned> kLetterUnicode = {
     {0x9B, 0xE8}, {0x9C, 0xEC}, {0x9D, 0xF2}, {0x9E, 0xF9}, {0x9F, 0xF1},
 };
 
+std::string hex2(unsigned v) {
+  char t[8];
+  std::snprintf(t, sizeof t, "%02X", v);
+  return t;
+}
+
+// A code point as UTF-8, worked out here.
+std::string utf8_text(unsigned u) {
+  std::string s;
+  if (u < 0x80) {
+    s += static_cast<char>(u);
+  } else if (u < 0x800) {
+    s += static_cast<char>(0xC0 | u >> 6);
+    s += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    s += static_cast<char>(0xE0 | u >> 12);
+    s += static_cast<char>(0x80 | (u >> 6 & 0x3F));
+    s += static_cast<char>(0x80 | (u & 0x3F));
+  }
+  return s;
+}
+
 const char* const kPrinterSets[] = {
     "cp437", "roman8", "latin1", "epson-usa", "epson-france", "epson-germany", "epson-uk",
     "epson-denmark1", "epson-sweden", "epson-italy", "epson-spain1", "epson-japan",
     "epson-norway", "epson-denmark2", "epson-spain2", "epson-latin-america",
+};
+
+// The printer presets and the aliases, each a set of its own.
+const char* const kAllPrinterSets[] = {
+    "cp437", "cp850", "cp858", "cp865", "roman8", "latin1", "cp1252", "epson-usa", "epson-france",
+    "epson-germany", "epson-uk", "epson-denmark1", "epson-sweden", "epson-italy", "epson-spain1",
+    "epson-japan", "epson-norway", "epson-denmark2", "epson-spain2", "epson-latin-america",
 };
 
 TableEdits edits_of(const char* name) {
@@ -320,7 +352,7 @@ TEST(Presets, EpsonSetsAgreeWithTheReferenceTables) {
       ASSERT_TRUE(load_printer_set(slug(set).c_str(), printer)) << set;
       for (const std::string& c : words_of(row[1])) {
         Printed p = printed_at(printer, static_cast<std::uint8_t>(c[0]));
-        EXPECT_FALSE(p.kind == PrintedKind::kHostChar && p.host_code == c[0]) << set << " " << c;
+        EXPECT_FALSE(p.kind == PrintedKind::kChar && p.host_code == c[0]) << set << " " << c;
       }
     }
   }
@@ -335,40 +367,179 @@ unsigned unicode_of(const std::string& c) {
   return (byte(0) & 0x0Fu) << 12 | (byte(1) & 0x3Fu) << 6 | (byte(2) & 0x3Fu);
 }
 
-TEST(Presets, EpsonSetsPrintWhatTheReferenceShowsAtTheTwelvePositions) {
-  const Table table = reference_table("What each set prints at the twelve positions");
-  ASSERT_EQ(table.heading.size(), 14u);
-  std::map<unsigned, int> host_of_unicode;
-  for (const auto& [host, unicode] : kLetterUnicode) host_of_unicode[unicode] = host;
-  int sets = 0;
-  for (const auto& row : table.rows) {
-    ASSERT_EQ(row.size(), 14u) << row[0];
-    std::string name = slug(row[1]);
-    PrinterSet set;
-    ASSERT_TRUE(load_printer_set(name.c_str(), set)) << name;
-    ++sets;
-    for (std::size_t i = 2; i < row.size(); ++i) {
-      const std::string& shown = row[i];
-      auto code = static_cast<std::uint8_t>(hex_of(table.heading[i]));
-      SCOPED_TRACE(name + " at " + table.heading[i] + ": " + shown);
-      Printed p = printed_at(set, code);
-      unsigned unicode = unicode_of(shown);
-      if (unicode < 0x80) {
-        EXPECT_EQ(p.kind, PrintedKind::kHostChar);
-        EXPECT_EQ(p.host_code, static_cast<int>(unicode));
-      } else if (host_of_unicode.count(unicode)) {
-        EXPECT_EQ(p.kind, PrintedKind::kHostChar);
-        EXPECT_EQ(p.host_code, host_of_unicode[unicode]);
-      } else {
-        // None of the host's characters: named (with this glyph) or other.
-        EXPECT_TRUE(p.kind == PrintedKind::kNamed || p.kind == PrintedKind::kOther);
-        if (p.kind == PrintedKind::kNamed) {
-          EXPECT_STREQ(p.utf8, shown.c_str());
-        }
+// Every code of a set against what it should print there: a code point,
+// kPrintsControl or kPrintsNothing.
+void expect_prints(const char* name, const std::vector<unsigned>& expected) {
+  SCOPED_TRACE(name);
+  PrinterSet set;
+  ASSERT_TRUE(load_printer_set(name, set));
+  EXPECT_STREQ(set.name, name);
+  ASSERT_EQ(expected.size(), 256u);
+  EXPECT_EQ(printed_at(set, 0).kind, PrintedKind::kNothing) << "00 is no code at all";
+  for (int code = 1; code < 256; ++code) {
+    Printed p = printed_at(set, static_cast<std::uint8_t>(code));
+    SCOPED_TRACE("at " + hex2(code));
+    ASSERT_NE(p.name, nullptr);
+    EXPECT_STRNE(p.name, "other");
+    if (expected[code] == kPrintsNothing) {
+      EXPECT_EQ(p.kind, PrintedKind::kNothing);
+      EXPECT_STREQ(p.name, "nothing");
+    } else if (expected[code] == kPrintsControl) {
+      EXPECT_EQ(p.kind, PrintedKind::kControl);
+      EXPECT_STREQ(p.name, "control");
+    } else {
+      EXPECT_EQ(p.kind, PrintedKind::kChar);
+      EXPECT_EQ(p.unicode, expected[code]);
+      EXPECT_EQ(std::string(p.utf8), utf8_text(expected[code]));
+      // The host's own characters keep their font table names.
+      int host = 0;
+      for (int h = 0x20; h <= 0x9F; ++h)
+        if (host_has_character(h) && (h < 0x80 ? static_cast<unsigned>(h) : kLetterUnicode.at(h)) == expected[code])
+          host = h;
+      EXPECT_EQ(p.host_code, host);
+      if (host) {
+        EXPECT_STREQ(p.name, font_name(host));
       }
     }
   }
+}
+
+TEST(Presets, EpsonSetsPrintWhatTheReferenceShowsAtEveryCode) {
+  // What the reference shows at the twelve positions; ASCII at the rest of
+  // 20-7E, control codes below and at 7F, nothing above 7F (7-bit sets).
+  const Table table = reference_table("What each set prints at the twelve positions");
+  ASSERT_EQ(table.heading.size(), 14u);
+  int sets = 0;
+  for (const auto& row : table.rows) {
+    ASSERT_EQ(row.size(), 14u) << row[0];
+    std::vector<unsigned> expected(256, kPrintsNothing);
+    for (unsigned code = 0; code < 0x80; ++code) expected[code] = code >= 0x20 && code < 0x7F ? code : kPrintsControl;
+    for (std::size_t i = 2; i < row.size(); ++i) expected[hex_of(table.heading[i])] = unicode_of(row[i]);
+    expect_prints(slug(row[1]).c_str(), expected);
+    ++sets;
+  }
   EXPECT_EQ(sets, 13);
+}
+
+// Python's decoding of every byte 00-FF in each codec, as the tests expect
+// it: "c" a control code, "n" undefined, else the code point in hex.
+std::vector<std::vector<unsigned>> python_decoded(const std::vector<std::string>& codecs) {
+  std::string command =
+      "python3 -c '\nimport sys\nfor c in sys.argv[1:]:\n out = []\n for i in range(256):\n"
+      "  try: u = ord(bytes([i]).decode(c))\n  except UnicodeDecodeError: out.append(\"n\"); continue\n"
+      "  out.append(\"c\" if u < 0x20 or 0x7F <= u < 0xA0 else \"%x\" % u)\n print(\" \".join(out))\n'";
+  for (const std::string& codec : codecs) command += " " + codec;
+  command += " 2>/dev/null";
+  std::vector<std::vector<unsigned>> tables;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return tables;
+  char word[16];
+  std::vector<unsigned> table;
+  while (std::fscanf(p, "%15s", word) == 1) {
+    std::string w = word;
+    table.push_back(w == "n" ? kPrintsNothing : w == "c" ? kPrintsControl : static_cast<unsigned>(std::stoul(w, nullptr, 16)));
+    if (table.size() == 256) tables.push_back(std::move(table)), table.clear();
+  }
+  pclose(p);
+  return tables;
+}
+
+TEST(Presets, EightBitSetsAndAliasesPrintWhatPythonsCodecsDecodeAtEveryCode) {
+  const std::vector<std::pair<const char*, std::string>> checks = {
+      {"cp437", "cp437"},      {"cp850", "cp850"},    {"cp858", "cp858"},  {"cp865", "cp865"},
+      {"roman8", "hp_roman8"}, {"latin1", "latin_1"}, {"cp1252", "cp1252"},
+  };
+  std::vector<std::string> codecs;
+  for (const auto& check : checks) codecs.push_back(check.second);
+  std::vector<std::vector<unsigned>> decoded = python_decoded(codecs);
+  if (decoded.empty()) GTEST_SKIP() << "python3 with its codecs is not installed: cannot check";
+  ASSERT_EQ(decoded.size(), checks.size());
+  for (std::size_t i = 0; i < checks.size(); ++i) expect_prints(checks[i].first, decoded[i]);
+  // The aliases print their own code pages, not their preset's.
+  PrinterSet cp437, cp850;
+  ASSERT_TRUE(load_printer_set("cp437", cp437) && load_printer_set("cp850", cp850));
+  EXPECT_EQ(cp437.preset, cp850.preset);
+  EXPECT_EQ(printed_at(cp437, 0x9B).unicode, 0xA2u);  // cent
+  EXPECT_EQ(printed_at(cp850, 0x9B).unicode, 0xF8u);  // o-slash
+}
+
+// The names of everything the sets print: plain ASCII of at most 12
+// columns, each naming one character, the letters and box drawings as
+// Python's Unicode names say.
+TEST(Presets, EveryCharacterASetPrintsHasANameOfItsOwn) {
+  std::map<std::string, unsigned> unicode_of_name;
+  for (const char* name : kAllPrinterSets) {
+    PrinterSet set;
+    ASSERT_TRUE(load_printer_set(name, set)) << name;
+    for (int code = 1; code < 256; ++code) {
+      Printed p = printed_at(set, static_cast<std::uint8_t>(code));
+      if (p.kind != PrintedKind::kChar) continue;
+      std::string n = p.name ? p.name : "";
+      SCOPED_TRACE(std::string(name) + " at " + hex2(code) + ": " + n);
+      EXPECT_TRUE(!n.empty() && n.size() <= 12);
+      for (char c : n) EXPECT_TRUE(c >= 0x20 && c < 0x7F);
+      auto [at, added] = unicode_of_name.emplace(n, p.unicode);
+      EXPECT_EQ(at->second, p.unicode) << "one name for two characters";
+    }
+  }
+  std::string command = "python3 -c 'import sys, unicodedata\nfor u in sys.argv[1:]: print(unicodedata.name(chr(int(u, 16))))'";
+  std::vector<std::pair<std::string, unsigned>> named(unicode_of_name.begin(), unicode_of_name.end());
+  for (const auto& [name, unicode] : named) command += " " + hex2(unicode);
+  std::vector<std::string> unicode_names;
+  if (FILE* p = popen((command + " 2>/dev/null").c_str(), "r")) {
+    char line[200];
+    while (std::fgets(line, sizeof line, p)) unicode_names.push_back(std::string(line, std::strcspn(line, "\n")));
+    pclose(p);
+  }
+  if (unicode_names.empty()) GTEST_SKIP() << "python3 is not installed: cannot check the names";
+  ASSERT_EQ(unicode_names.size(), named.size());
+  const std::map<std::string, std::string> accents = {
+      {"grave", "GRAVE"}, {"acute", "ACUTE"},   {"circumfl", "CIRCUMFLEX"}, {"tilde", "TILDE"},
+      {"umlaut", "DIAERESIS"}, {"ring", "RING ABOVE"}, {"cedilla", "CEDILLA"}, {"slash", "STROKE"},
+      {"caron", "CARON"}};
+  int letters = 0, boxes = 0;
+  for (std::size_t i = 0; i < named.size(); ++i) {
+    const std::string& name = named[i].first;
+    const std::string& unicode_name = unicode_names[i];
+    SCOPED_TRACE(name + ": " + unicode_name);
+    std::size_t dash = name.find('-');
+    if (dash == 1 && accents.count(name.substr(2))) {
+      ++letters;
+      bool capital = name[0] >= 'A' && name[0] <= 'Z';
+      EXPECT_EQ(unicode_name, std::string("LATIN ") + (capital ? "CAPITAL" : "SMALL") + " LETTER " +
+                                  static_cast<char>(std::toupper(name[0])) + " WITH " + accents.at(name.substr(2)));
+    } else if (name.rfind("box ", 0) == 0) {
+      ++boxes;
+      // "BOX DRAWINGS DOWN SINGLE AND RIGHT DOUBLE" is "box dR": the lines
+      // that leave it, capital where double.
+      std::string words = unicode_name.substr(std::strlen("BOX DRAWINGS "));
+      for (auto [from, to] : {std::pair{"HORIZONTAL", "LEFT RIGHT"}, std::pair{"VERTICAL", "UP DOWN"}})
+        for (std::size_t at; (at = words.find(from)) != std::string::npos;) words.replace(at, std::strlen(from), to);
+      const std::map<std::string, char> arm_of = {{"UP", 'u'}, {"DOWN", 'd'}, {"LEFT", 'l'}, {"RIGHT", 'r'}};
+      std::map<char, bool> is_double;
+      std::string pending;
+      bool all_double = false;
+      std::vector<std::string> w = words_of(words);
+      for (std::size_t k = 0; k < w.size(); ++k) {
+        if (k == 0 && (w[k] == "LIGHT" || w[k] == "DOUBLE")) {
+          all_double = w[k] == "DOUBLE";
+        } else if (w[k] == "SINGLE" || w[k] == "DOUBLE") {
+          for (char arm : pending) is_double[arm] = w[k] == "DOUBLE";
+          pending.clear();
+        } else if (w[k] != "AND") {
+          ASSERT_TRUE(arm_of.count(w[k])) << w[k];
+          pending += arm_of.at(w[k]);
+        }
+      }
+      for (char arm : pending) is_double[arm] = all_double;
+      std::string want;
+      for (char arm : std::string("udlr"))
+        if (is_double.count(arm)) want += is_double[arm] ? static_cast<char>(std::toupper(arm)) : arm;
+      EXPECT_EQ(name, "box " + want);
+    }
+  }
+  EXPECT_EQ(letters, 27 + 33);  // the host's but ae and AE, and the 8-bit sets' others
+  EXPECT_EQ(boxes, 40);
 }
 
 TEST(Presets, PrinterCommandsNameBuiltInPresets) {
@@ -387,6 +558,61 @@ TEST(Presets, PrinterCommandsNameBuiltInPresets) {
       EXPECT_EQ(found, 13) << row[0];
     } else {
       EXPECT_NE(find_preset(name.c_str()), nullptr) << row[0];
+    }
+  }
+}
+
+TEST(Presets, PrinterCommandsAreTheReferenceTablesAndNoOthers) {
+  // "roman8   HP PCL   ESC ( 8 U   (1B 28 38 55)"; "epson-* (national set
+  // n)   Epson ESC/P   ESC @ ESC R n   (1B 40 1B 52 n)".
+  std::map<std::pair<std::string, PrinterFamily>, std::vector<int>> expected;
+  for (const auto& row : reference_table("Printer commands that select a set").rows) {
+    ASSERT_EQ(row.size(), 4u) << row[0];
+    PrinterFamily family = row[1].rfind("Epson", 0) == 0 ? PrinterFamily::kEpson : PrinterFamily::kPcl;
+    ASSERT_TRUE(family == PrinterFamily::kEpson || row[1].rfind("HP PCL", 0) == 0) << row[1];
+    // The bytes in parentheses, or where the row gives none ("ESC @ ESC t 1
+    // ESC 6  (PC437 table; ...)") its ESC/P form: a number after a command
+    // letter is that byte, any other character its ASCII code.
+    std::vector<int> command;
+    if (std::isxdigit(static_cast<unsigned char>(row[3][1])) && row[3][3] == ' ') {
+      std::string bytes = row[3].substr(1, row[3].find(')') - 1);
+      for (const std::string& b : words_of(bytes)) command.push_back(b == "n" ? -1 : hex_of(b));
+    } else {
+      std::vector<std::string> words = words_of(row[2]);
+      for (std::size_t i = 0; i < words.size(); ++i) {
+        bool number = std::isdigit(static_cast<unsigned char>(words[i][0])) && i > 0 && words[i - 1] != "ESC";
+        command.push_back(words[i] == "ESC" ? 0x1B : number ? std::stoi(words[i]) : words[i][0]);
+      }
+    }
+    std::string name = words_of(row[0])[0];
+    if (name != "epson-*") {
+      expected[{name, family}] = command;
+      continue;
+    }
+    for (const auto& set : reference_table("Epson national sets").rows) {
+      std::vector<int> with_n = command;
+      std::replace(with_n.begin(), with_n.end(), -1, std::stoi(set[0]));
+      expected[{slug(set[1]), family}] = with_n;
+    }
+  }
+  EXPECT_EQ(expected.size(), 13u + 6u);
+  for (const char* name : kAllPrinterSets) {
+    const PrintedSet* set = find_printed_set(name);
+    ASSERT_NE(set, nullptr) << name;
+    for (PrinterFamily family : {PrinterFamily::kEpson, PrinterFamily::kPcl}) {
+      PrinterCommand command = printer_command(*set, family);
+      std::vector<int> got(command.bytes, command.bytes + command.length);
+      auto want = expected.find({name, family});
+      EXPECT_EQ(got, want == expected.end() ? std::vector<int>{} : want->second)
+          << name << (family == PrinterFamily::kEpson ? " epson" : " pcl");
+    }
+    // A set's own family is the one of its only command, but for the
+    // cp437 family, which printers of both print.
+    PrinterFamily own;
+    bool cp437_family = std::string(name).rfind("cp", 0) == 0 && std::string(name) != "cp1252";
+    EXPECT_EQ(own_family(*set, own), !cp437_family) << name;
+    if (!cp437_family) {
+      EXPECT_NE(printer_command(*set, own).length, 0) << name;
     }
   }
 }

@@ -20,8 +20,6 @@ struct Preset {
   std::string name;
   std::string description;  // as C string literals
   std::string also;
-  std::string gives_up;
-  std::string gives_up_line;  // "# gives up:" and the codes, as the program makes it again
   std::string header;         // the lines before the first entry, a code each (preset_data.h)
   TableEdits edits;
 };
@@ -68,25 +66,6 @@ std::string c_string(const std::string& text) {
   return out + "\"";
 }
 
-bool is_upper_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
-
-// The codes after "# gives up:" as \xHH escapes, false on a bad one.
-bool gives_up_codes(const std::string& words, std::string& escapes, std::string& line) {
-  line = "# gives up:";
-  std::size_t i = 0;
-  for (;;) {
-    while (i < words.size() && is_blank(words[i])) ++i;
-    if (i == words.size()) return true;
-    std::size_t start = i;
-    while (i < words.size() && !is_blank(words[i])) ++i;
-    std::string code = words.substr(start, i - start);
-    if (code.size() != 2 || !is_upper_hex(code[0]) || !is_upper_hex(code[1]) || code == "00")
-      return false;
-    escapes += "\\x" + code;
-    line += " " + code;
-  }
-}
-
 bool is_entry(const std::string& line) {
   std::size_t i = 0;
   while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
@@ -99,14 +78,12 @@ bool is_entry(const std::string& line) {
   return false;
 }
 
-// A header line's code: made again from the fields, or its place in the pool.
-bool header_code(const std::string& line, unsigned number, Preset& preset, bool& gives_up_placed) {
+// A header line's code: the first made again from the fields, the others
+// their place in the pool.
+bool header_code(const std::string& line, unsigned number, Preset& preset) {
   int code;
   if (number == 1) {
     code = kHeaderTitle;
-  } else if (!gives_up_placed && !preset.gives_up_line.empty() && line == preset.gives_up_line) {
-    code = kHeaderGivesUp;
-    gives_up_placed = true;
   } else {
     std::size_t i = 0;
     while (i < pool.size() && pool[i] != line) ++i;
@@ -121,10 +98,10 @@ bool header_code(const std::string& line, unsigned number, Preset& preset, bool&
 }
 
 // The header lines: the first names the preset and says what it is for;
-// "# also:" and "# gives up:" count where they first appear.
+// "# also:" counts where it first appears.
 Bad read_header(const std::string& text, Preset& preset) {
   const std::string first = "# " + preset.name + ": ";
-  bool have_also = false, have_gives_up = false, in_header = true, gives_up_placed = false;
+  bool have_also = false, in_header = true;
   std::size_t at = 0;
   for (unsigned number = 1; at < text.size(); ++number) {
     std::size_t nl = text.find('\n', at);
@@ -139,15 +116,10 @@ Bad read_header(const std::string& text, Preset& preset) {
     } else if (!have_also && starts_with(line, "# also:")) {
       preset.also = trimmed(line.substr(std::strlen("# also:")));
       have_also = true;
-    } else if (!have_gives_up && starts_with(line, "# gives up:")) {
-      if (!gives_up_codes(line.substr(std::strlen("# gives up:")), preset.gives_up,
-                          preset.gives_up_line))
-        return {number, "'# gives up:' takes codes 01-FF, two upper-case digits each"};
-      have_gives_up = true;
     }
     // What comes before the first entry is printed by --presets NAME.
     if (in_header && is_entry(line)) in_header = false;
-    if (in_header && !header_code(line, number, preset, gives_up_placed))
+    if (in_header && !header_code(line, number, preset))
       return {number, "more header lines in all presets than the program holds"};
   }
   if (text.empty()) return {1, "the first line must be '" + first + "what the preset is for'"};
@@ -207,8 +179,7 @@ void write_preset(std::string& arrays, std::string& table, const Preset& p, int 
   }
   std::string id = std::to_string(index);
   arrays += "const std::uint16_t kChanges" + id + "[] = {" + changes + "0};  // 0: never empty\n";
-  table += "    {\"" + p.name + "\", " + p.description + ", " + c_string(p.also) + ", \"" + p.gives_up +
-           "\", kChanges" + id + ", " + std::to_string(count) + ",\n     {" + mask + "}, \"" + p.header +
+  table += "    {\"" + p.name + "\", " + p.description + ", " + c_string(p.also) + ", kChanges" + id + ", " + std::to_string(count) + ",\n     {" + mask + "}, \"" + p.header +
            "\"},\n";
 }
 

@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "presets/presets.h"
+#include "reports/test_page.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ const Option kOptions[] = {
     {"--version", Command::kVersion, Value::kNone, nullptr},
     {"--printer", Command::kInteractive, Value::kRequired, &CommandLine::printer},
     {"--dry-run", Command::kInteractive, Value::kNone, nullptr},
+    {"--select", Command::kInteractive, Value::kOptional, &CommandLine::select},
 };
 
 const char* name_of(Command command) {
@@ -132,7 +134,11 @@ bool parse_command_line(int argc, char** argv, CommandLine& line) {
       if (i + 1 == argc) return usage_error("option ", option->name, " requires an argument");
       value = argv[++i];
     }
-    if (value) {
+    if (option->slot == &CommandLine::select) {
+      // With a family or without; "--select=" says none, as --select does.
+      if (line.select) return usage_error("option ", option->name, " may be given only once");
+      line.select = value ? value : "";
+    } else if (value) {
       if (!value[0]) return usage_error("option ", option->name, " requires a non-empty argument");
       // A second value would drop the first without a word.
       if (line.*option->slot) return usage_error("option ", option->name, " may be given only once");
@@ -153,10 +159,16 @@ bool parse_command_line(int argc, char** argv, CommandLine& line) {
     return usage_error("--printer goes with --show or --test-page only");
   if (line.dry_run && line.command != Command::kApply)
     return usage_error("--dry-run goes with --apply only");
+  if (line.select && (line.command != Command::kTestPage || !line.printer))
+    return usage_error("--select goes with --test-page --printer SET only");
   if (line.printer && !load_printer_set(line.printer, line.printer_set))
     return unknown_preset("unknown printer set ", line.printer, true);
   // --presets reads no driver: its plain argument is the preset's name.
   if (line.command == Command::kPresets && !line.preset) line.preset = line.directory;
   if (line.preset && !find_preset(line.preset)) return unknown_preset("unknown preset ", line.preset, false);
+  PrinterSetup setup;
+  char problem[120];
+  if (line.select && !find_printer_setup(line.printer_set, line.select, setup, problem, sizeof problem))
+    return usage_error(problem);
   return true;
 }

@@ -13,6 +13,7 @@ struct CommandLine {
   const char* printer = nullptr;    // --printer's SET
   const char* preset = nullptr;     // --presets' NAME; null: list them
   PrinterSet printer_set{};         // what SET names, when printer is given
+  const char* select = nullptr;     // --select's FAMILY; "" for none given
   bool dry_run = false;
 };
 

@@ -63,7 +63,9 @@ int read_edits(const char* source, TableEdits& edits) {
     preset_edits(*preset, edits);
     return 0;
   }
-  static std::uint8_t text[kMaxTableFile];
+  // On the stack, which is at its shallowest here, before the driver is
+  // loaded: on DOS the program's segment has no room to keep it for the run.
+  std::uint8_t text[kMaxTableFile];
   std::size_t n = 0;
   int read_error = 0;
   bool input = is_standard_input(source);
@@ -147,7 +149,7 @@ int run_command(const CommandLine& line, const DriverPath& path, DriverSession& 
       export_tables(image, path.shown);
       return 0;
     case Command::kTestPage:
-      print_test_page(image, path.shown, printer);
+      print_test_page(image, path.shown, printer, line.select);
       return 0;
     case Command::kTestScreen:
       print_test_screen(image, path.shown, console_utf8());

@@ -9,6 +9,7 @@
 #include "driver/driver_session.h"
 #include "platform_facts.h"
 #include "presets/presets.h"
+#include "reports/table_export.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ constexpr const char* kUsage =
     "       kaltomod --export [DIRECTORY]\n"
     "       kaltomod --apply FILE|PRESET [--dry-run] [DIRECTORY]\n"
     "       kaltomod --presets [PRESET]\n"
-    "       kaltomod --test-page [--printer SET] [DIRECTORY]\n"
+    "       kaltomod --test-page [--printer SET [--select[=FAMILY]]] [DIRECTORY]\n"
     "       kaltomod --test-screen [DIRECTORY]\n"
     "Changes the printer character set and the screen block graphics codes in\n"
     "KALTO3.COD, the KALTO III console driver, in DIRECTORY or else in the current\n"
@@ -39,6 +40,9 @@ constexpr const char* kUsage =
     "  --test-page      a printer test page on standard output: raw bytes, CR LF,\n"
     "                   a form feed at the end; send it to the printer\n"
     "                   (> /dev/lp0, | lp, or on DOS > PRN)\n"
+    "  --select[=FAMILY] with --test-page --printer SET: the page begins with the\n"
+    "                   command that selects SET on an epson or pcl printer\n"
+    "                   (FAMILY; needed for cp437, cp850, cp858 and cp865)\n"
     "  --test-screen    a box drawn with the screen graphics codes\n"
     "  --help           show this text\n"
     "  --version        show the version\n"

@@ -9,7 +9,6 @@ struct PresetData {
   const char* name;         // the file's name without .txt
   const char* description;  // the first line, after "# NAME: "
   const char* also;         // the aliases after "# also:", blank-separated
-  const char* gives_up;     // the codes after "# gives up:", a byte each
   // The values, each as entry * 100h + value: entry 00-7F the printer code
   // of host code 20+entry where it is not 20+entry itself, 80+item a
   // graphics item's code.
@@ -22,10 +21,9 @@ struct PresetData {
   const char* header;
 };
 
-// The codes of header lines, as cmake/embed_presets.cmake writes them.
-constexpr char kHeaderTitle = 1;    // "# NAME: description"
-constexpr char kHeaderGivesUp = 2;  // "# gives up:" and the codes
-constexpr char kHeaderPooled = 3;
+// The codes of header lines, as tools/embed_presets.cpp writes them.
+constexpr char kHeaderTitle = 1;  // "# NAME: description"
+constexpr char kHeaderPooled = 2;
 
 extern const PresetData kPresetData[];
 extern const int kPresetCount;

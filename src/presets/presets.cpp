@@ -2,27 +2,11 @@
 
 #include <cstring>
 
-#include "console/console.h"
 #include "console/cp437.h"
-#include "reports/report_text.h"
-#include "reports/table_export.h"
 #include "tables/codes.h"
 #include "tables/font_table.h"
 
 namespace {
-
-// Characters a national set prints that are none of the host's; the rest
-// of what a set prints beyond them is "other".
-struct NamedChar {
-  const char* preset;
-  std::uint8_t code;
-  const char* name;
-  const char* utf8;
-};
-const NamedChar kNamed[] = {
-    {"epson-uk", 0x23, "pound sterling", "\xC2\xA3"},
-    {"epson-japan", 0x5C, "yen", "\xC2\xA5"},
-};
 
 // The next blank-separated word of words from at on, its length in n;
 // null after the last.
@@ -68,15 +52,6 @@ unsigned char edit_distance(const char* a, const char* b, unsigned char n) {
     }
   }
   return row[n];
-}
-
-// The ASCII codes a national set prints other characters at: their own
-// characters are not what it prints there.
-void clear_given_up(const PresetData& p, PrinterSet& set) {
-  for (const char* at = p.gives_up; *at; ++at) {
-    auto code = static_cast<unsigned char>(*at);
-    if (set.host_at[code] == code) set.host_at[code] = 0;
-  }
 }
 
 }  // namespace
@@ -135,39 +110,6 @@ bool preset_is_printer_set(const PresetData& preset) {
   return false;
 }
 
-void list_presets() {
-  for (int i = 0; i < kPresetCount; ++i) {
-    const PresetData& p = kPresetData[i];
-    print("%-20s %s", p.name, p.description);
-    if (p.also[0]) print(" (also %s)", p.also);
-    print("\n");
-  }
-}
-
-void print_preset(const PresetData& preset) {
-  for (const char* at = preset.header; *at; ++at) {
-    switch (*at) {
-      case kHeaderTitle:
-        print("# %s: %s", preset.name, preset.description);
-        break;
-      case kHeaderGivesUp:
-        print("# gives up:");
-        for (const char* code = preset.gives_up; *code; ++code)
-          print(" %02X", static_cast<unsigned>(static_cast<unsigned char>(*code)));
-        break;
-      default:
-        print("%s", kPresetHeaderLines[static_cast<unsigned char>(*at) - kHeaderPooled]);
-    }
-    print("\n");
-  }
-  TableEdits edits;
-  preset_edits(preset, edits);
-  for (int entry = 0; entry < kPrinterEntries; ++entry)
-    if (edits.printer_given[entry]) export_printer_entry(entry, edits.printer[entry]);
-  for (int item = 0; item < kGraphicsItems; ++item)
-    if (edits.graphics_given[item]) export_graphics_item(item, edits.graphics[item]);
-}
-
 bool is_stand_in(int host_code, std::uint8_t printer_code) {
   bool ascii_letter = (printer_code >= 'A' && printer_code <= 'Z') ||
                       (printer_code >= 'a' && printer_code <= 'z');
@@ -176,46 +118,43 @@ bool is_stand_in(int host_code, std::uint8_t printer_code) {
 
 bool load_printer_set(const char* name, PrinterSet& set) {
   const PresetData* preset = find_preset(name);
-  TableEdits edits;
-  if (!preset || !preset_is_printer_set(*preset) || !preset_edits(*preset, edits)) return false;
-  set.preset = preset;
-  std::memset(set.host_at, 0, sizeof set.host_at);
-  for (int i = 0; i < kPrinterEntries; ++i) {
-    int host = i + kFirstHostCode;
-    std::uint8_t code = edits.printer[i];
-    if (edits.printer_given[i] && code != 0 && host_has_character(host) && !is_stand_in(host, code))
-      set.host_at[code] = static_cast<std::uint8_t>(host);
-  }
-  clear_given_up(*preset, set);
+  const PrintedSet* prints = find_printed_set(name);
+  if (!preset || !prints || !preset_is_printer_set(*preset)) return false;
+  set = {preset, prints, printed_set_name(*prints)};
   return true;
 }
 
 Printed printed_at(const PrinterSet& set, std::uint8_t code) {
-  if (code == 0) return {PrintedKind::kNothing, 0, "nothing", nullptr};
-  if (int host = set.host_at[code]) return {PrintedKind::kHostChar, host, font_name(host), nullptr};
-  for (const NamedChar& named : kNamed)
-    if (named.code == code && std::strcmp(named.preset, set.preset->name) == 0)
-      return {PrintedKind::kNamed, 0, named.name, named.utf8};
-  if (code < 0x20 || code == 0x7F) return {PrintedKind::kControl, 0, "control", nullptr};
-  return {PrintedKind::kOther, 0, "other", nullptr};
+  Printed printed{PrintedKind::kNothing, 0, 0, 0, "nothing", "", ""};
+  std::uint16_t unicode = code == 0 ? kPrintsNothing : printed_unicode(*set.prints, code);
+  if (unicode == kPrintsNothing) return printed;
+  if (unicode == kPrintsControl) {
+    printed.kind = PrintedKind::kControl;
+    printed.name = "control";
+    return printed;
+  }
+  printed.kind = PrintedKind::kChar;
+  printed.unicode = unicode;
+  printed.host_code = host_code_of(unicode);
+  printed.cp437 = cp437_code(unicode);
+  printed.name = printed.host_code ? font_name(printed.host_code) : character_name(unicode);
+  if (kUtf8Possible) utf8_of(unicode, printed.utf8);
+  const char digits[] = "0123456789ABCDEF";
+  char* at = printed.code_point;
+  *at++ = 'U';
+  *at++ = '+';
+  for (int shift = 12; shift >= 0; shift -= 4) *at++ = digits[unicode >> shift & 0xF];
+  *at = '\0';
+  return printed;
 }
 
+const char* printed_name(const Printed& printed) { return printed.name ? printed.name : printed.code_point; }
+
 const char* printed_text(const Printed& printed, bool utf8) {
-  if (!utf8) return printed.name;
-  if (printed.kind == PrintedKind::kHostChar) return host_char_utf8(printed.host_code);
-  return printed.utf8 ? printed.utf8 : printed.name;
+  return utf8 && printed.kind == PrintedKind::kChar ? printed.utf8 : printed_name(printed);
 }
 
 const char* host_char_utf8(int host_code) {
-  if (!kUtf8Possible) return font_name(host_code);
-  if (host_code >= 0x20 && host_code <= 0x7E) return cp437_utf8(static_cast<unsigned char>(host_code));
-  // The letters' glyphs come from the cp437 preset, which holds their code
-  // page 437 codes.
-  static PrinterSet cp437;
-  static int loaded = 0;  // 0: not yet, 1: loaded, 2: failed
-  if (loaded == 0) loaded = load_printer_set("cp437", cp437) ? 1 : 2;
-  if (loaded == 1 && host_is_letter(host_code))
-    for (int code = 0x80; code < 0x100; ++code)
-      if (cp437.host_at[code] == host_code) return cp437_utf8(static_cast<unsigned char>(code));
-  return font_name(host_code);
+  if (!kUtf8Possible || !host_has_character(host_code)) return font_name(host_code);
+  return cp437_utf8(cp437_code(host_unicode(host_code)));
 }

@@ -6,6 +6,7 @@
 
 #include "driver/table_text.h"
 #include "presets/preset_data.h"
+#include "presets/printer_sets.h"
 
 // The preset of that name or alias (see "# also:" in its file), or null.
 const PresetData* find_preset(const char* name);
@@ -16,37 +17,37 @@ const char* nearest_preset(const char* name, bool printer_sets_only);
 bool preset_edits(const PresetData& preset, TableEdits& edits);
 // Whether it sets printer codes (a printer set) rather than graphics codes.
 bool preset_is_printer_set(const PresetData& preset);
-// --presets: one a line, name and what it is for.
-void list_presets();
-// --presets NAME: the preset as a table file, its own header first, each
-// entry as --export writes it.
-void print_preset(const PresetData& preset);
 
 // A letter sent as an ASCII letter: the stand-in for a letter a printer set
 // lacks (a-ring as a).
 bool is_stand_in(int host_code, std::uint8_t printer_code);
 
 // What a printer set prints at a code.
-enum class PrintedKind { kNothing, kHostChar, kNamed, kControl, kOther };
+enum class PrintedKind { kNothing, kControl, kChar };
 struct Printed {
   PrintedKind kind;
-  int host_code;      // kHostChar: the host code whose character it is
-  const char* name;   // plain ASCII, for every kind
-  const char* utf8;   // kNamed: its glyph; else null (see printed_text)
+  int host_code;          // kChar: the host code with that character; 0: none has it
+  std::uint16_t unicode;  // kChar: its code point
+  std::uint8_t cp437;     // kChar: its code in code page 437 (20-FF); 0: none
+  const char* name;       // plain ASCII, at most 12 columns; null: see printed_name
+  char utf8[4];           // kChar: as UTF-8
+  char code_point[7];     // kChar: "U+" and its code point, for a build without its name
 };
 
 struct PrinterSet {
-  const PresetData* preset;
-  std::uint8_t host_at[256];  // the host character printed at each code; 0: none
+  const PresetData* preset;  // the preset whose codes it gives
+  const PrintedSet* prints;  // what it prints (an alias's own)
+  const char* name;          // the preset's name or the alias
 };
 
-// Fills set from the printer set preset of that name; false if there is none.
+// Fills set from the printer set preset or alias of that name; false if
+// there is none.
 bool load_printer_set(const char* name, PrinterSet& set);
 // code 0 is no code at all: nothing is sent.
 Printed printed_at(const PrinterSet& set, std::uint8_t code);
-// Its text: the glyph on a UTF-8 locale (the name where there is none),
-// else the name. Asked apart, so that a build that is never on a UTF-8
-// locale (DOS) carries no glyphs.
+// Its name ("U+00F8" where the build has none); its text: the character on
+// a UTF-8 locale, else its name.
+const char* printed_name(const Printed& printed);
 const char* printed_text(const Printed& printed, bool utf8);
 
 // A host code's character as UTF-8 (the letters as code page 437 has them).

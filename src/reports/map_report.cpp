@@ -62,10 +62,13 @@ void show_printer_line(const DriverImage& image, int entry, const PrinterSet* se
   if (set) {
     Printed printed = printed_at(*set, code);
     bool differs = host_has_character(host) &&
-                   !(printed.kind == PrintedKind::kHostChar && printed.host_code == host);
+                   !(printed.kind == PrintedKind::kChar && printed.host_code == host);
     line_pad(line, kPrintsColumn);
     line_add(line, differs ? "* " : "  ");
-    line_add(line, printed_text(printed, utf8));
+    if (kConsoleCodePage437 && printed.cp437)
+      line_add_byte(line, printed.cp437);
+    else
+      line_add(line, printed_text(printed, utf8));
     notes_column = kPrintsColumn + 2 + kPrintsWidth;
   }
   line_pad(line, notes_column);
@@ -109,8 +112,7 @@ void show_map(const DriverImage& image, const char* shown_path, const PrinterSet
   print("\n");
   print("Where host codes share a printer code, the editor's grid shows the lowest.\n");
   if (set)
-    print("* marks a host code whose printer code %s prints as something else.\n",
-          set->preset->name);
+    print("* marks a host code whose printer code %s prints as something else.\n", set->name);
   print("\n");
   ReportLine head;
   line_start(head);
@@ -121,7 +123,7 @@ void show_map(const DriverImage& image, const char* shown_path, const PrinterSet
   line_add(head, "Code");
   if (set) {
     line_pad(head, kPrintsColumn + 2);
-    line_add(head, set->preset->name);
+    line_add(head, set->name);
     line_add(head, " prints");
     line_pad(head, kPrintsColumn + 2 + kPrintsWidth);
   } else {

@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "driver/table_text.h"
+#include "presets/presets.h"
 #include "reports/report_text.h"
 #include "tables/codes.h"
 #include "tables/font_table.h"
@@ -26,4 +27,32 @@ void export_printer_entry(int entry, std::uint8_t code) {
 
 void export_graphics_item(int item, std::uint8_t code) {
   print("%s %d %02X   # %s\n", kGraphicsWord, item, static_cast<unsigned>(code), graphics_item_name(item));
+}
+
+void list_presets() {
+  for (int i = 0; i < kPresetCount; ++i) {
+    const PresetData& p = kPresetData[i];
+    print("%-20s %s", p.name, p.description);
+    if (p.also[0]) print(" (also %s)", p.also);
+    print("\n");
+  }
+}
+
+void print_preset(const PresetData& preset) {
+  for (const char* at = preset.header; *at; ++at) {
+    switch (*at) {
+      case kHeaderTitle:
+        print("# %s: %s", preset.name, preset.description);
+        break;
+      default:
+        print("%s", kPresetHeaderLines[static_cast<unsigned char>(*at) - kHeaderPooled]);
+    }
+    print("\n");
+  }
+  TableEdits edits;
+  preset_edits(preset, edits);
+  for (int entry = 0; entry < kPrinterEntries; ++entry)
+    if (edits.printer_given[entry]) export_printer_entry(entry, edits.printer[entry]);
+  for (int item = 0; item < kGraphicsItems; ++item)
+    if (edits.graphics_given[item]) export_graphics_item(item, edits.graphics[item]);
 }

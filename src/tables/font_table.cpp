@@ -1,5 +1,6 @@
 #include "tables/font_table.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "tables/codes.h"
@@ -36,6 +37,15 @@ const char kNames[] =
     "e-circumfl\0" "i-circumfl\0" "o-circumfl\0" "u-circumfl\0" "a-grave\0" "e-grave\0"
     "i-grave\0" "o-grave\0" "u-grave\0" "n-tilde";
 
+// The characters of 80 to 9F as Unicode code points (0: not used), for
+// telling which of them a printer set prints.
+const std::uint16_t kInternational[32] = {
+    0,      0x00E5, 0x00C5, 0x00E7, 0x00C7, 0x00E6, 0x00C6, 0x00FF,  // 80
+    0x00D1, 0x00E1, 0,      0x00E9, 0x00ED, 0,      0x00F3, 0x00FA,  // 88
+    0x00E4, 0x00EB, 0x00EF, 0x00F6, 0x00FC, 0x00E2, 0x00EA, 0x00EE,  // 90
+    0x00F4, 0x00FB, 0x00E0, 0x00E8, 0x00EC, 0x00F2, 0x00F9, 0x00F1,  // 98
+};
+
 }  // namespace
 
 const char* font_name(int host_code) {
@@ -51,4 +61,15 @@ bool host_is_letter(int host_code) {
 
 bool host_has_character(int host_code) {
   return (host_code >= kFirstHostCode && host_code <= 0x7E) || host_is_letter(host_code);
+}
+
+std::uint16_t host_unicode(int host_code) {
+  if (host_code >= kFirstHostCode && host_code <= 0x7E) return static_cast<std::uint16_t>(host_code);
+  return host_code >= 0x80 && host_code <= kLastHostCode ? kInternational[host_code - 0x80] : 0;
+}
+
+int host_code_of(std::uint16_t unicode) {
+  for (int host = kFirstHostCode; host <= kLastHostCode; ++host)
+    if (host_has_character(host) && host_unicode(host) == unicode) return host;
+  return 0;
 }

@@ -1,0 +1,38 @@
+// The printer sets: what each prints at every code, the names of those
+// characters, and the printer commands that select a set. Each printer
+// preset and each alias has its own (cp850 gives the cp437 preset's codes
+// but prints its own characters).
+#pragma once
+
+#include <cstdint>
+
+struct PrintedSet;
+
+// The set of that printer preset or alias, or null.
+const PrintedSet* find_printed_set(const char* name);
+const char* printed_set_name(const PrintedSet& set);
+
+// What set prints at code: a Unicode code point, or one of these two.
+constexpr std::uint16_t kPrintsControl = 0;       // a control code: no character
+constexpr std::uint16_t kPrintsNothing = 0xFFFF;  // a code the set leaves undefined
+std::uint16_t printed_unicode(const PrintedSet& set, std::uint8_t code);
+
+// The plain ASCII name (at most 12 columns, in the font table's style) of a
+// character a set prints that is none of the host's; null for any other.
+const char* character_name(std::uint16_t unicode);
+// Its code in code page 437, 20 to FF; 0 where code page 437 has none.
+std::uint8_t cp437_code(std::uint16_t unicode);
+// As UTF-8: one to three bytes and a terminator.
+void utf8_of(std::uint16_t unicode, char out[4]);
+
+// The printer families that have commands to select a set: Epson ESC/P,
+// HP PCL.
+enum class PrinterFamily : std::uint8_t { kEpson, kPcl };
+struct PrinterCommand {
+  std::uint8_t bytes[7];
+  std::uint8_t length;  // 0: the family has no command for the set
+};
+PrinterCommand printer_command(const PrintedSet& set, PrinterFamily family);
+// The family whose printers the set is made for; false for the cp437
+// family, which printers of either family print, so only the user knows.
+bool own_family(const PrintedSet& set, PrinterFamily& family);
