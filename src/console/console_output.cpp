@@ -139,16 +139,18 @@ void queue(const char* data, std::size_t n) {
     const char* line_end =
         kNewlineIsCrLf ? static_cast<const char*>(std::memchr(data, '\n', take)) : nullptr;
     if (line_end) take = static_cast<std::size_t>(line_end - data);
-    std::memcpy(out.pending + out.pending_len, data, take);
-    out.pending_len += take;
+    char* to = out.pending + out.pending_len;
+    std::memcpy(to, data, take);
+    to += take;
     data += take;
     n -= take;
     if (line_end) {
-      out.pending[out.pending_len++] = '\r';
-      out.pending[out.pending_len++] = '\n';
+      *to++ = '\r';
+      *to++ = '\n';
       ++data;
       --n;
     }
+    out.pending_len = static_cast<std::size_t>(to - out.pending);
   }
 }
 

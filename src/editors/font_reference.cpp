@@ -22,9 +22,12 @@ const Column kColumns[kPrinterEntries / 16] = {
 }  // namespace
 
 void show_font_reference() {
-  print("\n\n");
-  print("The table below lists the fonts used by KALTO III by hex value.\n\n");
-  print("      2x        3x     4x    5x    6x   7x       8x         9x\n\n");
+  print_text(
+      "\n\n"
+      "The table below lists the fonts used by KALTO III by hex value.\n"
+      "\n"
+      "      2x        3x     4x    5x    6x   7x       8x         9x\n"
+      "\n");
   for (int row = 0; row < 16; ++row) {
     char line[80];
     line[0] = 'x';
@@ -39,9 +42,9 @@ void show_font_reference() {
       std::memcpy(line + at, name, n);
       at += static_cast<int>(n);
     }
-    line[at] = '\0';
-    print("%s\n", line);
+    line[at++] = '\n';
+    print_text(line, static_cast<std::size_t>(at));
   }
-  print("\nPress any key to continue.\n\n");
+  print_text("\nPress any key to continue.\n\n");
   read_key();  // any key, even the end of input, returns to the editor
 }

@@ -36,8 +36,12 @@ void line_add_hex(ReportLine& line, unsigned value) {
 
 void line_pad(ReportLine& line, int column) {
   if (line.columns >= column && line.columns > 0) line_add(line, " ");
-  for (; line.columns < column && line.length < ReportLine::kLineBytes; ++line.columns)
-    line.bytes[line.length++] = ' ';
+  if (line.columns >= column) return;
+  std::size_t spaces = static_cast<std::size_t>(column - line.columns);
+  if (spaces > ReportLine::kLineBytes - line.length) spaces = ReportLine::kLineBytes - line.length;
+  std::memset(line.bytes + line.length, ' ', spaces);
+  line.length += spaces;
+  line.columns += static_cast<int>(spaces);
   line.bytes[line.length] = '\0';
 }
 
