@@ -31,8 +31,9 @@ int write_all(int fd, const char* data, std::size_t n) {
   return 0;
 }
 
-// The same with each "\n" as the platform ends a line: where that is CR
-// LF, in a few writes for a report rather than one a line.
+// The same with each "\n" as the platform ends a line, for standard error
+// (standard output's text is queued so): where that is CR LF, in a few
+// writes rather than one a line.
 int write_lines(int fd, const char* data, std::size_t n) {
   if (!kNewlineIsCrLf) return write_all(fd, data, n);
   char lines[512];

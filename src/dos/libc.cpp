@@ -52,7 +52,9 @@ __attribute__((noinline)) const void* memchr(const void* s, int c, size_t n) {
 __attribute__((noinline)) size_t strlen(const char* s) {
   const char* p = s;
   size_t most = 0xFFFF;
+  // Stops one past the '\0'.
   asm("repne scasb" : "+D"(p), "+c"(most) : "a"(0) : "cc", "memory");
+  // cppcheck-suppress duplicateExpression  // the scan above moved p
   return static_cast<size_t>(p - s) - 1;
 }
 

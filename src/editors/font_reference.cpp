@@ -1,7 +1,5 @@
 #include "editors/font_reference.h"
 
-#include <cstring>
-
 #include "console/console.h"
 #include "tables/codes.h"
 #include "tables/font_table.h"
@@ -35,12 +33,10 @@ void show_font_reference() {
     int at = 2;
     for (int column = 0; column < kPrinterEntries / 16; ++column) {
       const char* name = font_name(kFirstHostCode + column * 16 + row);
-      std::size_t n = std::strlen(name);
-      if (n == 0) continue;
-      int start = n == 1 ? kColumns[column].one_character : kColumns[column].longer;
+      if (name[0] == '\0') continue;
+      int start = name[1] == '\0' ? kColumns[column].one_character : kColumns[column].longer;
       while (at < start) line[at++] = ' ';
-      std::memcpy(line + at, name, n);
-      at += static_cast<int>(n);
+      while (*name) line[at++] = *name++;
     }
     line[at++] = '\n';
     print_text(line, static_cast<std::size_t>(at));

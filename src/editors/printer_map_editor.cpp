@@ -27,7 +27,7 @@ void show_map(const DriverImage& image) {
   // Each row built whole: "2x", then a cell of four columns for each code.
   for (unsigned row = kFirstGridCode / 16; row <= kLastGridCode / 16; ++row) {
     char text[2 + 16 * 4 + 1];
-    hex_byte_text(row, text);
+    hex_byte_text(row, text);  // "0E": the row's digit comes second
     text[0] = text[1];
     text[1] = 'x';
     char* cell = text + 2;

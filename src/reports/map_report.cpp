@@ -28,7 +28,8 @@ struct MapFacts {
   std::uint8_t codes[kPrinterEntries];
   std::uint8_t holders[256];
   std::uint8_t lowest[256];
-  std::uint8_t next[kPrinterEntries];  // the next entry of the same code; kPrinterEntries after the last
+  // The next entry of the same code; kPrinterEntries after the last.
+  std::uint8_t next[kPrinterEntries];
 };
 
 void find_facts(const DriverImage& image, MapFacts& facts) {
