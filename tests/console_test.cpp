@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "console/key_decoder.h"
 #include "console/reply.h"
@@ -55,6 +56,63 @@ TEST(Print, KeepsTextLongerThanItsBufferWhole) {
   const std::string long_text(10000, 'k');
   print("<%s>%s", long_text.c_str(), "");
   EXPECT_EQ(printed(), "<" + long_text + ">");
+}
+
+TEST(PrintText, WritesTheTextAsItIsHoweverLong) {
+  memory_terminal_reset("");
+  reset_console();
+  const std::string long_text(10000, 'k');
+  print_text("100%s\n");
+  print_text(long_text.c_str());
+  print_text("a\0b", 3);
+  EXPECT_EQ(printed(), "100%s\n" + long_text + std::string("a\0b", 3));
+}
+
+TEST(HexByteText, MatchesPrintfForEveryByte) {
+  for (unsigned byte = 0; byte <= 0xFF; ++byte) {
+    char text[3] = {};
+    hex_byte_text(byte, text);
+    char expected[3];
+    std::snprintf(expected, sizeof expected, "%02X", byte);
+    EXPECT_STREQ(text, expected);
+  }
+}
+
+struct ShownCase {
+  const char* name;
+  std::vector<std::string> chunks;  // each printed in one piece
+  std::string line;                 // what a redraw shows again
+  int column;
+  bool utf8 = true;
+};
+
+// The record of the screen line that a redraw shows again follows the
+// printed text, whatever line ends and erasures a piece holds.
+TEST(ShownLine, FollowsLineEndsAndErasuresInsideAPiece) {
+  const std::string full(300, 'k');
+  const ShownCase cases[] = {
+      {"the text after the last line end", {"12\n34"}, "34", 2},
+      {"a carriage return starts the line over", {"ab\rcd"}, "cd", 2},
+      {"a line end at the end of the piece", {"ab\n"}, "", 0},
+      {"erasures inside the piece", {"12345\b\b9"}, "1239", 4},
+      {"erasures across pieces", {"12", "3\b", "\b", "x"}, "1x", 2},
+      {"more erasures than characters", {"1\b\b\b2"}, "2", 1},
+      {"a character of several bytes goes back whole", {"x\xc3\xa9\b"}, "x", 1},
+      {"a wide character goes once both its columns are gone",
+       {"a\xe4\xb8\xad\b", "\bb"}, "ab", 2},
+      {"the same bytes one a column in a single-byte set", {"x\xc3\xa9\b"}, "x\xc3", 2, false},
+      {"a longer line keeps its start", {full + "\by"}, std::string(255, 'k') + "y", 256},
+  };
+  for (const ShownCase& c : cases) {
+    memory_terminal_reset("");
+    reset_console();
+    memory_terminal_set_utf8(c.utf8);
+    for (const std::string& chunk : c.chunks) print_text(chunk.c_str(), chunk.size());
+    std::size_t before = printed().size();
+    EXPECT_EQ(output_column(), c.column) << c.name;
+    redraw_line();
+    EXPECT_EQ(memory_terminal_output().substr(before), "\r" + c.line) << c.name;
+  }
 }
 
 struct ErrorCase {

@@ -8,19 +8,25 @@
 namespace {
 
 void show_menu() {
-  print("\n\n%s\n%s\n%s\n\n%s\n%s\n%s\n%s\n\n%s\n%s\n\n%s\n\n%s\n\n%s",
-        "This program adjusts tables in the console driver that affect the way that",
-        "KALTO III displays and prints certain symbols. Please select among the",
-        "following options:",
-        "  A  Modify Printer Character Set. Allows you to match the symbols available",
-        "     on your printer to those needed to print KALTO III reports. NOTE -- you",
-        "     must use INSTALL to set \"Special\" international printing or these",
-        "     modifications will not take effect.",
-        "  B  Modify screen block graphics. Use this only if you are using a console",
-        "     that is not IBM or Z100 compatible.",
-        "  Q  Quit without saving changes.",
-        "  W  Save changes and quit.",
-        "Enter selection: ");
+  print_text(
+      "\n\n"
+      "This program adjusts tables in the console driver that affect the way that\n"
+      "KALTO III displays and prints certain symbols. Please select among the\n"
+      "following options:\n"
+      "\n"
+      "  A  Modify Printer Character Set. Allows you to match the symbols available\n"
+      "     on your printer to those needed to print KALTO III reports. NOTE -- you\n"
+      "     must use INSTALL to set \"Special\" international printing or these\n"
+      "     modifications will not take effect.\n"
+      "\n"
+      "  B  Modify screen block graphics. Use this only if you are using a console\n"
+      "     that is not IBM or Z100 compatible.\n"
+      "\n"
+      "  Q  Quit without saving changes.\n"
+      "\n"
+      "  W  Save changes and quit.\n"
+      "\n"
+      "Enter selection: ");
 }
 
 }  // namespace

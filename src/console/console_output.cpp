@@ -14,6 +14,8 @@ namespace {
 
 ConsoleOutput& out = console_state.out;
 
+const char kHexDigits[] = "0123456789ABCDEF";
+
 // All of data, however many writes it takes: 0, or the error that stopped
 // them.
 int write_all(int fd, const char* data, std::size_t n) {
@@ -29,8 +31,9 @@ int write_all(int fd, const char* data, std::size_t n) {
   return 0;
 }
 
-// The same with each "\n" as the platform ends a line: where that is CR
-// LF, in a few writes for a screen rather than one a line.
+// The same with each "\n" as the platform ends a line, for standard error
+// (standard output's text is queued so): where that is CR LF, in a few
+// writes rather than one a line.
 int write_lines(int fd, const char* data, std::size_t n) {
   if (!kNewlineIsCrLf) return write_all(fd, data, n);
   char lines[512];
@@ -46,9 +49,9 @@ int write_lines(int fd, const char* data, std::size_t n) {
   return write_all(fd, lines, used);
 }
 
-// Every write to the standard streams goes through here.
-void write_stream(int fd, const char* data, std::size_t n) {
-  int error = write_lines(fd, data, n);
+// Every write to the standard streams ends here, with what it returned: the
+// first failure is told on standard error.
+void note_written(int fd, int error) {
   if (error == 0 || out.write_failed) return;
   out.write_failed = true;
   if (fd == 2) return;  // nowhere left to say it
@@ -79,39 +82,76 @@ std::size_t last_char_bytes() {
   return out.shown_len - at;
 }
 
-void note_shown(const char* data, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) {
-    char c = data[i];
-    if (c == '\n' || c == '\r') {
-      out.shown_len = 0;
-      out.backed = 0;
-    } else if (c == '\b') {
-      // Our own erasures: a character is gone once its columns are.
-      ++out.backed;
-      while (out.shown_len > 0) {
-        std::size_t bytes = last_char_bytes();
-        int columns = columns_of(out.shown + out.shown_len - bytes, bytes);
-        if (out.backed < columns) break;
-        out.backed -= columns;
-        out.shown_len -= bytes;
-      }
-    } else if (out.shown_len < sizeof out.shown) {
-      out.shown[out.shown_len++] = c;
-      out.backed = 0;
-    }
+// Takes the last character shown off the record once a "\b" has gone back
+// over all its columns.
+void note_back() {
+  ++out.backed;
+  while (out.shown_len > 0) {
+    std::size_t bytes = last_char_bytes();
+    int columns = columns_of(out.shown + out.shown_len - bytes, bytes);
+    if (out.backed < columns) break;
+    out.backed -= columns;
+    out.shown_len -= bytes;
   }
 }
 
-// Adds to what waits for the next flush.
+// Keeps the record of the screen line up to date; only where a terminal's
+// line editor reads it.
+void note_shown(const char* data, std::size_t n) {
+  if (!kTerminalPossible) return;
+  // A line end starts the record over: only what follows the last one counts.
+  std::size_t from = n;
+  while (from > 0 && data[from - 1] != '\n' && data[from - 1] != '\r') --from;
+  if (from > 0) {
+    out.shown_len = 0;
+    out.backed = 0;
+  }
+  const char* tail = data + from;
+  std::size_t left = n - from;
+  while (left > 0) {
+    // Our own erasures: a character is gone once its columns are.
+    const char* back = static_cast<const char*>(std::memchr(tail, '\b', left));
+    std::size_t plain = back ? static_cast<std::size_t>(back - tail) : left;
+    if (plain > 0 && out.shown_len < sizeof out.shown) {
+      std::size_t room = sizeof out.shown - out.shown_len;
+      std::memcpy(out.shown + out.shown_len, tail, plain < room ? plain : room);
+      out.shown_len += plain < room ? plain : room;
+      out.backed = 0;
+    }
+    if (!back) break;
+    note_back();
+    tail = back + 1;
+    left -= plain + 1;
+  }
+}
+
+// Adds to what waits for the next flush, each "\n" already as the platform
+// ends a line (kNewlineIsCrLf: CR LF), so that a flush is one plain write.
 void queue(const char* data, std::size_t n) {
+  // Room for the CR before a line feed.
+  constexpr std::size_t kCrRoom = kNewlineIsCrLf ? 1 : 0;
   while (n > 0) {
-    if (out.pending_len == sizeof out.pending) flush_output();
     std::size_t room = sizeof out.pending - out.pending_len;
-    std::size_t take = n < room ? n : room;
-    std::memcpy(out.pending + out.pending_len, data, take);
-    out.pending_len += take;
+    if (room <= kCrRoom) {
+      flush_output();
+      continue;
+    }
+    std::size_t take = n < room - kCrRoom ? n : room - kCrRoom;
+    const char* line_end =
+        kNewlineIsCrLf ? static_cast<const char*>(std::memchr(data, '\n', take)) : nullptr;
+    if (line_end) take = static_cast<std::size_t>(line_end - data);
+    char* to = out.pending + out.pending_len;
+    std::memcpy(to, data, take);
+    to += take;
     data += take;
     n -= take;
+    if (line_end) {
+      *to++ = '\r';
+      *to++ = '\n';
+      ++data;
+      --n;
+    }
+    out.pending_len = static_cast<std::size_t>(to - out.pending);
   }
 }
 
@@ -122,7 +162,10 @@ void emit(const char* data, std::size_t n) {
 }
 
 void emit_padding(char pad, std::size_t n) {
-  for (; n > 0; --n) emit(&pad, 1);
+  char run[16];
+  std::memset(run, pad, sizeof run);
+  for (; n > sizeof run; n -= sizeof run) emit(run, sizeof run);
+  if (n > 0) emit(run, n);
 }
 
 // One converted field, padded to width: on the left unless left-aligned,
@@ -137,7 +180,7 @@ void emit_field(const char* text, std::size_t n, std::size_t width, bool left, c
 std::size_t digits_of(unsigned value, unsigned base, char (&buffer)[12]) {
   std::size_t n = 0;
   do {
-    buffer[sizeof buffer - ++n] = "0123456789ABCDEF"[value % base];
+    buffer[sizeof buffer - ++n] = kHexDigits[value % base];
     value /= base;
   } while (value != 0);
   return n;
@@ -147,7 +190,7 @@ std::size_t digits_of(unsigned value, unsigned base, char (&buffer)[12]) {
 
 void flush_output() {
   if (out.pending_len == 0) return;
-  write_stream(1, out.pending, out.pending_len);
+  note_written(1, write_all(1, out.pending, out.pending_len));
   out.pending_len = 0;
 }
 
@@ -234,6 +277,15 @@ void print(const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
   va_end(args);
 }
 
+void print_text(const char* text) { emit(text, std::strlen(text)); }
+
+void print_text(const char* text, std::size_t n) { emit(text, n); }
+
+void hex_byte_text(unsigned byte, char* out) {
+  out[0] = kHexDigits[(byte >> 4) & 0xF];
+  out[1] = kHexDigits[byte & 0xF];
+}
+
 void put_char(int c) {
   char byte = static_cast<char>(c);
   emit(&byte, 1);
@@ -282,7 +334,7 @@ void report_error(const char* message, int error) {
   auto add = [&](const char* part) {
     for (std::size_t len = std::strlen(part); len > 0;) {
       if (n == sizeof text) {
-        write_stream(2, text, n);
+        note_written(2, write_lines(2, text, n));
         n = 0;
       }
       std::size_t take = len < sizeof text - n ? len : sizeof text - n;
@@ -301,5 +353,5 @@ void report_error(const char* message, int error) {
   } else if (length == 0 || message[length - 1] != '\n') {
     add("\n");
   }
-  write_stream(2, text, n);
+  note_written(2, write_lines(2, text, n));
 }

@@ -6,6 +6,13 @@
 
 // printf-style text on standard output.
 void print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Text as it is, with no conversion: the quick way for a screen's fixed
+// text, in one piece, and for rows a screen builds itself.
+void print_text(const char* text);
+void print_text(const char* text, std::size_t n);
+// The two upper-case hex digits of byte (0..FF) into out[0] and out[1], as
+// "%02X" prints them.
+void hex_byte_text(unsigned byte, char* out);
 // One byte to the console, as it is.
 void put_char(int c);
 // Shows a key as typed; on a screen as one column, so that "\b \b" takes it

@@ -17,7 +17,8 @@ struct ConsoleOutput {
   char pending[kOutputBuffer];
   std::size_t pending_len;
   // The screen line printed since the last line end, for a redraw; a
-  // longer line keeps its start.
+  // longer line keeps its start. Kept only where kTerminalPossible: no
+  // line editor of the program's own reads it elsewhere.
   char shown[256];
   std::size_t shown_len;
   int backed;  // columns gone back over since the last character shown

@@ -40,10 +40,16 @@ _start:
   mov $0xFFFE, %sp
   movzwl %sp, %esp
   xorl %ebp, %ebp
+  /* The BSS zeroed four bytes at a time, then the odd bytes. */
   mov $__bss_start, %di
   mov $__bss_end, %cx
   sub %di, %cx
-  xor %al, %al
+  mov %cx, %dx
+  shr $2, %cx
+  xorl %eax, %eax
+  rep stosl
+  mov %dx, %cx
+  and $3, %cx
   rep stosb
 
   calll dos_start

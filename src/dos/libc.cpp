@@ -5,10 +5,14 @@
 
 extern "C" {
 
-void* memcpy(void* to, const void* from, size_t n) {
-  auto* t = static_cast<unsigned char*>(to);
-  const auto* f = static_cast<const unsigned char*>(from);
-  while (n--) *t++ = *f++;
+// memcpy, memset, memchr and strlen are the 386's string instructions: one
+// instruction a byte (as an emulator counts them), where a loop takes four
+// or five. Every pointer is an offset in the one segment (DS = ES), and no
+// count reaches 64 KiB, so CX, SI and DI hold them whole. Each is called,
+// not inlined: the calls take fewer bytes than copies of their set-up.
+__attribute__((noinline)) void* memcpy(void* to, const void* from, size_t n) {
+  void* t = to;
+  asm volatile("rep movsb" : "+D"(t), "+S"(from), "+c"(n) : : "memory");
   return to;
 }
 
@@ -20,9 +24,9 @@ void* memmove(void* to, const void* from, size_t n) {
   return to;
 }
 
-void* memset(void* to, int c, size_t n) {
-  auto* t = static_cast<unsigned char*>(to);
-  while (n--) *t++ = static_cast<unsigned char>(c);
+__attribute__((noinline)) void* memset(void* to, int c, size_t n) {
+  void* t = to;
+  asm volatile("rep stosb" : "+D"(t), "+c"(n) : "a"(c) : "memory");
   return to;
 }
 
@@ -34,17 +38,22 @@ int memcmp(const void* a, const void* b, size_t n) {
   return 0;
 }
 
-const void* memchr(const void* s, int c, size_t n) {
+__attribute__((noinline)) const void* memchr(const void* s, int c, size_t n) {
+  if (n == 0) return nullptr;
   const auto* p = static_cast<const unsigned char*>(s);
-  for (; n--; ++p)
-    if (*p == static_cast<unsigned char>(c)) return p;
-  return nullptr;
+  bool found;
+  // Stops one past the byte found, or at the end with ZF clear.
+  asm("repne scasb" : "+D"(p), "+c"(n), "=@ccz"(found) : "a"(c) : "memory");
+  return found ? p - 1 : nullptr;
 }
 
-size_t strlen(const char* s) {
-  size_t n = 0;
-  while (s[n]) ++n;
-  return n;
+__attribute__((noinline)) size_t strlen(const char* s) {
+  const char* p = s;
+  size_t most = 0xFFFF;
+  // Stops one past the '\0'.
+  asm("repne scasb" : "+D"(p), "+c"(most) : "a"(0) : "cc", "memory");
+  // cppcheck-suppress duplicateExpression  // the scan above moved p
+  return static_cast<size_t>(p - s) - 1;
 }
 
 int strcmp(const char* a, const char* b) {

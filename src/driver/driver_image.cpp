@@ -62,3 +62,11 @@ void set_printer_entry(DriverImage& image, int entry, std::uint8_t code) {
   set_table_byte(image, kPrinterOffsetAt, kPrinterEntries, entry, code);
 }
 
+void printer_entries(const DriverImage& image, std::uint8_t (&codes)[kPrinterEntries]) {
+  std::size_t first = 0, inside = 0;
+  if (table_place(image, kPrinterOffsetAt, kPrinterEntries, 0, first)) inside = image.size - first;
+  const ImageByte* table = image.bytes + first;
+  std::size_t k = 0;
+  for (; k < kPrinterEntries && k < inside; ++k) codes[k] = table[k];
+  for (; k < kPrinterEntries; ++k) codes[k] = 0;
+}

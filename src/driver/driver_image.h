@@ -46,3 +46,7 @@ std::uint8_t graphics_code(const DriverImage& image, int item);
 void set_graphics_code(DriverImage& image, int item, std::uint8_t code);
 std::uint8_t printer_entry(const DriverImage& image, int entry);
 void set_printer_entry(DriverImage& image, int entry, std::uint8_t code);
+// Every printer_entry at once, for a screen or report that reads them all:
+// the offset field read once rather than once an entry.
+void printer_entries(const DriverImage& image, std::uint8_t (&codes)[kPrinterEntries]);
+

@@ -1,7 +1,5 @@
 #include "editors/font_reference.h"
 
-#include <cstring>
-
 #include "console/console.h"
 #include "tables/codes.h"
 #include "tables/font_table.h"
@@ -22,9 +20,12 @@ const Column kColumns[kPrinterEntries / 16] = {
 }  // namespace
 
 void show_font_reference() {
-  print("\n\n");
-  print("The table below lists the fonts used by KALTO III by hex value.\n\n");
-  print("      2x        3x     4x    5x    6x   7x       8x         9x\n\n");
+  print_text(
+      "\n\n"
+      "The table below lists the fonts used by KALTO III by hex value.\n"
+      "\n"
+      "      2x        3x     4x    5x    6x   7x       8x         9x\n"
+      "\n");
   for (int row = 0; row < 16; ++row) {
     char line[80];
     line[0] = 'x';
@@ -32,16 +33,14 @@ void show_font_reference() {
     int at = 2;
     for (int column = 0; column < kPrinterEntries / 16; ++column) {
       const char* name = font_name(kFirstHostCode + column * 16 + row);
-      std::size_t n = std::strlen(name);
-      if (n == 0) continue;
-      int start = n == 1 ? kColumns[column].one_character : kColumns[column].longer;
+      if (name[0] == '\0') continue;
+      int start = name[1] == '\0' ? kColumns[column].one_character : kColumns[column].longer;
       while (at < start) line[at++] = ' ';
-      std::memcpy(line + at, name, n);
-      at += static_cast<int>(n);
+      while (*name) line[at++] = *name++;
     }
-    line[at] = '\0';
-    print("%s\n", line);
+    line[at++] = '\n';
+    print_text(line, static_cast<std::size_t>(at));
   }
-  print("\nPress any key to continue.\n\n");
+  print_text("\nPress any key to continue.\n\n");
   read_key();  // any key, even the end of input, returns to the editor
 }

@@ -10,34 +10,47 @@
 namespace {
 
 void show_map(const DriverImage& image) {
-  print("\n\n%s\n%s\n%s\n\n%s\n",
-        "The table below shows current console driver values. The combined row and",
-        "column values designate the hex code expected by the printer, while the",
-        "values in the table represent the codes used by KALTO III.",
-        "    x0  x1  x2  x3  x4  x5  x6  x7  x8  x9  xA  xB  xC  xD  xE  xF");
-  // The lowest host code that holds each printer code: one pass over the
-  // map instead of one search per cell.
-  int holder[256];
-  for (int& h : holder) h = -1;
+  print_text(
+      "\n\n"
+      "The table below shows current console driver values. The combined row and\n"
+      "column values designate the hex code expected by the printer, while the\n"
+      "values in the table represent the codes used by KALTO III.\n"
+      "\n"
+      "    x0  x1  x2  x3  x4  x5  x6  x7  x8  x9  xA  xB  xC  xD  xE  xF\n");
+  // The lowest host code that holds each printer code (0: none): one pass
+  // over the map instead of one search per cell.
+  std::uint8_t codes[kPrinterEntries];
+  printer_entries(image, codes);
+  std::uint8_t holder[256] = {};
   for (int entry = kPrinterEntries - 1; entry >= 0; --entry)
-    holder[printer_entry(image, entry)] = entry;
+    holder[codes[entry]] = static_cast<std::uint8_t>(entry + kFirstHostCode);
+  // Each row built whole: "2x", then a cell of four columns for each code.
   for (unsigned row = kFirstGridCode / 16; row <= kLastGridCode / 16; ++row) {
-    print("%Xx", row);
-    for (unsigned column = 0; column < 16; ++column) {
-      int entry = holder[row * 16 + column];
-      if (entry >= 0)
-        print("  %2X", static_cast<unsigned>(entry + kFirstHostCode));
-      else
-        print("    ");
+    char text[2 + 16 * 4 + 1];
+    hex_byte_text(row, text);  // "0E": the row's digit comes second
+    text[0] = text[1];
+    text[1] = 'x';
+    char* cell = text + 2;
+    for (unsigned code = row * 16; code < row * 16 + 16; ++code, cell += 4) {
+      cell[0] = cell[1] = cell[2] = cell[3] = ' ';
+      if (holder[code]) hex_byte_text(holder[code], cell + 2);
     }
-    print("\n");
+    *cell = '\n';
+    print_text(text, sizeof text);
   }
 }
 
 void assign(DriverImage& image, std::uint16_t printer_code, std::uint16_t host_code) {
-  // Clear first, so a printer code belongs to one host code at most.
-  for (int entry = 0; entry < kPrinterEntries; ++entry)
-    if (printer_entry(image, entry) == printer_code) set_printer_entry(image, entry, 0);
+  // Clear first, so a printer code belongs to one host code at most. The
+  // map is read again after each change: a table lying over its own offset
+  // field moves with it.
+  std::uint8_t codes[kPrinterEntries];
+  printer_entries(image, codes);
+  for (int entry = 0; entry < kPrinterEntries; ++entry) {
+    if (codes[entry] != printer_code) continue;
+    set_printer_entry(image, entry, 0);
+    printer_entries(image, codes);
+  }
   set_printer_entry(image, host_code - kFirstHostCode, static_cast<std::uint8_t>(printer_code));
 }
 
@@ -47,11 +60,13 @@ void edit_printer_map(DriverImage& image) {
   for (;;) {
     show_map(image);
     for (;;) {
-      print("\n\n%s\n%s\n%s\n\n%s",
-            "KALTO III uses ASCII fonts from 20 to 7F and normally overstrikes to compose",
-            "international fonts. When you install the SPECIAL international print option,",
-            "however, international fonts are mapped into 80 through 9F.",
-            "Enter \"Q\", \"?\" to view KALTO III font table, or the a printer code: ");
+      print_text(
+          "\n\n"
+          "KALTO III uses ASCII fonts from 20 to 7F and normally overstrikes to compose\n"
+          "international fonts. When you install the SPECIAL international print option,\n"
+          "however, international fonts are mapped into 80 through 9F.\n"
+          "\n"
+          "Enter \"Q\", \"?\" to view KALTO III font table, or the a printer code: ");
       char reply[3];
       if (read_token(reply, 2) < 0) return;  // end of input: leave as Q would
       if (reply[0] == '?') {

@@ -30,11 +30,14 @@ const Usage kUsage[kGraphicsItems] = {
 };
 
 void show_items(const DriverImage& image) {
-  print("\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n");
-  print("KALTO III requires certain fonts to construct its display. If\n");
-  print("you are using a non-IBM or non-Zenith compatible terminal, you may\n");
-  print("want to modify these to make the best use of terminal features.\n\n");
-  print("ITEM HEX           DESCRIPTION                   USAGE\n\n");
+  print_text(
+      "\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n"
+      "KALTO III requires certain fonts to construct its display. If\n"
+      "you are using a non-IBM or non-Zenith compatible terminal, you may\n"
+      "want to modify these to make the best use of terminal features.\n"
+      "\n"
+      "ITEM HEX           DESCRIPTION                   USAGE\n"
+      "\n");
   for (int item = 0; item < kGraphicsItems; ++item) {
     const Usage& usage = kUsage[item];
     print(" %d   %2X  ", item, static_cast<unsigned>(graphics_code(image, item)));

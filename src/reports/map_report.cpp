@@ -21,16 +21,33 @@ void note(ReportLine& line, bool& first, const char* text) {
   line_add(line, text);
 }
 
+// What the lines need of the whole map, found once for the report: each
+// entry's printer code, and for each printer code how many entries hold it
+// and which, the lowest first.
+struct MapFacts {
+  std::uint8_t codes[kPrinterEntries];
+  std::uint8_t holders[256];
+  std::uint8_t lowest[256];
+  // The next entry of the same code; kPrinterEntries after the last.
+  std::uint8_t next[kPrinterEntries];
+};
+
+void find_facts(const DriverImage& image, MapFacts& facts) {
+  printer_entries(image, facts.codes);
+  for (std::uint8_t& holders : facts.holders) holders = 0;
+  for (int entry = kPrinterEntries - 1; entry >= 0; --entry) {
+    std::uint8_t code = facts.codes[entry];
+    facts.next[entry] = facts.holders[code] ? facts.lowest[code] : kPrinterEntries;
+    facts.lowest[code] = static_cast<std::uint8_t>(entry);
+    ++facts.holders[code];
+  }
+}
+
 // The other host codes sent as the same printer code, with who shows in the
 // editor's grid (the lowest of them).
-void add_sharing(ReportLine& line, bool& first, const DriverImage& image, int entry) {
-  std::uint8_t code = printer_entry(image, entry);
-  int lowest = -1, others = 0;
-  for (int i = 0; i < kPrinterEntries; ++i) {
-    if (printer_entry(image, i) != code) continue;
-    if (lowest < 0) lowest = i;
-    if (i != entry) ++others;
-  }
+void add_sharing(ReportLine& line, bool& first, const MapFacts& facts, int entry) {
+  std::uint8_t code = facts.codes[entry];
+  int lowest = facts.lowest[code], others = facts.holders[code] - 1;
   if (others == 0) return;
   if (lowest != entry && in_editor_grid(code)) {
     note(line, first, "hidden by ");
@@ -39,8 +56,8 @@ void add_sharing(ReportLine& line, bool& first, const DriverImage& image, int en
   }
   note(line, first, in_editor_grid(code) ? "hides" : "shared with");
   int listed = 0;
-  for (int i = 0; i < kPrinterEntries; ++i) {
-    if (i == entry || printer_entry(image, i) != code) continue;
+  for (int i = lowest; i < kPrinterEntries; i = facts.next[i]) {
+    if (i == entry) continue;
     if (listed++ == kMostListed) break;
     line_add(line, " ");
     line_add_hex(line, static_cast<unsigned>(i + kFirstHostCode));
@@ -48,9 +65,9 @@ void add_sharing(ReportLine& line, bool& first, const DriverImage& image, int en
   if (others > kMostListed) line_add(line, " and more");
 }
 
-void show_printer_line(const DriverImage& image, int entry, const PrinterSet* set, bool utf8) {
+void show_printer_line(const MapFacts& facts, int entry, const PrinterSet* set, bool utf8) {
   int host = entry + kFirstHostCode;
-  std::uint8_t code = printer_entry(image, entry);
+  std::uint8_t code = facts.codes[entry];
   ReportLine line;
   line_start(line);
   line_add_hex(line, static_cast<unsigned>(host));
@@ -78,7 +95,7 @@ void show_printer_line(const DriverImage& image, int entry, const PrinterSet* se
   } else {
     if (is_stand_in(host, code)) note(line, first, "ASCII stand-in");
     if (!in_editor_grid(code)) note(line, first, "not in the editor's grid");
-    add_sharing(line, first, image, entry);
+    add_sharing(line, first, facts, entry);
   }
   line_print(line, "\n");
 }
@@ -131,6 +148,8 @@ void show_map(const DriverImage& image, const char* shown_path, const PrinterSet
   }
   line_add(head, "Notes");
   line_print(head, "\n");
-  for (int entry = 0; entry < kPrinterEntries; ++entry) show_printer_line(image, entry, set, utf8);
+  MapFacts facts;
+  find_facts(image, facts);
+  for (int entry = 0; entry < kPrinterEntries; ++entry) show_printer_line(facts, entry, set, utf8);
   show_graphics(image, utf8);
 }

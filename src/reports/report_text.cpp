@@ -29,20 +29,27 @@ void line_add_byte(ReportLine& line, unsigned char byte) {
 }
 
 void line_add_hex(ReportLine& line, unsigned value) {
-  const char digits[] = "0123456789ABCDEF";
-  char text[3] = {digits[(value >> 4) & 0xF], digits[value & 0xF], '\0'};
+  char text[3] = {};
+  hex_byte_text(value & 0xFF, text);
   line_add(line, text);
 }
 
 void line_pad(ReportLine& line, int column) {
   if (line.columns >= column && line.columns > 0) line_add(line, " ");
-  while (line.columns < column && line.length < ReportLine::kLineBytes) line_add(line, " ");
+  if (line.columns >= column) return;
+  std::size_t spaces = static_cast<std::size_t>(column - line.columns);
+  if (spaces > ReportLine::kLineBytes - line.length) spaces = ReportLine::kLineBytes - line.length;
+  std::memset(line.bytes + line.length, ' ', spaces);
+  line.length += spaces;
+  line.columns += static_cast<int>(spaces);
+  line.bytes[line.length] = '\0';
 }
 
 void line_print(const ReportLine& line, const char* end) {
   std::size_t n = line.length;
   while (n > 0 && line.bytes[n - 1] == ' ') --n;
-  print("%.*s%s", static_cast<int>(n), line.bytes, end);
+  print_text(line.bytes, n);
+  print_text(end);
 }
 
 void print_path(const char* path) {

@@ -10,7 +10,7 @@ namespace {
 // The 128 names in host code order, each ended by its '\0': one string
 // rather than a table of pointers, which the DOS build holds in four bytes
 // each.
-const char kNames[] =
+constexpr char kNames[] =
     // 2x
     "Space\0" "expl mark\0" "doub quote\0" "pound sign\0" "dollar sign\0" "percent\0"
     "ampersand\0" "apostrophe\0" "left paren\0" "right paren\0" "asterisk\0" "plus sign\0"
@@ -46,12 +46,30 @@ const std::uint16_t kInternational[32] = {
     0x00F4, 0x00FB, 0x00E0, 0x00E8, 0x00EC, 0x00F2, 0x00F9, 0x00F1,  // 98
 };
 
+// Where every eighth name starts, found by the compiler: a look-up walks
+// past seven names at most, for a table of 32 bytes.
+constexpr int kNamesPerStart = 8;
+struct NameStarts {
+  std::uint16_t at[kPrinterEntries / kNamesPerStart];
+};
+constexpr NameStarts kStarts = [] {
+  NameStarts starts{};
+  std::uint16_t at = 0;
+  for (int k = 0; k < kPrinterEntries; ++k) {
+    if (k % kNamesPerStart == 0) starts.at[k / kNamesPerStart] = at;
+    while (kNames[at] != '\0') ++at;
+    ++at;
+  }
+  return starts;
+}();
+
 }  // namespace
 
 const char* font_name(int host_code) {
   if (host_code < kFirstHostCode || host_code > kLastHostCode) return "";
-  const char* name = kNames;
-  for (int k = kFirstHostCode; k < host_code; ++k) name += std::strlen(name) + 1;
+  int k = host_code - kFirstHostCode;
+  const char* name = kNames + kStarts.at[k / kNamesPerStart];
+  for (k %= kNamesPerStart; k > 0; --k) name += std::strlen(name) + 1;
   return name;
 }
 
