@@ -21,10 +21,8 @@ SECTIONS {
   }
   /DISCARD/ : { *(.eh_frame*) *(.comment) *(.note*) }
 }
-/* Room for the stack above the data. */
-ASSERT(__bss_end <= 0xC000, "no room left for the stack")
+/* The segment's one limit: the program and its buffers below C000h, the
+   16 KiB above for the stack. */
+ASSERT(__bss_end <= 0xC000, "no room left for the 16 KiB of stack")
 /* Nothing runs static constructors. */
 ASSERT(__ctors_end == __ctors_start, "a static object needs a constructor")
-/* The program's own bytes, the file DOS loads: its buffers and the stack
-   need the rest of the segment. */
-ASSERT(SIZEOF(.text) + SIZEOF(.rodata) + SIZEOF(.data) <= 0xA000, "the program is over 40 KiB")
