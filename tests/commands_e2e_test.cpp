@@ -140,7 +140,8 @@ TEST(CommandLine, UsageErrorsSayWhatAndEndWithStatusTwo) {
       {{"-x", "."}, "unrecognized option '-x'"},
       {{".", "--show", "-h"}, "unrecognized option '-h'"},
       {{"--helpx"}, "unrecognized option '--helpx'"},
-      {{"--show", "--x\nA"}, "unrecognized option '--x?A'"},
+      // Off a terminal an argument is quoted as it is (see HostileNames).
+      {{"--show", "--x\nA"}, "unrecognized option '--x\nA'"},
       {{"--apply"}, "option '--apply' requires an argument"},
       {{"--show", "--printer"}, "option '--printer' requires an argument"},
       {{"--show=1"}, "option '--show' doesn't allow an argument"},

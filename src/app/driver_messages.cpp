@@ -30,6 +30,14 @@ void report_undo(const SaveReport& r) {
 
 }  // namespace
 
+void report_file_error(const char* name, const char* text, int error) {
+  ErrorText m{};
+  error_text_add(m, "kaltomod: ");
+  error_text_add_outside(m, name);
+  error_text_add(m, text);
+  report_error(m.text, error);
+}
+
 void report_path_too_long() { report_error(kPathTooLong, 0); }
 
 void report_load(const LoadReport& report, NotFoundTo not_found_to) {

@@ -9,6 +9,10 @@
 // since its standard output may be a table file or the printer.
 enum class NotFoundTo { kStandardOutput, kStandardError };
 
+// On standard error: "kaltomod: ", name (a path or a file name, as text from
+// outside), text and, unless error is 0, ": " and the error's text.
+void report_file_error(const char* name, const char* text, int error);
+
 void report_path_too_long();
 // Any outcome but kLoaded.
 void report_load(const LoadReport& report, NotFoundTo not_found_to);

@@ -59,8 +59,8 @@ bool hex_value(const Token& t, unsigned& value) {
   return t.length > 0;
 }
 
-// error.what = prefix, the token in quotes (shortened, control bytes as
-// '?', since the text may be anything), then suffix.
+// error.what = prefix, the token in quotes (shortened; its bytes as they
+// are but NUL, for the caller to show as text from outside), then suffix.
 bool fail(TableTextError& error, const char* prefix, const Token& t, const char* suffix) {
   char* out = error.what;
   const char* end = error.what + sizeof error.what - 1;
@@ -71,9 +71,8 @@ bool fail(TableTextError& error, const char* prefix, const Token& t, const char*
   add("'", 1);
   constexpr std::size_t kShown = 20;
   for (std::size_t i = 0; i < t.length && i < kShown; ++i) {
-    unsigned char c = static_cast<unsigned char>(t.start[i]);
-    char shown = c < 0x20 || c >= 0x7F ? '?' : static_cast<char>(c);
-    add(&shown, 1);
+    char c = t.start[i] == '\0' ? '?' : t.start[i];  // a NUL would end the text
+    add(&c, 1);
   }
   if (t.length > kShown) add("...", 3);
   add("'", 1);
