@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <sstream>
 #include <string>
@@ -783,17 +784,168 @@ TEST(ReadOnlyCommands, LoadFailuresGiveTheInteractiveMessageAndNeverWrite) {
     EXPECT_EQ(version.out, "");
     EXPECT_EQ(version.err, "KALTO3.COD must be Version 3.01.xx\n");
     EXPECT_TRUE(bad.state() == before);
-
-    if (testing_windows_build() || geteuid() == 0) continue;  // root may write anything
-    Driver locked;
-    chmod(locked.path.c_str(), 0444);
-    before = locked.state();
-    args.back() = locked.dir.path;
-    RunResult read_only = run(args);
-    EXPECT_EQ(read_only.status, 1);
-    EXPECT_EQ(read_only.err, not_found_text());
-    EXPECT_TRUE(locked.state() == before);
   }
+}
+
+// The commands that never write on a driver file that may not be written,
+// run under wrapper: each reads it as on a writable one; --apply says that
+// it cannot open the file for writing, and why, and writes nothing.
+void read_only_driver(const Driver& d, const std::vector<std::string>& wrapper, const std::string& why) {
+  const std::vector<std::vector<std::string>> readers = {
+      {"--show"}, {"--show", "--printer", "roman8"}, {"--export"}, {"--test-page"}, {"--test-screen"}};
+  Driver::State before = d.state();
+  for (const auto& command : readers) {
+    SCOPED_TRACE(command[0]);
+    std::vector<std::string> args = command;
+    args.push_back(d.dir.path);
+    RunResult writable = run(args);  // the same file, before it was made read-only
+    ASSERT_EQ(writable.status, 0);
+    RunOptions options;
+    options.args = args;
+    options.wrapper = {"env", "LC_ALL=C"};
+    options.wrapper.insert(options.wrapper.end(), wrapper.begin(), wrapper.end());
+    RunResult r = run_kaltomod(options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(r.out == writable.out) << r.out.substr(0, 200);
+  }
+  for (const std::vector<std::string>& apply : {std::vector<std::string>{"--apply", "epson-germany"},
+                                                 {"--apply", "epson-germany", "--dry-run"}}) {
+    SCOPED_TRACE(apply.back());
+    RunOptions options;
+    options.args = apply;
+    options.args.push_back(d.dir.path);
+    options.wrapper = wrapper;
+    RunResult r = run_kaltomod(options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "kaltomod: " + d.shown() + ": can't open it for writing: " + why + "\n");
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(d.state() == before);
+}
+
+// A file of mode 444, read by a user who does not own it (root may write
+// anything: as root the run is made as user 65534 through setpriv).
+TEST(ReadOnlyCommands, ReadADriverOfMode444) {
+  if (testing_windows_build() || testing_dos_build())
+    GTEST_SKIP() << "file modes, and another user through setpriv: Wine and DOSBox run as the "
+                    "user that starts them, and as root open a read-only file for writing";
+  Driver d;
+  std::vector<std::string> wrapper;
+  if (geteuid() == 0) {
+    wrapper = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    std::string probe = "setpriv --reuid=65534 --regid=65534 --clear-groups test -x '" +
+                        kaltomod_path() + "' 2>/dev/null";
+    if (std::system(probe.c_str()) != 0)
+      GTEST_SKIP() << "running as root, and setpriv cannot run " << kaltomod_path() << " as user 65534";
+  }
+  // The other user must be able to enter the directory, not write in it.
+  ASSERT_EQ(chmod(d.dir.path.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(d.path.c_str(), 0444), 0);
+  read_only_driver(d, wrapper, std::strerror(EACCES));
+}
+
+// A read-only mount: the directory bound read-only over itself in a mount
+// namespace of the run's own, which needs root (or a user namespace).
+TEST(ReadOnlyCommands, ReadADriverOnAReadOnlyMount) {
+  if (testing_windows_build() || testing_dos_build())
+    GTEST_SKIP() << "Linux mount namespaces; Wine and DOSBox see the host's files through their own layers";
+  Driver d;
+  const std::string script =
+      "mount --bind \"$D\" \"$D\" && mount -o remount,bind,ro \"$D\" && exec \"$0\" \"$@\"";
+  std::vector<std::string> wrapper = {"env", "D=" + d.dir.path, "unshare", "-m", "sh", "-c", script};
+  std::string probe = "D='" + d.dir.path + "' unshare -m sh -c '" +
+                      "mount --bind \"$D\" \"$D\" && mount -o remount,bind,ro \"$D\" && ! touch \"$D/x\"' 2>/dev/null";
+  if (std::system(probe.c_str()) != 0)
+    GTEST_SKIP() << "no private read-only bind mount here (unshare -m needs root)";
+  read_only_driver(d, wrapper, std::strerror(EROFS));
+}
+
+const std::string kLocked = "KALTO3.COD is open in another kaltomod session; end that one first\n";
+
+const std::vector<std::vector<std::string>> kReaders = {
+    {"--show"}, {"--export"}, {"--test-page"}, {"--test-screen"}};
+
+// An editing session holds the file alone: none of the commands that only
+// read may run beside it.
+TEST(ReadOnlyCommands, RefuseAFileOpenInASession) {
+  if (testing_dos_build())
+    GTEST_SKIP() << "DOS has no locks without SHARE, and runs one program at a time";
+  Driver d;
+  LiveRun session;
+  RunOptions options;
+  options.args = {d.dir.path};
+  live_start(session, options);
+  ASSERT_TRUE(live_wait_out(session, "Enter selection: "));
+  for (const auto& command : kReaders) {
+    SCOPED_TRACE(command[0]);
+    RunResult r = run({command[0], d.dir.path});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, kLocked);
+  }
+  live_send(session, "Q");
+  EXPECT_EQ(live_finish(session).status, 0);
+}
+
+// Whether /proc/locks shows a shared flock on the file with this inode.
+bool read_locked(ino_t inode) {
+  std::ifstream locks("/proc/locks");
+  std::string suffix = ":" + std::to_string(inode) + " ";
+  for (std::string line; std::getline(locks, line);)
+    if (line.find("FLOCK") != std::string::npos && line.find("READ") != std::string::npos &&
+        line.find(suffix) != std::string::npos)
+      return true;
+  return false;
+}
+
+// A --show held inside its run, its shared lock taken (strace delays its
+// read of the file): the other read-only commands run beside it, while an
+// editing session and --apply are refused, as a session refuses them.
+TEST(ReadOnlyCommands, RunTogetherButNotBesideAWriter) {
+  if (testing_windows_build() || testing_dos_build())
+    GTEST_SKIP() << "strace holds the POSIX build inside a system call";
+  if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  if (!std::filesystem::exists("/proc/locks")) GTEST_SKIP() << "no /proc/locks to see the lock in";
+  Driver d;
+  struct stat st {};
+  ASSERT_EQ(stat(d.path.c_str(), &st), 0);
+  RunResult plain = run({"--show", d.dir.path});
+  ASSERT_EQ(plain.status, 0);
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  LiveRun held;
+  RunOptions options;
+  options.args = {"--show", d.dir.path};
+  options.wrapper = {"env", "LC_ALL=C", "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0",
+                     "strace", "-f", "-qq", "-o", "/dev/null", "-P", d.path,
+                     "-e", "trace=read", "-e", "inject=read:delay_exit=4000000:when=1"};
+  live_start(held, options);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!read_locked(st.st_ino) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(read_locked(st.st_ino));
+
+  for (const auto& command : kReaders) {
+    SCOPED_TRACE(command[0]);
+    RunResult r = run({command[0], d.dir.path});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+  }
+  RunResult session = run({d.dir.path});
+  EXPECT_EQ(session.status, 1);
+  EXPECT_EQ(session.err, kLocked);
+  RunResult apply = run({"--apply", "epson-germany", d.dir.path});
+  EXPECT_EQ(apply.status, 1);
+  EXPECT_EQ(apply.out, "");
+  EXPECT_EQ(apply.err, kLocked);
+  ASSERT_TRUE(read_locked(st.st_ino)) << "the held --show ended too early to show anything";
+
+  const RunResult& r = live_finish(held);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.out == plain.out);
+  EXPECT_EQ(d.now(), d.original);
 }
 
 TEST(ReadOnlyCommands, ReadNeverWriteTheFile) {

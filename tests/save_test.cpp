@@ -163,4 +163,37 @@ INSTANTIATE_TEST_SUITE_P(
                  kChanged + write_failed(EIO) + kPutBack, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+
+// A file that may be read but not written: the commands that only read
+// load it, and a session that may save is told why it cannot, apart from a
+// file that is not there.
+TEST(LoadModes, AReadOnlyFileLoadsForReadingOnly) {
+  memory_terminal_reset("");
+  reset_console();
+  memory_file_reset(kOriginal.data(), kOriginal.size());
+  memory_file_set_writable(false);
+  DriverSession writer;
+  LoadReport refused = load_driver(writer, "KALTO3.COD", "KALTO3.COD", OpenMode::kReadWrite);
+  EXPECT_EQ(refused.result, LoadResult::kCannotWrite);
+  EXPECT_EQ(refused.error, EACCES);
+  EXPECT_FALSE(file_is_open(writer.file));
+  end_session(writer);
+  DriverSession reader;
+  ASSERT_EQ(load_driver(reader, "KALTO3.COD", "KALTO3.COD", OpenMode::kReadOnly).result,
+            LoadResult::kLoaded);
+  EXPECT_EQ(Bytes(reader.image.bytes, reader.image.bytes + reader.image.size), kOriginal);
+  end_session(reader);
+  EXPECT_EQ(memory_file_calls(FileCall::kWrite), 0u);
+
+  // Not there: not found in either mode, and looked for once.
+  memory_file_reset(kOriginal.data(), kOriginal.size());
+  memory_file_remove();
+  for (OpenMode mode : {OpenMode::kReadWrite, OpenMode::kReadOnly}) {
+    DriverSession none;
+    EXPECT_EQ(load_driver(none, "KALTO3.COD", "KALTO3.COD", mode).result, LoadResult::kCannotOpen);
+    end_session(none);
+  }
+  EXPECT_EQ(memory_file_calls(FileCall::kOpen), 2u);
+}
+
 }  // namespace

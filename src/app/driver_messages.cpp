@@ -40,10 +40,17 @@ void report_file_error(const char* name, const char* text, int error) {
 
 void report_path_too_long() { report_error(kPathTooLong, 0); }
 
-void report_load(const LoadReport& report, NotFoundTo not_found_to) {
+void report_load(const LoadReport& report, NotFoundTo not_found_to, const char* shown_path) {
   switch (report.result) {
     case LoadResult::kLoaded:
       return;
+    case LoadResult::kCannotWrite:
+      // The interactive program cannot tell it from a file not there.
+      if (not_found_to == NotFoundTo::kStandardError) {
+        report_file_error(shown_path, ": can't open it for writing", report.error);
+        return;
+      }
+      [[fallthrough]];
     case LoadResult::kCannotOpen:
       if (not_found_to == NotFoundTo::kStandardOutput) print("%s", kDriverNotFound);
       else report_error(kDriverNotFound, 0);

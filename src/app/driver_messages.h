@@ -14,7 +14,8 @@ enum class NotFoundTo { kStandardOutput, kStandardError };
 void report_file_error(const char* name, const char* text, int error);
 
 void report_path_too_long();
-// Any outcome but kLoaded.
-void report_load(const LoadReport& report, NotFoundTo not_found_to);
+// Any outcome but kLoaded; shown_path names the file in a command's
+// message that the file cannot be written.
+void report_load(const LoadReport& report, NotFoundTo not_found_to, const char* shown_path);
 // Any outcome but kSaved; nothing for kSaved.
 void report_save(const SaveReport& report);

@@ -25,6 +25,7 @@ struct DriverSession {
 enum class LoadResult {
   kLoaded,
   kCannotOpen,
+  kCannotWrite,   // opened for writing, the file opens for reading only: error says why
   kLocked,        // another kaltomod session has the file
   kNoMemory,      // or the length could not be taken (error says which)
   kTooLarge,
@@ -39,9 +40,12 @@ struct LoadReport {
   int error = 0;
 };
 
-// Opens, locks, reads and checks the file. typed_path and shown_path as for
-// file_open. Whatever the outcome, end_session gives everything up.
-LoadReport load_driver(DriverSession& session, const char* typed_path, const char* shown_path);
+// Opens, locks, reads and checks the file: read-write with the exclusive
+// lock for a session that may save, for reading only with a shared lock for
+// one that never does. typed_path and shown_path as for file_open. Whatever
+// the outcome, end_session gives everything up.
+LoadReport load_driver(DriverSession& session, const char* typed_path, const char* shown_path,
+                       OpenMode mode = OpenMode::kReadWrite);
 
 enum class SaveResult {
   kSaved,         // written, flushed to disk and closed
