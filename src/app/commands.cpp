@@ -117,7 +117,7 @@ int apply(DriverSession& session, const DriverPath& path, const CommandLine& lin
   // Every outcome but saved is a failure.
   SaveReport saved = save_driver(session);
   if (saved.result != SaveResult::kSaved) {
-    report_save(saved);
+    report_command_save(saved, path.shown);
     return 1;
   }
   print("Saved ");

@@ -17,5 +17,9 @@ void report_path_too_long();
 // Any outcome but kLoaded; shown_path names the file in a command's
 // message that the file cannot be written.
 void report_load(const LoadReport& report, NotFoundTo not_found_to, const char* shown_path);
-// Any outcome but kSaved; nothing for kSaved.
+// Any outcome but kSaved, as the interactive W tells it after its echoed
+// key; nothing for kSaved.
 void report_save(const SaveReport& report);
+// The same for a command (--apply): each line "kaltomod: " and the path,
+// what failed and what the file now holds.
+void report_command_save(const SaveReport& report, const char* shown_path);

@@ -51,7 +51,8 @@ enum class SaveResult {
   kSaved,         // written, flushed to disk and closed
   kChanged,       // another program changed the file since it was read: nothing written
   kGone,          // no file at the path any more: nothing written
-  kWriteFailed,   // a write, sync or read failed; what was written is undone where it can be
+  kWriteFailed,   // a write, sync or read failed (step says which); what was written is
+                  // undone where it can be
   kCloseFailed,   // all written, but the close failed
   kReopenFailed,  // the file, closed by the last save, could not be opened again
 };
@@ -67,8 +68,17 @@ enum class Undo {
 // After kChanged: whether the file as it is now counts as read.
 enum class Rebase { kNone, kDone, kBusy, kFailed };
 
+// After kWriteFailed: the call that failed.
+enum class SaveStep {
+  kReadBack,   // reading the file back, to see that it is as read
+  kWrite,      // writing the image
+  kSetLength,  // cutting the file to the image's size
+  kSync,       // flushing it to disk
+};
+
 struct SaveReport {
   SaveResult result = SaveResult::kSaved;
+  SaveStep step = SaveStep::kWrite;
   int error = 0;        // the failure's
   int close_error = 0;  // a close that failed after a failed write
   Undo undo = Undo::kNone;
