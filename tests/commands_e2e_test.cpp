@@ -719,6 +719,75 @@ TEST(ExportApply, DryRunAndNothingToChangeWriteNothing) {
   EXPECT_TRUE(d.state() == before);
 }
 
+// The tables' bytes may lie over the fixed fields (bytes 25-29: the version
+// byte and the two table offsets); --apply changes none of them: each entry
+// that would is named, nothing is written, status 1. An entry that leaves
+// such a byte as it is changes nothing, so an export applies back.
+TEST(ExportApply, RefusesToChangeTheVersionOrATableOffset) {
+  SampleDriver map_at_zero;
+  map_at_zero.printer_offset = 0;
+  map_at_zero.printer_map[25] = '1';
+  map_at_zero.printer_map[26] = static_cast<std::uint8_t>(map_at_zero.graphics_offset & 0xFF);
+  map_at_zero.printer_map[27] = static_cast<std::uint8_t>(map_at_zero.graphics_offset >> 8);
+  map_at_zero.printer_map[28] = map_at_zero.printer_map[29] = 0;
+  SampleDriver graphics_at_20;
+  graphics_at_20.graphics_offset = 20;
+  graphics_at_20.graphics[5] = '1';
+  graphics_at_20.graphics[6] = 20;
+  graphics_at_20.graphics[7] = 0;
+  graphics_at_20.graphics[8] = static_cast<std::uint8_t>(graphics_at_20.printer_offset & 0xFF);
+  graphics_at_20.graphics[9] = static_cast<std::uint8_t>(graphics_at_20.printer_offset >> 8);
+  struct Case {
+    const char* what;
+    SampleDriver driver;
+    std::string table;
+    std::vector<std::string> refused;  // each after "kaltomod: PATH: "
+    bool dry_run = false;
+  };
+  const Case cases[] = {
+      {"the version byte", map_at_zero, "printer 39 00\n", {"printer 39 would change the version"}},
+      {"the printer map's offset, among other entries", map_at_zero,
+       "printer 41 42\nprinter 3C 40\nprinter 3D 01\n",
+       {"printer 3C would change a table offset", "printer 3D would change a table offset"}},
+      {"in a dry run too", map_at_zero, "printer 3A 00\n",
+       {"printer 3A would change a table offset"}, true},
+      {"graphics items", graphics_at_20, "graphics 4 00\ngraphics 5 31\ngraphics 7 01\n",
+       {"graphics 7 would change a table offset"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Driver d(c.driver);
+    ASSERT_EQ(run({"--show", d.dir.path}).status, 0) << "a driver the program can use";
+    Driver::State before = d.state();
+    std::vector<std::string> args = {"--apply", d.table("t.map", c.table), d.dir.path};
+    if (c.dry_run) args.push_back("--dry-run");
+    RunResult r = run(args);
+    std::string err;
+    for (const std::string& line : c.refused) err += "kaltomod: " + d.shown() + ": " + line + "\n";
+    EXPECT_EQ(r.err, err + "kaltomod: " + d.shown() + ": nothing was written\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(d.state() == before);
+  }
+  // Its own export, with a change, applies to such a file: the fixed
+  // fields' entries name the bytes the file already holds.
+  Driver d(map_at_zero);
+  RunResult exported = run({"--export", d.dir.path});
+  ASSERT_EQ(exported.status, 0);
+  std::string table = exported.out;
+  std::size_t at = table.find("printer 41 41");
+  ASSERT_NE(at, std::string::npos);
+  table.replace(at, 13, "printer 41 42");
+  RunResult r = run({"--apply", d.table("t.map", table), d.dir.path});
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "printer 41  41 -> 42  A\nSaved " + d.shown() + ".\n");
+  EXPECT_EQ(r.status, 0);
+  Bytes expected = d.original;
+  expected[0x41 - 0x20] = 0x42;
+  EXPECT_EQ(d.now(), expected);
+}
+
 // What this build can show of a file that changes between runs: --apply
 // reads the file when it runs, so a change made after a dry run is kept
 // and the changes shown are those against the file as it now is.

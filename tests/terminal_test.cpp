@@ -481,20 +481,34 @@ TEST_P(HostileNames, ReachTheTerminalOnlyAsMarks) {
   const NamesCase& c = GetParam();
   TempDir root;
   const std::string dir = root.path + "/d" + kHostile;
+  const std::string fixed = root.path + "/e" + kHostile;  // its printer map at offset 0
   ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(fixed.c_str(), 0700), 0);
   SampleDriver driver;
   driver.graphics[9] = 0x9B;  // a C1 byte among the codes --test-screen draws with
   ASSERT_TRUE(write_file(dir + "/KALTO3.COD", make_sample_driver(driver)));
+  SampleDriver at_zero;
+  at_zero.printer_offset = 0;
+  at_zero.printer_map[25] = '1';
+  at_zero.printer_map[26] = static_cast<std::uint8_t>(at_zero.graphics_offset & 0xFF);
+  at_zero.printer_map[27] = static_cast<std::uint8_t>(at_zero.graphics_offset >> 8);
+  at_zero.printer_map[28] = at_zero.printer_map[29] = 0;
+  ASSERT_TRUE(write_file(fixed + "/KALTO3.COD", make_sample_driver(at_zero)));
   const std::string table = root.path + "/t" + kHostile;
   const std::string bad = root.path + "/b" + kHostile;
   const std::string missing = root.path + "/m" + kHostile;
+  const std::string version = root.path + "/v" + kHostile;
   ASSERT_TRUE(write_file(table, {'p', 'r', 'i', 'n', 't', 'e', 'r', ' ', '9', 'B', ' ', '5', 'C', '\n'}));
   std::string bad_line = "printer 4" + kHostile + " 41\n";
   ASSERT_TRUE(write_file(bad, std::vector<std::uint8_t>(bad_line.begin(), bad_line.end())));
+  std::string clear_version = "printer 39 00\n";
+  ASSERT_TRUE(write_file(version, std::vector<std::uint8_t>(clear_version.begin(), clear_version.end())));
 
   const std::string root_shown = upper_ascii(root.path);
   const std::string path = root_shown + "/D" + hostile_shown(c.utf8, true) + "\\KALTO3.COD";
   const std::string raw_path = upper_ascii(dir) + "\\KALTO3.COD";
+  const std::string fixed_path = root_shown + "/E" + hostile_shown(c.utf8, true) + "\\KALTO3.COD";
+  const std::string raw_fixed_path = upper_ascii(fixed) + "\\KALTO3.COD";
   const std::string named = hostile_shown(c.utf8, false);
   struct Run {
     std::vector<std::string> args;
@@ -517,6 +531,9 @@ TEST_P(HostileNames, ReachTheTerminalOnlyAsMarks) {
        "kaltomod: " + missing + ": "},
       {{"--show", "--printer", "p" + kHostile, dir}, true, "unknown printer set 'p" + named + "'",
        "unknown printer set 'p" + kHostile + "'"},
+      {{"--apply", version, fixed}, true,
+       "kaltomod: " + fixed_path + ": printer 39 would change the version",
+       "kaltomod: " + raw_fixed_path + ": printer 39 would change the version"},
   };
   for (const Run& r : runs) {
     SCOPED_TRACE(r.args[0] + " " + r.args[1]);

@@ -13,6 +13,7 @@
 #include "reports/table_export.h"
 #include "reports/test_page.h"
 #include "reports/test_screen.h"
+#include "tables/codes.h"
 
 namespace {
 
@@ -26,7 +27,9 @@ using ErrorLine = ErrorText;
 
 void add(ErrorLine& line, const char* s) { error_text_add(line, s); }
 void add_outside(ErrorLine& line, const char* s) { error_text_add_outside(line, s); }
-void add(ErrorLine& line, unsigned number) { error_text_add_number(line, number); }
+void add(ErrorLine& line, unsigned number, unsigned base = 10, unsigned digits = 1) {
+  error_text_add_number(line, number, base, digits);
+}
 
 // The file's name, a colon and what is wrong, on standard error.
 void file_error(const char* file, const char* what, int error) {
@@ -99,8 +102,32 @@ int read_edits(const char* source, TableEdits& edits) {
 // What --apply sets, read before the driver file is loaded.
 TableEdits apply_edits;
 
+// --apply never changes the bytes that the load checks the file and finds
+// the tables by (25: the version, 26-29: the tables' offsets), whatever the
+// offsets make of them: each entry that would is named, and nothing is
+// written. True when there is one.
+bool refuse_fixed_fields(const DriverImage& image, const char* shown_path) {
+  bool refused = false;
+  for (unsigned i = 0; i < 10; ++i) {
+    std::size_t at = kVersionHighAt + i / 2;
+    bool printer = i % 2 == 0;
+    int k = edit_changing_byte(image, apply_edits, at, printer);
+    if (k < 0) continue;
+    refused = true;
+    ErrorLine line{};
+    add(line, printer ? ": printer " : ": graphics ");
+    if (printer) add(line, static_cast<unsigned>(k + kFirstHostCode), 16, 2);
+    else add(line, static_cast<unsigned>(k));
+    add(line, at == kVersionHighAt ? " would change the version" : " would change a table offset");
+    report_file_error(shown_path, line.text, 0);
+  }
+  if (refused) report_file_error(shown_path, ": nothing was written", 0);
+  return refused;
+}
+
 int apply(DriverSession& session, const DriverPath& path, const CommandLine& line) {
   DriverImage& image = session.image;
+  if (refuse_fixed_fields(image, path.shown)) return 1;
   if (show_table_changes(image, apply_edits) == 0) {
     print("Nothing to change: ");
     put_outside_text(path.shown);
