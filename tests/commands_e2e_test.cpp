@@ -1042,6 +1042,28 @@ TEST(ReadOnlyCommands, OutputThatCannotBeWrittenIsAFailure) {
   EXPECT_EQ(r.err, "kaltomod: error writing standard output: " + std::string(std::strerror(ENOSPC)) + "\n");
 }
 
+// Standard output closed: a command does its work (--apply saves), says
+// once that its output was lost, and ends with status 1, as coreutils do.
+TEST(ReadOnlyCommands, AClosedStandardOutputEndsWithStatusOneAfterTheWork) {
+  if (testing_windows_build() || testing_dos_build())
+    GTEST_SKIP() << "the descriptors that the shell closes are the host's";
+  Driver d;
+  std::string table = d.table("one.txt", "printer 9B 5C\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--export", d.dir.path}, {"--apply", table, d.dir.path}}) {
+    SCOPED_TRACE(args[0]);
+    RunOptions options;
+    options.args = args;
+    options.wrapper = {"sh", "-c", "exec \"$0\" \"$@\" >&-"};
+    RunResult r = run_kaltomod(options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kaltomod: error writing standard output: " + std::string(std::strerror(EBADF)) + "\n");
+  }
+  Bytes saved = d.original;
+  saved[SampleDriver{}.printer_offset + 0x9B - 0x20] = 0x5C;
+  EXPECT_EQ(d.now(), saved);
+}
+
 // ---------------------------------------------------------------- --test-page
 
 // The test page, worked out here from the map.
