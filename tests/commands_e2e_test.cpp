@@ -724,12 +724,7 @@ TEST(ExportApply, DryRunAndNothingToChangeWriteNothing) {
 // that would is named, nothing is written, status 1. An entry that leaves
 // such a byte as it is changes nothing, so an export applies back.
 TEST(ExportApply, RefusesToChangeTheVersionOrATableOffset) {
-  SampleDriver map_at_zero;
-  map_at_zero.printer_offset = 0;
-  map_at_zero.printer_map[25] = '1';
-  map_at_zero.printer_map[26] = static_cast<std::uint8_t>(map_at_zero.graphics_offset & 0xFF);
-  map_at_zero.printer_map[27] = static_cast<std::uint8_t>(map_at_zero.graphics_offset >> 8);
-  map_at_zero.printer_map[28] = map_at_zero.printer_map[29] = 0;
+  const SampleDriver map_at_zero = sample_with_map_over_the_fields();
   SampleDriver graphics_at_20;
   graphics_at_20.graphics_offset = 20;
   graphics_at_20.graphics[5] = '1';
@@ -902,13 +897,8 @@ TEST(ReadOnlyCommands, ReadADriverOfMode444) {
                     "user that starts them, and as root open a read-only file for writing";
   Driver d;
   std::vector<std::string> wrapper;
-  if (geteuid() == 0) {
-    wrapper = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-    std::string probe = "setpriv --reuid=65534 --regid=65534 --clear-groups test -x '" +
-                        kaltomod_path() + "' 2>/dev/null";
-    if (std::system(probe.c_str()) != 0)
-      GTEST_SKIP() << "running as root, and setpriv cannot run " << kaltomod_path() << " as user 65534";
-  }
+  std::string why;
+  if (!unprivileged_wrapper(wrapper, why)) GTEST_SKIP() << why;
   // The other user must be able to enter the directory, not write in it.
   ASSERT_EQ(chmod(d.dir.path.c_str(), 0755), 0);
   ASSERT_EQ(chmod(d.path.c_str(), 0444), 0);

@@ -487,13 +487,7 @@ TEST_P(HostileNames, ReachTheTerminalOnlyAsMarks) {
   SampleDriver driver;
   driver.graphics[9] = 0x9B;  // a C1 byte among the codes --test-screen draws with
   ASSERT_TRUE(write_file(dir + "/KALTO3.COD", make_sample_driver(driver)));
-  SampleDriver at_zero;
-  at_zero.printer_offset = 0;
-  at_zero.printer_map[25] = '1';
-  at_zero.printer_map[26] = static_cast<std::uint8_t>(at_zero.graphics_offset & 0xFF);
-  at_zero.printer_map[27] = static_cast<std::uint8_t>(at_zero.graphics_offset >> 8);
-  at_zero.printer_map[28] = at_zero.printer_map[29] = 0;
-  ASSERT_TRUE(write_file(fixed + "/KALTO3.COD", make_sample_driver(at_zero)));
+  ASSERT_TRUE(write_file(fixed + "/KALTO3.COD", make_sample_driver(sample_with_map_over_the_fields())));
   const std::string table = root.path + "/t" + kHostile;
   const std::string bad = root.path + "/b" + kHostile;
   const std::string missing = root.path + "/m" + kHostile;
