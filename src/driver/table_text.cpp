@@ -60,24 +60,22 @@ bool hex_value(const Token& t, unsigned& value) {
 }
 
 // error.what = prefix, the token in quotes (shortened; its bytes as they
-// are but NUL, for the caller to show as text from outside), then suffix.
+// are but NUL, which would end the text, for the caller to show as text
+// from outside), then suffix.
 bool fail(TableTextError& error, const char* prefix, const Token& t, const char* suffix) {
-  char* out = error.what;
-  const char* end = error.what + sizeof error.what - 1;
-  auto add = [&](const char* s, std::size_t n) {
-    for (std::size_t i = 0; i < n && out < end; ++i) *out++ = s[i];
+  std::size_t at = 0;
+  auto add = [&error, &at](const char* s, std::size_t n) {
+    for (std::size_t i = 0; i < n && at + 1 < sizeof error.what; ++i)
+      error.what[at++] = s[i] == '\0' ? '?' : s[i];
   };
   add(prefix, std::strlen(prefix));
   add("'", 1);
   constexpr std::size_t kShown = 20;
-  for (std::size_t i = 0; i < t.length && i < kShown; ++i) {
-    char c = t.start[i] == '\0' ? '?' : t.start[i];  // a NUL would end the text
-    add(&c, 1);
-  }
+  add(t.start, t.length < kShown ? t.length : kShown);
   if (t.length > kShown) add("...", 3);
   add("'", 1);
   add(suffix, std::strlen(suffix));
-  *out = '\0';
+  error.what[at] = '\0';
   return false;
 }
 
