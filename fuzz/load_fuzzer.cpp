@@ -104,7 +104,7 @@ void load(const FileFault* fault, LoadResult expected, int error, const std::str
           "a load leaves the file as it was");
   require(memory_file_calls(FileCall::kWrite) == 0, "a load writes nothing");
 
-  report_load(got, NotFoundTo::kStandardError);
+  report_load(got, NotFoundTo::kStandardError, "KALTO3.COD");
   flush_output();
   require(memory_terminal_output().empty(), "a command reports a load on standard error only");
   const std::string& errors = memory_terminal_errors();

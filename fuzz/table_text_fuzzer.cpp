@@ -48,10 +48,9 @@ void check_bad(const char* text, std::size_t n, const TableTextError& error) {
   require(error.line >= 1 && error.line <= lines_in(text, n), "a bad line is one of the text's lines");
   std::size_t length = strnlen(error.what, sizeof error.what);
   require(length > 0 && length < sizeof error.what, "the message is there and terminated");
-  for (std::size_t i = 0; i < length; ++i) {
-    unsigned char c = static_cast<unsigned char>(error.what[i]);
-    require(c >= 0x20 && c < 0x7F, "the message is printable ASCII on one line");
-  }
+  // The token it quotes is the line's own bytes, for the console to show.
+  for (std::size_t i = 0; i < length; ++i)
+    require(error.what[i] != '\n' && error.what[i] != '\r', "the message is on one line");
   // The lines before the bad one read.
   std::size_t end = 0;
   for (unsigned line = 1; line < error.line; ++line)

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <set>
 #include <sstream>
@@ -141,7 +142,8 @@ TEST(CommandLine, UsageErrorsSayWhatAndEndWithStatusTwo) {
       {{"-x", "."}, "unrecognized option '-x'"},
       {{".", "--show", "-h"}, "unrecognized option '-h'"},
       {{"--helpx"}, "unrecognized option '--helpx'"},
-      {{"--show", "--x\nA"}, "unrecognized option '--x?A'"},
+      // Off a terminal an argument is quoted as it is (see HostileNames).
+      {{"--show", "--x\nA"}, "unrecognized option '--x\nA'"},
       {{"--apply"}, "option '--apply' requires an argument"},
       {{"--show", "--printer"}, "option '--printer' requires an argument"},
       {{"--show=1"}, "option '--show' doesn't allow an argument"},
@@ -832,6 +834,70 @@ TEST(ExportApply, DryRunAndNothingToChangeWriteNothing) {
   EXPECT_TRUE(d.state() == before);
 }
 
+// The tables' bytes may lie over the fixed fields (bytes 25-29: the version
+// byte and the two table offsets); --apply changes none of them: each entry
+// that would is named, nothing is written, status 1. An entry that leaves
+// such a byte as it is changes nothing, so an export applies back.
+TEST(ExportApply, RefusesToChangeTheVersionOrATableOffset) {
+  const SampleDriver map_at_zero = sample_with_map_over_the_fields();
+  SampleDriver graphics_at_20;
+  graphics_at_20.graphics_offset = 20;
+  graphics_at_20.graphics[5] = '1';
+  graphics_at_20.graphics[6] = 20;
+  graphics_at_20.graphics[7] = 0;
+  graphics_at_20.graphics[8] = static_cast<std::uint8_t>(graphics_at_20.printer_offset & 0xFF);
+  graphics_at_20.graphics[9] = static_cast<std::uint8_t>(graphics_at_20.printer_offset >> 8);
+  struct Case {
+    const char* what;
+    SampleDriver driver;
+    std::string table;
+    std::vector<std::string> refused;  // each after "kaltomod: PATH: "
+    bool dry_run = false;
+  };
+  const Case cases[] = {
+      {"the version byte", map_at_zero, "printer 39 00\n", {"printer 39 would change the version"}},
+      {"the printer map's offset, among other entries", map_at_zero,
+       "printer 41 42\nprinter 3C 40\nprinter 3D 01\n",
+       {"printer 3C would change a table offset", "printer 3D would change a table offset"}},
+      {"in a dry run too", map_at_zero, "printer 3A 00\n",
+       {"printer 3A would change a table offset"}, true},
+      {"graphics items", graphics_at_20, "graphics 4 00\ngraphics 5 31\ngraphics 7 01\n",
+       {"graphics 7 would change a table offset"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Driver d(c.driver);
+    ASSERT_EQ(run({"--show", d.dir.path}).status, 0) << "a driver the program can use";
+    Driver::State before = d.state();
+    std::vector<std::string> args = {"--apply", d.table("t.map", c.table), d.dir.path};
+    if (c.dry_run) args.push_back("--dry-run");
+    RunResult r = run(args);
+    std::string err;
+    for (const std::string& line : c.refused) err += "kaltomod: " + d.shown() + ": " + line + "\n";
+    EXPECT_EQ(r.err, err + "kaltomod: " + d.shown() + ": nothing was written\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(d.state() == before);
+  }
+  // Its own export, with a change, applies to such a file: the fixed
+  // fields' entries name the bytes the file already holds.
+  Driver d(map_at_zero);
+  RunResult exported = run({"--export", d.dir.path});
+  ASSERT_EQ(exported.status, 0);
+  std::string table = exported.out;
+  std::size_t at = table.find("printer 41 41");
+  ASSERT_NE(at, std::string::npos);
+  table.replace(at, 13, "printer 41 42");
+  RunResult r = run({"--apply", d.table("t.map", table), d.dir.path});
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "printer 41  41 -> 42  A\nSaved " + d.shown() + ".\n");
+  EXPECT_EQ(r.status, 0);
+  Bytes expected = d.original;
+  expected[0x41 - 0x20] = 0x42;
+  EXPECT_EQ(d.now(), expected);
+}
+
 // What this build can show of a file that changes between runs: --apply
 // reads the file when it runs, so a change made after a dry run is kept
 // and the changes shown are those against the file as it now is.
@@ -897,17 +963,163 @@ TEST(ReadOnlyCommands, LoadFailuresGiveTheInteractiveMessageAndNeverWrite) {
     EXPECT_EQ(version.out, "");
     EXPECT_EQ(version.err, "KALTO3.COD must be Version 3.01.xx\n");
     EXPECT_TRUE(bad.state() == before);
-
-    if (testing_windows_build() || geteuid() == 0) continue;  // root may write anything
-    Driver locked;
-    chmod(locked.path.c_str(), 0444);
-    before = locked.state();
-    args.back() = locked.dir.path;
-    RunResult read_only = run(args);
-    EXPECT_EQ(read_only.status, 1);
-    EXPECT_EQ(read_only.err, not_found_text());
-    EXPECT_TRUE(locked.state() == before);
   }
+}
+
+// The commands that never write on a driver file that may not be written,
+// run under wrapper: each reads it as on a writable one; --apply says that
+// it cannot open the file for writing, and why, and writes nothing.
+void read_only_driver(const Driver& d, const std::vector<std::string>& wrapper, const std::string& why) {
+  const std::vector<std::vector<std::string>> readers = {
+      {"--show"}, {"--show", "--printer", "roman8"}, {"--export"}, {"--test-page"}, {"--test-screen"}};
+  Driver::State before = d.state();
+  for (const auto& command : readers) {
+    SCOPED_TRACE(command[0]);
+    std::vector<std::string> args = command;
+    args.push_back(d.dir.path);
+    RunResult writable = run(args);  // the same file, before it was made read-only
+    ASSERT_EQ(writable.status, 0);
+    RunOptions options;
+    options.args = args;
+    options.wrapper = {"env", "LC_ALL=C"};
+    options.wrapper.insert(options.wrapper.end(), wrapper.begin(), wrapper.end());
+    RunResult r = run_kaltomod(options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(r.out == writable.out) << r.out.substr(0, 200);
+  }
+  for (const std::vector<std::string>& apply : {std::vector<std::string>{"--apply", "epson-germany"},
+                                                 {"--apply", "epson-germany", "--dry-run"}}) {
+    SCOPED_TRACE(apply.back());
+    RunOptions options;
+    options.args = apply;
+    options.args.push_back(d.dir.path);
+    options.wrapper = wrapper;
+    RunResult r = run_kaltomod(options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "kaltomod: " + d.shown() + ": can't open it for writing: " + why + "\n");
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(d.state() == before);
+}
+
+// A file of mode 444, read by a user who does not own it (root may write
+// anything: as root the run is made as user 65534 through setpriv).
+TEST(ReadOnlyCommands, ReadADriverOfMode444) {
+  if (testing_windows_build() || testing_dos_build())
+    GTEST_SKIP() << "file modes, and another user through setpriv: Wine and DOSBox run as the "
+                    "user that starts them, and as root open a read-only file for writing";
+  Driver d;
+  std::vector<std::string> wrapper;
+  std::string why;
+  if (!unprivileged_wrapper(wrapper, why)) GTEST_SKIP() << why;
+  // The other user must be able to enter the directory, not write in it.
+  ASSERT_EQ(chmod(d.dir.path.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(d.path.c_str(), 0444), 0);
+  read_only_driver(d, wrapper, std::strerror(EACCES));
+}
+
+// A read-only mount: the directory bound read-only over itself in a mount
+// namespace of the run's own, which needs root (or a user namespace).
+TEST(ReadOnlyCommands, ReadADriverOnAReadOnlyMount) {
+  if (testing_windows_build() || testing_dos_build())
+    GTEST_SKIP() << "Linux mount namespaces; Wine and DOSBox see the host's files through their own layers";
+  Driver d;
+  const std::string script =
+      "mount --bind \"$D\" \"$D\" && mount -o remount,bind,ro \"$D\" && exec \"$0\" \"$@\"";
+  std::vector<std::string> wrapper = {"env", "D=" + d.dir.path, "unshare", "-m", "sh", "-c", script};
+  std::string probe = "D='" + d.dir.path + "' unshare -m sh -c '" +
+                      "mount --bind \"$D\" \"$D\" && mount -o remount,bind,ro \"$D\" && ! touch \"$D/x\"' 2>/dev/null";
+  if (std::system(probe.c_str()) != 0)
+    GTEST_SKIP() << "no private read-only bind mount here (unshare -m needs root)";
+  read_only_driver(d, wrapper, std::strerror(EROFS));
+}
+
+const std::string kLocked = "KALTO3.COD is open in another kaltomod session; end that one first\n";
+
+const std::vector<std::vector<std::string>> kReaders = {
+    {"--show"}, {"--export"}, {"--test-page"}, {"--test-screen"}};
+
+// An editing session holds the file alone: none of the commands that only
+// read may run beside it.
+TEST(ReadOnlyCommands, RefuseAFileOpenInASession) {
+  if (testing_dos_build())
+    GTEST_SKIP() << "DOS has no locks without SHARE, and runs one program at a time";
+  Driver d;
+  LiveRun session;
+  RunOptions options;
+  options.args = {d.dir.path};
+  live_start(session, options);
+  ASSERT_TRUE(live_wait_out(session, "Enter selection: "));
+  for (const auto& command : kReaders) {
+    SCOPED_TRACE(command[0]);
+    RunResult r = run({command[0], d.dir.path});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, kLocked);
+  }
+  live_send(session, "Q");
+  EXPECT_EQ(live_finish(session).status, 0);
+}
+
+// Whether /proc/locks shows a shared flock on the file with this inode.
+bool read_locked(ino_t inode) {
+  std::ifstream locks("/proc/locks");
+  std::string suffix = ":" + std::to_string(inode) + " ";
+  for (std::string line; std::getline(locks, line);)
+    if (line.find("FLOCK") != std::string::npos && line.find("READ") != std::string::npos &&
+        line.find(suffix) != std::string::npos)
+      return true;
+  return false;
+}
+
+// A --show held inside its run, its shared lock taken (strace delays its
+// read of the file): the other read-only commands run beside it, while an
+// editing session and --apply are refused, as a session refuses them.
+TEST(ReadOnlyCommands, RunTogetherButNotBesideAWriter) {
+  if (testing_windows_build() || testing_dos_build())
+    GTEST_SKIP() << "strace holds the POSIX build inside a system call";
+  if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  if (!std::filesystem::exists("/proc/locks")) GTEST_SKIP() << "no /proc/locks to see the lock in";
+  Driver d;
+  struct stat st {};
+  ASSERT_EQ(stat(d.path.c_str(), &st), 0);
+  RunResult plain = run({"--show", d.dir.path});
+  ASSERT_EQ(plain.status, 0);
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  LiveRun held;
+  RunOptions options;
+  options.args = {"--show", d.dir.path};
+  options.wrapper = {"env", "LC_ALL=C", "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0",
+                     "strace", "-f", "-qq", "-o", "/dev/null", "-P", d.path,
+                     "-e", "trace=read", "-e", "inject=read:delay_exit=4000000:when=1"};
+  live_start(held, options);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!read_locked(st.st_ino) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(read_locked(st.st_ino));
+
+  for (const auto& command : kReaders) {
+    SCOPED_TRACE(command[0]);
+    RunResult r = run({command[0], d.dir.path});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+  }
+  RunResult session = run({d.dir.path});
+  EXPECT_EQ(session.status, 1);
+  EXPECT_EQ(session.err, kLocked);
+  RunResult apply = run({"--apply", "epson-germany", d.dir.path});
+  EXPECT_EQ(apply.status, 1);
+  EXPECT_EQ(apply.out, "");
+  EXPECT_EQ(apply.err, kLocked);
+  ASSERT_TRUE(read_locked(st.st_ino)) << "the held --show ended too early to show anything";
+
+  const RunResult& r = live_finish(held);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.out == plain.out);
+  EXPECT_EQ(d.now(), d.original);
 }
 
 TEST(ReadOnlyCommands, ReadNeverWriteTheFile) {
@@ -933,6 +1145,28 @@ TEST(ReadOnlyCommands, OutputThatCannotBeWrittenIsAFailure) {
   RunResult r = run_kaltomod(options);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "kaltomod: error writing standard output: " + std::string(std::strerror(ENOSPC)) + "\n");
+}
+
+// Standard output closed: a command does its work (--apply saves), says
+// once that its output was lost, and ends with status 1, as coreutils do.
+TEST(ReadOnlyCommands, AClosedStandardOutputEndsWithStatusOneAfterTheWork) {
+  if (testing_windows_build() || testing_dos_build())
+    GTEST_SKIP() << "the descriptors that the shell closes are the host's";
+  Driver d;
+  std::string table = d.table("one.txt", "printer 9B 5C\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--export", d.dir.path}, {"--apply", table, d.dir.path}}) {
+    SCOPED_TRACE(args[0]);
+    RunOptions options;
+    options.args = args;
+    options.wrapper = {"sh", "-c", "exec \"$0\" \"$@\" >&-"};
+    RunResult r = run_kaltomod(options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kaltomod: error writing standard output: " + std::string(std::strerror(EBADF)) + "\n");
+  }
+  Bytes saved = d.original;
+  saved[SampleDriver{}.printer_offset + 0x9B - 0x20] = 0x5C;
+  EXPECT_EQ(d.now(), saved);
 }
 
 // ---------------------------------------------------------------- --test-page

@@ -1,5 +1,6 @@
 // print's own formatter and report_error, on the in-memory terminal: the
-// same text as the C library's printf for every conversion the screens use.
+// same text as the C library's printf for every conversion the screens use;
+// and text from outside as each stream shows it.
 #include "console/console.h"
 
 #include <gtest/gtest.h>
@@ -247,6 +248,73 @@ TEST(ResetConsole, TheNextSessionStartsAfresh) {
     EXPECT_EQ(memory_terminal_output(), "") << c.name;
     EXPECT_EQ(memory_terminal_consumed(), 3u) << c.name;
     EXPECT_FALSE(output_failed()) << c.name;
+  }
+}
+
+
+// Text from outside, by where each stream goes: marks only on a screen, and
+// there only for what the screen could act on. A screen of a code page (DOS,
+// a Windows console) shows 80-FF as its letters, byte for byte; a screen
+// without UTF-8 elsewhere may take 80-9F as C1 controls.
+struct OutsideCase {
+  const char* what;
+  bool screen, utf8, code_page;
+  std::string shown;       // put_outside_text
+  std::string one_line;    // put_outside_line
+};
+
+TEST(OutsideText, EachStreamShowsItAsItCan) {
+  const std::string text = "M\x9aLLER\x1b]2;t\x07\xc3\xa4\xc2\x9b\n\x7f\r\n";
+  const OutsideCase cases[] = {
+      {"not a screen: as it is", false, true, false, text,
+       "M\x9aLLER\x1b]2;t\x07\xc3\xa4\xc2\x9b^J\x7f^M^J"},
+      {"a UTF-8 screen", true, true, false,
+       "MM-^ZLLER^[]2;t^G\xc3\xa4M-BM-^[\n^?\r\n", "MM-^ZLLER^[]2;t^G\xc3\xa4M-BM-^[^J^?^M^J"},
+      {"a screen of 8-bit C1 controls", true, false, false,
+       "MM-^ZLLER^[]2;t^G\xc3\xa4\xc2M-^[\n^?\r\n", "MM-^ZLLER^[]2;t^G\xc3\xa4\xc2M-^[^J^?^M^J"},
+      {"a screen of a code page", true, false, true,
+       "M\x9aLLER^[]2;t^G\xc3\xa4\xc2\x9b\n^?\r\n", "M\x9aLLER^[]2;t^G\xc3\xa4\xc2\x9b^J^?^M^J"},
+      {"a UTF-8 console beside a code page", true, true, true,
+       "MM-^ZLLER^[]2;t^G\xc3\xa4M-BM-^[\n^?\r\n", "MM-^ZLLER^[]2;t^G\xc3\xa4M-BM-^[^J^?^M^J"},
+  };
+  for (const OutsideCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool on_error : {false, true}) {
+      memory_terminal_reset("");
+      reset_console();
+      memory_terminal_set_utf8(c.utf8);
+      memory_terminal_set_high_bytes_text(c.code_page);
+      // Only the stream the text goes to is a screen: each judged by itself.
+      if (on_error) memory_terminal_set_error_screen(c.screen);
+      else memory_terminal_set_keyboard(c.screen);
+      if (on_error) {
+        ErrorText m{};
+        error_text_add(m, "kaltomod: ");
+        error_text_add_outside(m, text.c_str());
+        report_error(m.text, 0);
+        EXPECT_EQ(memory_terminal_errors(), "kaltomod: " + c.shown);
+      } else {
+        put_outside_text(text.c_str());
+        put_outside_line(text.c_str());
+        EXPECT_EQ(printed(), c.shown + c.one_line);
+      }
+    }
+  }
+  memory_terminal_set_utf8(false);
+}
+
+// The driver text on a screen of a code page: its letters 80-9F are the
+// code page's, written as they are; elsewhere without UTF-8 they are marks.
+TEST(OutsideText, DriverLettersAreTheCodePagesOwnOnItsScreen) {
+  const unsigned char text[] = {'K', 0x84, 's', 'e', ' ', 0x9a, 0x1b, '\r', '\n'};
+  for (bool code_page : {false, true}) {
+    memory_terminal_reset("");
+    reset_console();
+    memory_terminal_set_utf8(false);
+    memory_terminal_set_keyboard(true);
+    memory_terminal_set_high_bytes_text(code_page);
+    put_dos_text(text, sizeof text);
+    EXPECT_EQ(printed(), code_page ? "K\x84se \x9a^[\r\n" : "KM-^Dse M-^Z^[\r\n");
   }
 }
 

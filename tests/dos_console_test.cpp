@@ -115,4 +115,42 @@ TEST(DosVersion, BeforeThreePointThreeTheRunEndsAtOnce) {
   }
 }
 
+
+// What DOS's screen shows (its text screen after the run, as LAUNCH.COM
+// saves it): the code page's letters 80-FF as they are, in the driver's
+// text and in a name from the command line alike; control bytes, which
+// DOS's console (with its ANSI driver) would act on, in caret form.
+TEST(DosScreen, HighBytesAreTheCodePagesLetters) {
+  if (!testing_dos_build()) GTEST_SKIP() << "DOS's screen, in the DOS build under DOSBox";
+  TempDir dir;
+  SampleDriver driver;
+  driver.text = "K\x84se M\x9aller \x1b[2J";
+  ASSERT_TRUE(write_file(dir.file("KALTO3.COD"), make_sample_driver(driver)));
+  std::vector<std::uint8_t> keys;
+  for (const Key& k : typed("Q")) keys.insert(keys.end(), {k.first, k.second});
+  ASSERT_TRUE(write_file(dir.file("keys"), keys));
+  struct ScreenCase {
+    std::vector<std::string> args;
+    bool keys;
+    std::string line;  // one of the screen's lines
+    int status;
+  };
+  const ScreenCase cases[] = {
+      {{}, true, "K\x84se M\x9aller ^[[2J", 0},
+      {{"--show", "--printer", "M\x9aLLER"}, false,
+       "kaltomod: unknown printer set 'M\x9aLLER' (kaltomod --presets lists them)", 2},
+  };
+  for (const ScreenCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    RunOptions options;
+    options.cwd = dir.path;
+    options.args = c.args;
+    options.wrapper = {"env", "KALTOMOD_DOS_SCREEN=1"};
+    if (c.keys) options.wrapper.push_back("KALTOMOD_DOS_KEYS=" + dir.file("keys"));
+    RunResult r = run_kaltomod(options);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE(("\n" + r.out).find("\n" + c.line + "\n"), std::string::npos) << r.out;
+  }
+}
+
 }  // namespace

@@ -179,6 +179,61 @@ INSTANTIATE_TEST_SUITE_P(
                   kCloseFailed + kQuitTorn, true, 1, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// --apply under the same injections: one save, told in the commands' own
+// words (what failed, what the file holds now) and status 1.
+TEST_F(SaveFaults, ApplySaysWhatFailedAndWhatTheFileHolds) {
+  if (testing_windows_build() || testing_dos_build())
+    GTEST_SKIP() << "strace injects failures into the POSIX build's system calls";
+  if (!unusable->empty()) GTEST_SKIP() << *unusable;
+  struct ApplyCase {
+    const char* name;
+    std::vector<std::string> faults;
+    std::string what;    // after "kaltomod: PATH"
+    std::string holds;   // the same
+    bool edited_at_end;
+  };
+  const ApplyCase cases[] = {
+      {"WriteFails", {"write:error=ENOSPC:when=1"}, ": the write failed: No space left on device",
+       " still holds what kaltomod read", false},
+      {"FsyncFails", {"fsync:error=EIO:when=1"}, ": the flush to disk failed: Input/output error",
+       " was put back as kaltomod read it", false},
+      {"UndoFailsToo", {"fsync:error=EIO:when=1", "write:error=ENOSPC:when=2"},
+       ": the flush to disk failed: Input/output error",
+       " could not be put back as kaltomod read it and may hold part of the changes: No space "
+       "left on device",
+       true},
+      {"ReadBackFails", {"lseek:error=EIO:when=1"}, ": reading it back failed: Input/output error",
+       " still holds what kaltomod read", false},
+      {"CloseFails", {"close:error=EIO:when=1"}, ": the close failed: Input/output error",
+       " now holds the new tables, unconfirmed", true},
+  };
+  for (const ApplyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string path = dir.file("KALTO3.COD");
+    std::vector<std::uint8_t> original = make_sample_driver(SampleDriver{});
+    ASSERT_TRUE(write_file(path, original));
+    std::string table = dir.file("edit.map");
+    std::ofstream(table) << "printer 5C 00\nprinter 9B 5C\n";
+    std::string log = dir.file("strace.log");
+    RunOptions options;
+    options.args = {"--apply", table, dir.path};
+    options.wrapper = {"strace", "-f", "-qq", "-o", log, "-P", path,
+                       "-e", "trace=openat,lseek,write,fsync,close"};
+    for (const std::string& fault : c.faults) options.wrapper.insert(options.wrapper.end(), {"-e", "inject=" + fault});
+    RunResult r = run_kaltomod(options);
+    EXPECT_EQ(count(read_text(log), "(INJECTED)"), static_cast<int>(c.faults.size())) << read_text(log);
+    std::string shown = dir.path;
+    for (char& ch : shown)
+      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 0x20);
+    std::string named = "kaltomod: " + shown + "\\KALTO3.COD";
+    EXPECT_EQ(r.err, named + c.what + "\n" + named + c.holds + "\n");
+    EXPECT_EQ(r.out, "printer 5C  5C -> 00  bslash\nprinter 9B  00 -> 5C  e-grave\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(read_file(path), c.edited_at_end ? sample_driver_edited() : original);
+  }
+}
+
 // The driver file's calls in strace's log, each as its name and its number
 // among the calls of that name.
 std::vector<std::pair<std::string, int>> numbered_calls(const std::string& log) {

@@ -1,7 +1,8 @@
 // Torn saves: faults on the in-memory driver file, and another program's
-// changes to it, met by W at the real main menu. Each case checks the file's
-// bytes afterwards, everything said on standard error and the exit status.
-// The same cases run natively and, for the Windows build, under Wine.
+// changes to it, met by W at the real main menu and by --apply. Each case
+// checks the file's bytes afterwards, everything said on standard error and
+// the exit status. The same cases run natively and, for the Windows build,
+// under Wine.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -9,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
+#include "app/commands.h"
 #include "app/main_menu.h"
 #include "console/console.h"
 #include "console/terminal_memory.h"
@@ -162,5 +165,126 @@ INSTANTIATE_TEST_SUITE_P(
                  {{FileCall::kPathIdentity, 1, change_in_place}}, "WWQ", other_file(),
                  kChanged + write_failed(EIO) + kPutBack, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+
+// --apply's save: the same faults and other programs, told in the commands'
+// own words. Every line names the file, says what failed and what the file
+// holds now; none speaks of W or Q, which a command has not got.
+struct CommandSaveCase {
+  const char* name;
+  std::vector<FileFault> faults;
+  std::vector<Before> others;
+  Bytes file;
+  std::string errors;
+};
+
+void PrintTo(const CommandSaveCase& c, std::ostream* os) { *os << c.name; }
+
+class CommandSaves : public ::testing::TestWithParam<CommandSaveCase> {};
+
+const std::string kNamed = "kaltomod: D\\KALTO3.COD";
+
+TEST_P(CommandSaves, SayWhatFailedAndWhatTheFileHolds) {
+  const CommandSaveCase& c = GetParam();
+  memory_terminal_reset("");
+  reset_console();
+  memory_file_reset(kOriginal.data(), kOriginal.size());
+  const std::string table = "printer 5C 00\nprinter 9B 5C\n";
+  memory_file_put_whole("t.map", Bytes(table.begin(), table.end()));
+  CommandLine line;
+  line.command = Command::kApply;
+  line.apply = "t.map";
+  ASSERT_EQ(read_command_input(line), 0);
+  const DriverPath path{"D/KALTO3.COD", "D\\KALTO3.COD"};
+  DriverSession session;
+  ASSERT_EQ(load_driver(session, path.typed, path.shown).result, LoadResult::kLoaded);
+  for (const FileFault& f : c.faults) memory_file_add_fault(f);
+  for (const Before& b : c.others) memory_file_before(b.call, b.nth, b.action);
+
+  int status = run_command(line, path, session);
+  flush_output();
+  EXPECT_EQ(memory_file_contents(), c.file);
+  EXPECT_EQ(memory_terminal_errors(), c.errors);
+  EXPECT_EQ(status, c.errors.empty() ? 0 : 1);
+  const std::string changes =
+      "printer 5C  5C -> 00  bslash\nprinter 9B  00 -> 5C  e-grave\n";
+  EXPECT_EQ(memory_terminal_output(),
+            c.errors.empty() ? changes + "Saved D\\KALTO3.COD.\n" : changes);
+  end_session(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Apply, CommandSaves,
+    ::testing::Values(
+        CommandSaveCase{"Saved", {}, {}, kEdited, ""},
+        CommandSaveCase{"WriteFailsAtOnce", {{FileCall::kWrite, 1, ENOSPC, 0}}, {}, kOriginal,
+                        kNamed + ": the write failed" + text(ENOSPC) + kNamed +
+                            " still holds what kaltomod read\n"},
+        CommandSaveCase{"WriteCut", {kWriteCut}, {}, kOriginal,
+                        kNamed + ": the write failed" + text(ENOSPC) + kNamed +
+                            " was put back as kaltomod read it\n"},
+        CommandSaveCase{"SyncFails", {{FileCall::kSync, 1, EIO}}, {}, kOriginal,
+                        kNamed + ": the flush to disk failed" + text(EIO) + kNamed +
+                            " was put back as kaltomod read it\n"},
+        CommandSaveCase{"UndoWriteFailsToo", {kWriteCut, {FileCall::kWrite, 2, EIO, 0}}, {}, torn(),
+                        kNamed + ": the write failed" + text(ENOSPC) + kNamed +
+                            " could not be put back as kaltomod read it and may hold part of the "
+                            "changes" + text(EIO)},
+        CommandSaveCase{"ReadBackFails", {{FileCall::kRead, 2, EIO}}, {}, kOriginal,
+                        kNamed + ": reading it back failed" + text(EIO) + kNamed +
+                            " still holds what kaltomod read\n"},
+        CommandSaveCase{"CloseFails", {{FileCall::kClose, 1, EIO}}, {}, kEdited,
+                        kNamed + ": the close failed" + text(EIO) + kNamed +
+                            " now holds the new tables, unconfirmed\n"},
+        CommandSaveCase{"CloseFailsAfterTheUndo", {kWriteCut, {FileCall::kClose, 1, EIO}}, {},
+                        kOriginal,
+                        kNamed + ": the write failed" + text(ENOSPC) + kNamed + ": the close failed" +
+                            text(EIO) + kNamed +
+                            " could not be put back as kaltomod read it and may hold part of the "
+                            "changes\n"},
+        CommandSaveCase{"ChangedInPlace", {}, {{FileCall::kPathIdentity, 1, change_in_place}},
+                        other_file(),
+                        kNamed + " was changed by another program since kaltomod read it: nothing "
+                                 "was written\n"},
+        CommandSaveCase{"Replaced", {}, {{FileCall::kPathIdentity, 1, replace_by_rename}},
+                        other_file(),
+                        kNamed + " was changed by another program since kaltomod read it: nothing "
+                                 "was written\n"},
+        CommandSaveCase{"Removed", {}, {{FileCall::kPathIdentity, 1, remove_file}}, {},
+                        kNamed + ": can't open it to save it" + text(ENOENT)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+
+// A file that may be read but not written: the commands that only read
+// load it, and a session that may save is told why it cannot, apart from a
+// file that is not there.
+TEST(LoadModes, AReadOnlyFileLoadsForReadingOnly) {
+  memory_terminal_reset("");
+  reset_console();
+  memory_file_reset(kOriginal.data(), kOriginal.size());
+  memory_file_set_writable(false);
+  DriverSession writer;
+  LoadReport refused = load_driver(writer, "KALTO3.COD", "KALTO3.COD", OpenMode::kReadWrite);
+  EXPECT_EQ(refused.result, LoadResult::kCannotWrite);
+  EXPECT_EQ(refused.error, EACCES);
+  EXPECT_FALSE(file_is_open(writer.file));
+  end_session(writer);
+  DriverSession reader;
+  ASSERT_EQ(load_driver(reader, "KALTO3.COD", "KALTO3.COD", OpenMode::kReadOnly).result,
+            LoadResult::kLoaded);
+  EXPECT_EQ(Bytes(reader.image.bytes, reader.image.bytes + reader.image.size), kOriginal);
+  end_session(reader);
+  EXPECT_EQ(memory_file_calls(FileCall::kWrite), 0u);
+
+  // Not there: not found in either mode, and looked for once.
+  memory_file_reset(kOriginal.data(), kOriginal.size());
+  memory_file_remove();
+  for (OpenMode mode : {OpenMode::kReadWrite, OpenMode::kReadOnly}) {
+    DriverSession none;
+    EXPECT_EQ(load_driver(none, "KALTO3.COD", "KALTO3.COD", mode).result, LoadResult::kCannotOpen);
+    end_session(none);
+  }
+  EXPECT_EQ(memory_file_calls(FileCall::kOpen), 2u);
+}
 
 }  // namespace

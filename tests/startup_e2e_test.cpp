@@ -384,14 +384,8 @@ TEST(StartUp, AReadOnlyFileCountsAsNotFound) {
     GTEST_SKIP() << "file modes, and another user through setpriv: Wine refuses a prefix that "
                     "user does not own, and as root it opens a read-only file for writing";
   std::vector<std::string> wrapper;
-  if (geteuid() == 0) {
-    wrapper = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-    std::string probe = "setpriv --reuid=65534 --regid=65534 --clear-groups test -x '" +
-                        kaltomod_path() + "' 2>/dev/null";
-    if (std::system(probe.c_str()) != 0)
-      GTEST_SKIP() << "running as root, and setpriv cannot run " << kaltomod_path()
-                   << " as user 65534";
-  }
+  std::string why;
+  if (!unprivileged_wrapper(wrapper, why)) GTEST_SKIP() << why;
   struct ModeCase {
     mode_t mode;
     bool loads;

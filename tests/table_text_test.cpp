@@ -73,7 +73,7 @@ TEST(TableText, EmptyAndCommentOnlyTextsSetNothing) {
 
 TEST(TableText, EachBadLineNamesItsLineAndWhatIsWrong) {
   struct Case {
-    const char* text;
+    std::string text;
     unsigned line;
     const char* what;
   };
@@ -97,7 +97,11 @@ TEST(TableText, EachBadLineNamesItsLineAndWhatIsWrong) {
       {"printer # 41 42\n", 1, "printer needs a host code and a printer code"},
       {"graphics 1\n", 1, "graphics needs an item and a code"},
       {"printer 41 42 43\n", 1, "more than an entry on the line"},
-      {"printer \x1b[2J 41\n", 1, "bad hex number '?[2J'"},
+      // The token as the line holds it, for the console to show as text
+      // from outside; only a NUL, which would end the message, is a mark.
+      {"printer \x1b[2J 41\n", 1, "bad hex number '\x1b[2J'"},
+      {"printer M\xc3\xbc\x9b 41\n", 1, "bad hex number 'M\xc3\xbc\x9b'"},
+      {std::string("printer 4\0G 41\n", 16), 1, "bad hex number '4?G'"},
       // Lines that end in CR alone, which would read as one line, or as
       // nothing behind a first comment.
       {"printer 41 42\rprinter 43 44\r", 1, "a CR without LF: lines must end in LF or CR LF"},

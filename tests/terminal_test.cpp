@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -438,6 +439,133 @@ INSTANTIATE_TEST_SUITE_P(
                     "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97 K\xc3\xa4se"},
         HostileCase{"CLocale", "C", false, "^[[2JM-^[31mM-^]0;t^G real"},
         HostileCase{"CLocaleLineDrawing", "C", false, "\xc9\xcd\xbb KM-^Dse"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------- the commands
+
+// Names from outside (a directory, a table file, a printer set, a table
+// file's line) through every command, on a terminal: each stream judged by
+// itself, so what reaches the terminal shows them only as marks, and what
+// goes to a file keeps their bytes.
+enum class Streams { kBothOnTerminal, kOutputToFile, kErrorsToFile };
+
+struct NamesCase {
+  const char* name;
+  const char* locale;
+  bool utf8;
+  Streams streams;
+};
+
+void PrintTo(const NamesCase& c, std::ostream* os) { *os << c.name; }
+
+class HostileNames : public ::testing::TestWithParam<NamesCase> {};
+
+// A name that sets the window's title (OSC ... BEL) and holds CSI both as
+// the byte 9B and as UTF-8 (C2 9B), and how a terminal shows it.
+const std::string kHostile = "\x1b]2;owned\x07\x9b" "1m\xc2\x9b" "2m";
+std::string hostile_shown(bool utf8, bool upper) {
+  std::string text = upper ? "^[]2;OWNED^GM-^[1M" : "^[]2;owned^GM-^[1m";
+  text += utf8 ? "M-BM-^[" : "\xc2M-^[";
+  return text + (upper ? "2M" : "2m");
+}
+
+std::string upper_ascii(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+  return s;
+}
+
+TEST_P(HostileNames, ReachTheTerminalOnlyAsMarks) {
+  if (testing_windows_build() || testing_dos_build())
+    GTEST_SKIP() << "pseudo-terminals are the POSIX build's";
+  const NamesCase& c = GetParam();
+  TempDir root;
+  const std::string dir = root.path + "/d" + kHostile;
+  const std::string fixed = root.path + "/e" + kHostile;  // its printer map at offset 0
+  ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(fixed.c_str(), 0700), 0);
+  SampleDriver driver;
+  driver.graphics[9] = 0x9B;  // a C1 byte among the codes --test-screen draws with
+  ASSERT_TRUE(write_file(dir + "/KALTO3.COD", make_sample_driver(driver)));
+  ASSERT_TRUE(write_file(fixed + "/KALTO3.COD", make_sample_driver(sample_with_map_over_the_fields())));
+  const std::string table = root.path + "/t" + kHostile;
+  const std::string bad = root.path + "/b" + kHostile;
+  const std::string missing = root.path + "/m" + kHostile;
+  const std::string version = root.path + "/v" + kHostile;
+  ASSERT_TRUE(write_file(table, {'p', 'r', 'i', 'n', 't', 'e', 'r', ' ', '9', 'B', ' ', '5', 'C', '\n'}));
+  std::string bad_line = "printer 4" + kHostile + " 41\n";
+  ASSERT_TRUE(write_file(bad, std::vector<std::uint8_t>(bad_line.begin(), bad_line.end())));
+  std::string clear_version = "printer 39 00\n";
+  ASSERT_TRUE(write_file(version, std::vector<std::uint8_t>(clear_version.begin(), clear_version.end())));
+
+  const std::string root_shown = upper_ascii(root.path);
+  const std::string path = root_shown + "/D" + hostile_shown(c.utf8, true) + "\\KALTO3.COD";
+  const std::string raw_path = upper_ascii(dir) + "\\KALTO3.COD";
+  const std::string fixed_path = root_shown + "/E" + hostile_shown(c.utf8, true) + "\\KALTO3.COD";
+  const std::string raw_fixed_path = upper_ascii(fixed) + "\\KALTO3.COD";
+  const std::string named = hostile_shown(c.utf8, false);
+  struct Run {
+    std::vector<std::string> args;
+    bool to_error;         // what names them goes to standard error, else to standard output
+    std::string shown;     // a part of that, as the terminal shows it
+    std::string raw;       // the same as a file holds it
+  };
+  const Run runs[] = {
+      {{"--show", dir}, false, "Printer character set of " + path, "Printer character set of " + raw_path},
+      {{"--export", dir}, false, "tables of " + path, "tables of " + raw_path},
+      {{"--test-page", dir}, false, "test page: " + path, "test page: " + raw_path},
+      {{"--test-screen", dir}, false, "Screen graphics test of " + path, "Screen graphics test of " + raw_path},
+      {{"--apply", table, dir}, false, "Saved " + path + ".", "Saved " + raw_path + "."},
+      {{"--apply", table, dir}, false,
+       "Nothing to change: " + path + " already holds every entry of " + root.path + "/t" + named + ".",
+       "Nothing to change: " + raw_path + " already holds every entry of " + table + "."},
+      {{"--apply", bad, dir}, true, root.path + "/b" + named + ":1: bad hex number '4" + named + "'",
+       bad + ":1: bad hex number '4" + kHostile + "'"},
+      {{"--apply", missing, dir}, true, "kaltomod: " + root.path + "/m" + named + ": ",
+       "kaltomod: " + missing + ": "},
+      {{"--show", "--printer", "p" + kHostile, dir}, true, "unknown printer set 'p" + named + "'",
+       "unknown printer set 'p" + kHostile + "'"},
+      {{"--apply", version, fixed}, true,
+       "kaltomod: " + fixed_path + ": printer 39 would change the version",
+       "kaltomod: " + raw_fixed_path + ": printer 39 would change the version"},
+  };
+  for (const Run& r : runs) {
+    SCOPED_TRACE(r.args[0] + " " + r.args[1]);
+    const std::string file = root.file("stream");
+    std::vector<std::string> wrapper;
+    if (c.streams == Streams::kOutputToFile)
+      wrapper = {"/bin/sh", "-c", "exec \"$0\" \"$@\" >'" + file + "'"};
+    else if (c.streams == Streams::kErrorsToFile)
+      wrapper = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>'" + file + "'"};
+    PtyRun run;
+    std::string why;
+    ASSERT_TRUE(pty_start(run, r.args, root.path, pty_default_settings(), &why,
+                          {std::string("LC_ALL=") + c.locale}, wrapper))
+        << why;
+    ASSERT_TRUE(pty_wait_end(run)) << run.output;
+    EXPECT_EQ(hidden_controls(run.output, c.utf8), "") << run.output;
+    std::vector<std::uint8_t> bytes = read_file(file);
+    std::string in_file(bytes.begin(), bytes.end());
+    bool on_terminal = c.streams == Streams::kBothOnTerminal ||
+                       (r.to_error ? c.streams == Streams::kOutputToFile
+                                   : c.streams == Streams::kErrorsToFile);
+    if (on_terminal) {
+      EXPECT_NE(run.output.find(r.shown), std::string::npos) << run.output;
+    } else {
+      EXPECT_NE(in_file.find(r.raw), std::string::npos) << in_file;
+    }
+    std::remove(file.c_str());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, HostileNames,
+    ::testing::Values(NamesCase{"Utf8Locale", "C.UTF-8", true, Streams::kBothOnTerminal},
+                      NamesCase{"Utf8LocaleOutputToAFile", "C.UTF-8", true, Streams::kOutputToFile},
+                      NamesCase{"Utf8LocaleErrorsToAFile", "C.UTF-8", true, Streams::kErrorsToFile},
+                      NamesCase{"CLocale", "C", false, Streams::kBothOnTerminal},
+                      NamesCase{"CLocaleOutputToAFile", "C", false, Streams::kOutputToFile},
+                      NamesCase{"CLocaleErrorsToAFile", "C", false, Streams::kErrorsToFile}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

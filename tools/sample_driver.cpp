@@ -9,6 +9,16 @@ std::array<std::uint8_t, 128> SampleDriver::identity_map() {
   return map;
 }
 
+SampleDriver sample_with_map_over_the_fields() {
+  SampleDriver d;
+  d.printer_offset = 0;
+  d.printer_map[25] = d.version_high;
+  d.printer_map[26] = static_cast<std::uint8_t>(d.graphics_offset & 0xFF);
+  d.printer_map[27] = static_cast<std::uint8_t>(d.graphics_offset >> 8);
+  d.printer_map[28] = d.printer_map[29] = 0;
+  return d;
+}
+
 std::vector<std::uint8_t> make_sample_driver(const SampleDriver& d) {
   std::vector<std::uint8_t> bytes(d.size);
   for (std::size_t i = 0; i < bytes.size(); ++i)

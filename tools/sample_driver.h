@@ -21,6 +21,10 @@ struct SampleDriver {
   static std::array<std::uint8_t, 128> identity_map();
 };
 
+// The sample with its printer map at offset 0, over the fixed fields: its
+// entries 25-29 hold the version byte and the two table offsets.
+SampleDriver sample_with_map_over_the_fields();
+
 // The file's bytes. Fields that do not fit in size are cut off.
 std::vector<std::uint8_t> make_sample_driver(const SampleDriver& driver);
 

@@ -38,19 +38,12 @@ const char* name_of(Command command) {
   return "";
 }
 
-// A message of parts, quoted arguments shown with control bytes as '?' so
-// that it stays on one line.
-struct Message {
-  char text[200];
-  std::size_t length;
-};
+// A message of parts, quoted arguments shown as text from outside.
+using Message = ErrorText;
 
 void add(Message& m, const char* s, bool quoted = false) {
-  for (; *s && m.length < sizeof m.text - 1; ++s) {
-    unsigned char c = static_cast<unsigned char>(*s);
-    m.text[m.length++] = quoted && (c < 0x20 || c == 0x7F) ? '?' : *s;
-  }
-  m.text[m.length] = '\0';
+  if (quoted) error_text_add_outside(m, s);
+  else error_text_add(m, s);
 }
 
 void add_near_preset(Message& m, const char* near) {

@@ -13,6 +13,7 @@
 #include "reports/table_export.h"
 #include "reports/test_page.h"
 #include "reports/test_screen.h"
+#include "tables/codes.h"
 
 namespace {
 
@@ -20,31 +21,21 @@ constexpr int kUsageStatus = 2;
 
 void say(const char* message) { report_error(message, 0); }
 
-// A line of parts for standard error, numbers in decimal.
-struct ErrorLine {
-  char text[300];
-  std::size_t n;
-};
+// A line of parts for standard error; what came from outside (a file's
+// name, a line's token) shown as text from outside.
+using ErrorLine = ErrorText;
 
-void add(ErrorLine& line, const char* s) {
-  for (; *s && line.n < sizeof line.text - 1; ++s) line.text[line.n++] = *s;
-  line.text[line.n] = '\0';
-}
-
-void add(ErrorLine& line, unsigned number) {
-  char digits[12];
-  std::size_t at = sizeof digits - 1;
-  digits[at] = '\0';
-  do digits[--at] = static_cast<char>('0' + number % 10);
-  while ((number /= 10) > 0);
-  add(line, digits + at);
+void add(ErrorLine& line, const char* s) { error_text_add(line, s); }
+void add_outside(ErrorLine& line, const char* s) { error_text_add_outside(line, s); }
+void add(ErrorLine& line, unsigned number, unsigned base = 10, unsigned digits = 1) {
+  error_text_add_number(line, number, base, digits);
 }
 
 // The file's name, a colon and what is wrong, on standard error.
 void file_error(const char* file, const char* what, int error) {
   ErrorLine line{};
-  for (const char* s : {"kaltomod: ", file, what[0] ? ": " : "", what}) add(line, s);
-  report_error(line.text, error);
+  for (const char* s : {what[0] ? ": " : "", what}) add(line, s);
+  report_file_error(file, line.text, error);
 }
 
 // What --apply - reads from, as messages name it.
@@ -92,14 +83,17 @@ int read_edits(const char* source, TableEdits& edits) {
     if (++bad > kBadLinesShown) continue;
     // "FILE:LINE: what", as compilers report.
     ErrorLine line{};
-    for (const char* part : {name, ":"}) add(line, part);
+    add_outside(line, name);
+    add(line, ":");
     add(line, error.line);
-    for (const char* part : {": ", static_cast<const char*>(error.what)}) add(line, part);
+    add(line, ": ");
+    add_outside(line, error.what);
     say(line.text);
   }
   if (bad > kBadLinesShown) {
     ErrorLine line{};
-    for (const char* part : {name, ": and "}) add(line, part);
+    add_outside(line, name);
+    add(line, ": and ");
     add(line, bad - kBadLinesShown);
     add(line, bad - kBadLinesShown == 1 ? " more bad line" : " more bad lines");
     say(line.text);
@@ -110,11 +104,38 @@ int read_edits(const char* source, TableEdits& edits) {
 // What --apply sets, read before the driver file is loaded.
 TableEdits apply_edits;
 
+// --apply never changes the bytes that the load checks the file and finds
+// the tables by (25: the version, 26-29: the tables' offsets), whatever the
+// offsets make of them: each entry that would is named, and nothing is
+// written. True when there is one.
+bool refuse_fixed_fields(const DriverImage& image, const char* shown_path) {
+  bool refused = false;
+  for (unsigned i = 0; i < 10; ++i) {
+    std::size_t at = kVersionHighAt + i / 2;
+    bool printer = i % 2 == 0;
+    int k = edit_changing_byte(image, apply_edits, at, printer);
+    if (k < 0) continue;
+    refused = true;
+    ErrorLine line{};
+    add(line, printer ? ": printer " : ": graphics ");
+    if (printer) add(line, static_cast<unsigned>(k + kFirstHostCode), 16, 2);
+    else add(line, static_cast<unsigned>(k));
+    add(line, at == kVersionHighAt ? " would change the version" : " would change a table offset");
+    report_file_error(shown_path, line.text, 0);
+  }
+  if (refused) report_file_error(shown_path, ": nothing was written", 0);
+  return refused;
+}
+
 int apply(DriverSession& session, const DriverPath& path, const CommandLine& line) {
   DriverImage& image = session.image;
+  if (refuse_fixed_fields(image, path.shown)) return 1;
   if (show_table_changes(image, apply_edits) == 0) {
-    print("Nothing to change: %s already holds every entry of %s.\n", path.shown,
-          is_standard_input(line.apply) ? kStandardInput : line.apply);
+    print("Nothing to change: ");
+    put_outside_text(path.shown);
+    print(" already holds every entry of ");
+    put_outside_text(is_standard_input(line.apply) ? kStandardInput : line.apply);
+    print(".\n");
     return 0;
   }
   if (line.dry_run) {
@@ -125,10 +146,12 @@ int apply(DriverSession& session, const DriverPath& path, const CommandLine& lin
   // Every outcome but saved is a failure.
   SaveReport saved = save_driver(session);
   if (saved.result != SaveResult::kSaved) {
-    report_save(saved);
+    report_command_save(saved, path.shown);
     return 1;
   }
-  print("Saved %s.\n", path.shown);
+  print("Saved ");
+  put_outside_text(path.shown);
+  print(".\n");
   return 0;
 }
 

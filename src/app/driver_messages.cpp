@@ -5,37 +5,54 @@
 
 namespace {
 
+// Who a message names the driver file as: the interactive program by its
+// fixed name (path null), a command as "kaltomod: " and its path; then
+// text, and the error's text unless error is 0.
+void say(const char* path, const char* text, int error) {
+  ErrorText m{};
+  error_text_add(m, path ? "kaltomod: " : "KALTO3.COD");
+  if (path) error_text_add_outside(m, path);
+  error_text_add(m, text);
+  report_error(m.text, error);
+}
+
 constexpr const char* kDriverNotFound =
     "Can't find KALTO3.COD.\n\n"
     "If KALTO3.COD is on another disk or directory, please supply the\n"
     "path on the command line.\n\n";
 
-void report_undo(const SaveReport& r) {
-  switch (r.undo) {
-    case Undo::kNone:
-      break;
-    case Undo::kUntouched:
-      report_error("KALTO3.COD still holds what kaltomod read", 0);
-      break;
-    case Undo::kRestored:
-      report_error("KALTO3.COD was put back as kaltomod read it", 0);
-      break;
-    case Undo::kNotRestored:
-      report_error("KALTO3.COD could not be put back as kaltomod read it and may hold part of "
-                   "the changes",
-                   r.undo_error);
-      break;
-  }
+// What the file holds after a failed write, by Undo.
+constexpr const char* kHolds[] = {
+    nullptr,
+    " still holds what kaltomod read",
+    " was put back as kaltomod read it",
+    " could not be put back as kaltomod read it and may hold part of the changes",
+};
+
+void report_undo(const SaveReport& r, const char* path) {
+  if (r.undo != Undo::kNone)
+    say(path, kHolds[static_cast<int>(r.undo)], r.undo == Undo::kNotRestored ? r.undo_error : 0);
 }
+
+constexpr const char* kCloseFailed = ": the close failed";
 
 }  // namespace
 
+void report_file_error(const char* name, const char* text, int error) { say(name, text, error); }
+
 void report_path_too_long() { report_error(kPathTooLong, 0); }
 
-void report_load(const LoadReport& report, NotFoundTo not_found_to) {
+void report_load(const LoadReport& report, NotFoundTo not_found_to, const char* shown_path) {
   switch (report.result) {
     case LoadResult::kLoaded:
       return;
+    case LoadResult::kCannotWrite:
+      // The interactive program cannot tell it from a file not there.
+      if (not_found_to == NotFoundTo::kStandardError) {
+        report_file_error(shown_path, ": can't open it for writing", report.error);
+        return;
+      }
+      [[fallthrough]];
     case LoadResult::kCannotOpen:
       if (not_found_to == NotFoundTo::kStandardOutput) print("%s", kDriverNotFound);
       else report_error(kDriverNotFound, 0);
@@ -86,7 +103,7 @@ void report_save(const SaveReport& r) {
       // The echoed W's line ends here; ": " and the error stand on their own.
       report_error("\n", r.error);
       if (r.close_error != 0) report_error("Can't close output file\n.", r.close_error);
-      report_undo(r);
+      report_undo(r, nullptr);
       return;
     case SaveResult::kCloseFailed:
       report_error("Can't close output file\n.", r.error);
@@ -95,4 +112,33 @@ void report_save(const SaveReport& r) {
       report_error("\nCan't reopen KALTO3.COD to save it", r.error);
       return;
   }
+}
+
+void report_command_save(const SaveReport& r, const char* shown_path) {
+  static const char* const kSteps[] = {": reading it back failed", ": the write failed",
+                                       ": setting its length failed", ": the flush to disk failed"};
+  const char* what = ": can't open it to save it";  // gone, or not to be opened again
+  int error = r.error;
+  switch (r.result) {
+    case SaveResult::kSaved:
+      return;
+    case SaveResult::kChanged:
+      what = " was changed by another program since kaltomod read it: nothing was written";
+      error = 0;
+      break;
+    case SaveResult::kWriteFailed:
+      what = kSteps[static_cast<int>(r.step)];
+      break;
+    case SaveResult::kCloseFailed:
+      what = kCloseFailed;
+      break;
+    case SaveResult::kGone:
+    case SaveResult::kReopenFailed:
+      break;
+  }
+  say(shown_path, what, error);
+  if (r.close_error != 0) say(shown_path, kCloseFailed, r.close_error);
+  report_undo(r, shown_path);
+  if (r.result == SaveResult::kCloseFailed)
+    say(shown_path, " now holds the new tables, unconfirmed", 0);
 }

@@ -9,8 +9,17 @@
 // since its standard output may be a table file or the printer.
 enum class NotFoundTo { kStandardOutput, kStandardError };
 
+// On standard error: "kaltomod: ", name (a path or a file name, as text from
+// outside), text and, unless error is 0, ": " and the error's text.
+void report_file_error(const char* name, const char* text, int error);
+
 void report_path_too_long();
-// Any outcome but kLoaded.
-void report_load(const LoadReport& report, NotFoundTo not_found_to);
-// Any outcome but kSaved; nothing for kSaved.
+// Any outcome but kLoaded; shown_path names the file in a command's
+// message that the file cannot be written.
+void report_load(const LoadReport& report, NotFoundTo not_found_to, const char* shown_path);
+// Any outcome but kSaved, as the interactive W tells it after its echoed
+// key; nothing for kSaved.
 void report_save(const SaveReport& report);
+// The same for a command (--apply): each line "kaltomod: " and the path,
+// what failed and what the file now holds.
+void report_command_save(const SaveReport& report, const char* shown_path);

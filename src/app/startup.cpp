@@ -118,9 +118,14 @@ int run_kaltomod(int argc, char** argv) {
 
   bool interactive = line.command == Command::kInteractive;
   if (interactive) show_banner();
-  LoadReport loaded = load_driver(session, path.typed, path.shown);
+  // Only the menu's W and --apply write: every other command reads the file
+  // as a read-only one allows, beside other readers.
+  OpenMode mode = interactive || line.command == Command::kApply ? OpenMode::kReadWrite
+                                                                 : OpenMode::kReadOnly;
+  LoadReport loaded = load_driver(session, path.typed, path.shown, mode);
   if (loaded.result != LoadResult::kLoaded) {
-    report_load(loaded, interactive ? NotFoundTo::kStandardOutput : NotFoundTo::kStandardError);
+    report_load(loaded, interactive ? NotFoundTo::kStandardOutput : NotFoundTo::kStandardError,
+                path.shown);
     return 1;
   }
   if (!interactive) return run_command(line, path, session);

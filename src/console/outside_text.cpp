@@ -14,30 +14,52 @@
 
 namespace {
 
+// Where shown text goes: standard output, or a message being built for
+// standard error.
+struct Sink {
+  ErrorText* to;
+};
+
+constexpr Sink kOutput{nullptr};
+
+void put_in(ErrorText& m, char c) {
+  if (m.length + 1 >= sizeof m.text) return;
+  m.text[m.length++] = c;
+  m.text[m.length] = '\0';
+}
+
+void put(const Sink& s, unsigned char c) {
+  if (s.to) put_in(*s.to, static_cast<char>(c));
+  else put_char(c);
+}
+
 // Caret form: ^A for 01, ^[ for ESC, ^? for DEL.
-void put_caret(unsigned char c) {
-  put_char('^');
-  put_char(c ^ 0x40);
+void put_caret(const Sink& s, unsigned char c) {
+  put(s, '^');
+  put(s, c ^ 0x40);
 }
 
 // The form cat -v gives the other bytes: M- and the byte without its top bit.
-void put_meta(unsigned char c) {
-  put_char('M');
-  put_char('-');
+void put_meta(const Sink& s, unsigned char c) {
+  put(s, 'M');
+  put(s, '-');
   unsigned char low = c & 0x7F;
-  if (low < 0x20 || low == 0x7F) put_caret(low);
-  else put_char(low);
+  if (low < 0x20 || low == 0x7F) put_caret(s, low);
+  else put(s, low);
 }
 
 bool is_c0_or_del(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
+bool is_line_end(unsigned char c) { return c == '\n' || c == '\r'; }
+
 // Control bytes of a line of text: every C0 byte but TAB and LF, a CR that
-// does not end a line, DEL. Shown in caret form.
-bool put_if_control(const unsigned char* p, std::size_t i, std::size_t n) {
+// does not end a line, DEL; with one_line LF and CR too. Shown in caret form.
+bool put_if_control(const Sink& s, const unsigned char* p, std::size_t i, std::size_t n,
+                    bool one_line) {
   unsigned char c = p[i];
-  if (!is_c0_or_del(c) || c == '\t' || c == '\n') return false;
-  if (c == '\r' && i + 1 < n && p[i + 1] == '\n') return false;
-  put_caret(c);
+  if (!is_c0_or_del(c) || c == '\t') return false;
+  if (!one_line && (c == '\n' || (c == '\r' && i + 1 < n && p[i + 1] == '\n'))) return false;
+  put_caret(s, c);
   return true;
 }
 
@@ -57,50 +79,84 @@ std::size_t utf8_char_length(const unsigned char* p, std::size_t n) {
   return need + 1;
 }
 
-}  // namespace
-
-void put_outside_text(const char* text) {
+void put_filtered(const Sink& s, bool screen, const char* text, bool one_line) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
   std::size_t n = std::strlen(text);
-  if (!terminal_output_is_screen()) {
-    for (std::size_t i = 0; i < n; ++i) put_char(p[i]);
+  if (!screen) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (one_line && is_line_end(p[i])) put_caret(s, p[i]);
+      else put(s, p[i]);
+    }
     return;
   }
   bool utf8 = terminal_locale_utf8();
+  bool code_page = !utf8 && terminal_high_bytes_are_text();
   for (std::size_t i = 0; i < n;) {
     unsigned char c = p[i];
     if (c < 0x80) {
-      if (!put_if_control(p, i, n)) put_char(c);
+      if (!put_if_control(s, p, i, n, one_line)) put(s, c);
       ++i;
     } else if (std::size_t len = utf8 ? utf8_char_length(p + i, n - i) : 0; len > 0) {
-      for (std::size_t k = 0; k < len; ++k) put_char(p[i + k]);
+      for (std::size_t k = 0; k < len; ++k) put(s, p[i + k]);
       i += len;
     } else {
       // A C1 control, or in a UTF-8 locale a byte of no character.
-      if (utf8 || c < 0xA0) put_meta(c);
-      else put_char(c);
+      if (utf8 || (c < 0xA0 && !code_page)) put_meta(s, c);
+      else put(s, c);
       ++i;
     }
   }
 }
 
+}  // namespace
+
+void put_outside_text(const char* text) {
+  put_filtered(kOutput, terminal_output_is_screen(), text, false);
+}
+
+void put_outside_line(const char* text) {
+  put_filtered(kOutput, terminal_output_is_screen(), text, true);
+}
+
+void error_text_add(ErrorText& m, const char* text) {
+  for (; *text; ++text) put_in(m, *text);
+}
+
+void error_text_add_outside(ErrorText& m, const char* text) {
+  put_filtered(Sink{&m}, terminal_error_is_screen(), text, false);
+}
+
+void error_text_add_number(ErrorText& m, unsigned number, unsigned base, unsigned digits) {
+  char shown[12];
+  unsigned n = 0;
+  do shown[n++] = "0123456789ABCDEF"[number % base];
+  while ((number /= base) > 0 || n < digits);
+  while (n > 0) put_in(m, shown[--n]);
+}
+
+bool output_takes_as_c1(unsigned char c) {
+  return c >= 0x80 && c < 0xA0 && terminal_output_is_screen() && !terminal_locale_utf8() &&
+         !terminal_high_bytes_are_text();
+}
+
 void put_dos_text(const unsigned char* p, std::size_t n) {
   bool screen = terminal_output_is_screen();
   bool utf8 = screen && terminal_locale_utf8();
+  bool code_page = terminal_high_bytes_are_text();
   for (std::size_t i = 0; i < n; ++i) {
     unsigned char c = p[i];
     if (!screen) {
       // As it always was: control bytes but tab and line ends in caret form.
-      if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') put_caret(c);
+      if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') put_caret(kOutput, c);
       else put_char(c);
       continue;
     }
-    if (put_if_control(p, i, n)) continue;
+    if (put_if_control(kOutput, p, i, n, false)) continue;
     if (c >= 0x80 && utf8) {
       for (const char* glyph = cp437_utf8(c); *glyph; ++glyph)
         put_char(static_cast<unsigned char>(*glyph));
-    } else if (c >= 0x80 && c < 0xA0) {
-      put_meta(c);
+    } else if (c >= 0x80 && c < 0xA0 && !code_page) {
+      put_meta(kOutput, c);
     } else {
       put_char(c);
     }

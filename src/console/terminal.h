@@ -36,6 +36,16 @@ InputKind terminal_input_kind();
 // once; elsewhere output may wait until the program waits for input.
 bool terminal_output_is_screen();
 
+// Whether standard error shows on a screen: judged apart, since it may
+// while standard output goes to a file or the printer.
+bool terminal_error_is_screen();
+
+// Whether a screen without UTF-8 shows every byte 80-FF as a character of
+// its code page and acts on none of them (DOS's screen, a Windows console):
+// text is written there byte for byte. Elsewhere such a screen may take
+// 80-9F as C1 controls.
+bool terminal_high_bytes_are_text();
+
 // Whether text may be written as UTF-8: the locale's character set is
 // UTF-8 (POSIX) or the console shows UTF-8 (Windows). Where it is not, text
 // from a DOS file is written as its own bytes.

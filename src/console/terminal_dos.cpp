@@ -21,6 +21,7 @@ constexpr std::uint8_t kCtrlZ = 0x1A;
 
 InputKind input_kind = InputKind::kStream;
 bool out_screen = false;
+bool err_screen = false;
 
 std::uint16_t info_of(std::uint16_t handle) {
   std::uint16_t info = 0;
@@ -35,12 +36,14 @@ std::uint16_t info_of(std::uint16_t handle) {
 }  // namespace
 
 void terminal_start() {
-  std::uint16_t in = info_of(dos::kStdin), out = info_of(dos::kStdout);
+  std::uint16_t in = info_of(dos::kStdin), out = info_of(dos::kStdout), err = info_of(dos::kStderr);
   if ((in & (dos::kIsDevice | dos::kConsoleIn)) == (dos::kIsDevice | dos::kConsoleIn))
     input_kind = InputKind::kConsole;
   else if ((in & dos::kIsDevice) == 0)
     input_kind = InputKind::kFile;
-  out_screen = (out & (dos::kIsDevice | dos::kConsoleOut)) == (dos::kIsDevice | dos::kConsoleOut);
+  constexpr std::uint16_t kScreen = dos::kIsDevice | dos::kConsoleOut;
+  out_screen = (out & kScreen) == kScreen;
+  err_screen = (err & kScreen) == kScreen;
 }
 
 // DOS's console needs no putting back: its modes are never changed.
@@ -51,6 +54,11 @@ void terminal_stop() {}
 InputKind terminal_input_kind() { return input_kind; }
 
 bool terminal_output_is_screen() { return out_screen; }
+
+bool terminal_error_is_screen() { return err_screen; }
+
+// The screen draws every byte as a character of the code page.
+bool terminal_high_bytes_are_text() { return true; }
 
 // The DOS screen shows code page 437 itself.
 bool terminal_locale_utf8() { return false; }

@@ -16,6 +16,8 @@ std::string errors;
 bool utf8 = false;
 bool keyboard = false;
 bool file = false;
+bool error_screen = false;
+bool high_bytes_text = false;
 int screen_columns = 80;
 std::vector<std::pair<std::size_t, int>> events;  // by offset
 constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
@@ -30,6 +32,8 @@ void memory_terminal_reset(const std::string& text) {
   errors.clear();
   keyboard = false;
   file = false;
+  error_screen = false;
+  high_bytes_text = false;
   screen_columns = 80;
   events.clear();
   write_most[0] = write_most[1] = kAll;
@@ -46,6 +50,8 @@ void memory_terminal_set_keyboard(bool on, int columns) {
 }
 
 void memory_terminal_set_file(bool on) { file = on; }
+void memory_terminal_set_error_screen(bool on) { error_screen = on; }
+void memory_terminal_set_high_bytes_text(bool on) { high_bytes_text = on; }
 
 void memory_terminal_limit_writes(int fd, std::size_t most) { write_most[fd == 2] = most; }
 
@@ -62,6 +68,8 @@ InputKind terminal_input_kind() {
   return file ? InputKind::kFile : InputKind::kStream;
 }
 bool terminal_output_is_screen() { return keyboard; }
+bool terminal_error_is_screen() { return error_screen; }
+bool terminal_high_bytes_are_text() { return high_bytes_text; }
 bool terminal_locale_utf8() { return utf8; }
 int terminal_escape_wait_ms() { return 1000; }
 int terminal_columns() { return screen_columns; }

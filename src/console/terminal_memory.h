@@ -19,6 +19,10 @@ std::size_t memory_terminal_consumed();
 void memory_terminal_set_utf8(bool on);
 // Input from a keyboard and output to a screen of this many columns.
 void memory_terminal_set_keyboard(bool on, int columns = 80);
+// Standard error on a screen, and screens that show 80-FF as a code page's
+// characters (neither after a reset).
+void memory_terminal_set_error_screen(bool on);
+void memory_terminal_set_high_bytes_text(bool on);
 // Input from a regular file, which gives back what was read beyond a line.
 void memory_terminal_set_file(bool on);
 // Each write to standard output (fd 1) or standard error (fd 2) moves at

@@ -26,6 +26,7 @@ constexpr int kDefaultEscapeWaitMs = 1000;  // as ncurses: enough for a slow lin
 
 InputKind input_kind = InputKind::kStream;
 bool out_screen = false;
+bool err_screen = false;
 
 termios original_mode;
 termios key_mode;
@@ -115,6 +116,7 @@ void terminal_start() {
   struct stat st;
   if (fstat(kIn, &st) == 0 && S_ISREG(st.st_mode)) input_kind = InputKind::kFile;
   out_screen = isatty(1) == 1;
+  err_screen = isatty(2) == 1;
   if (isatty(kIn) != 1 || tcgetattr(kIn, &original_mode) != 0) return;
   input_kind = InputKind::kTerminal;
   key_mode = original_mode;
@@ -137,6 +139,11 @@ void terminal_stop() {
 InputKind terminal_input_kind() { return input_kind; }
 
 bool terminal_output_is_screen() { return out_screen; }
+
+bool terminal_error_is_screen() { return err_screen; }
+
+// A terminal without UTF-8 may be one that acts on 8-bit C1 controls.
+bool terminal_high_bytes_are_text() { return false; }
 
 bool terminal_locale_utf8() {
   static int utf8 = -1;

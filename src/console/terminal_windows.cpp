@@ -28,6 +28,7 @@ constexpr int kCtrlC = 0x03;
 
 InputKind input_kind = InputKind::kStream;
 bool out_console = false;
+bool err_console = false;
 
 bool is_console(DWORD which) {
   HANDLE h = GetStdHandle(which);
@@ -65,6 +66,7 @@ void binary_streams() {
 void terminal_start() {
   binary_streams();
   out_console = is_console(STD_OUTPUT_HANDLE);
+  err_console = is_console(STD_ERROR_HANDLE);
   struct _stat64 st;
   if (is_console(STD_INPUT_HANDLE))
     input_kind = InputKind::kTerminal;
@@ -78,6 +80,12 @@ void terminal_stop() {}
 InputKind terminal_input_kind() { return input_kind; }
 
 bool terminal_output_is_screen() { return out_console; }
+
+bool terminal_error_is_screen() { return err_console; }
+
+// The console turns each byte into a character of its code page before it
+// looks for sequences: none of 80-FF becomes a C1 control.
+bool terminal_high_bytes_are_text() { return true; }
 
 bool terminal_locale_utf8() { return GetConsoleOutputCP() == CP_UTF8; }
 

@@ -39,7 +39,11 @@ enum class LockResult {
   kBusy,     // another session holds it
 };
 
-enum class OpenMode { kReadWrite, kReadOnly };
+enum class OpenMode {
+  kReadWrite,  // the driver file, to be written
+  kReadOnly,   // the driver file, only to be read
+  kWholeFile,  // another file, read whole; its open may wait for a pipe's writer
+};
 
 // The path the driver file is opened under: typed_path is the path as built
 // from the command line, shown_path the same upper-cased; each platform
@@ -51,7 +55,8 @@ const char* disk_driver_path(const char* typed_path, const char* shown_path,
 // the file system tells case apart (POSIX). False when there is none.
 bool disk_other_case(const char* path, int open_error, char (&found)[kPathSize]);
 
-// Opens an existing file, never creating or truncating it, in binary mode.
+// Opens an existing file, never creating or truncating it, in binary mode;
+// the driver file's open never waits.
 int disk_open(const char* path, OpenMode mode, FileHandle& handle);
 // Whether the open file is a regular file: no directory, device or FIFO.
 bool disk_is_regular(FileHandle handle);
@@ -82,9 +87,11 @@ int disk_close(FileHandle handle);
 // The open file's identity, and that of the file now at path.
 int disk_identity(FileHandle handle, FileIdentity& identity);
 int disk_path_identity(const char* path, FileIdentity& identity);
-// An exclusive advisory lock on the open file, never waiting, held by a
-// handle of its own (lock), so that it outlives closes of the file.
-LockResult disk_lock(FileHandle handle, FileHandle& lock);
+// An advisory lock on the open file, never waiting, held by a handle of its
+// own (lock), so that it outlives closes of the file: exclusive for a file
+// opened to be written (kReadWrite), shared for one only read, so that
+// several readers may hold it together while no writer does.
+LockResult disk_lock(FileHandle handle, OpenMode mode, FileHandle& lock);
 
 // ImageByte and CopyByte, a byte of the driver image and of a copy of the
 // file as read, come from platform_facts.h: on DOS each lies in a memory

@@ -151,6 +151,7 @@ SaveResult save(DriverSession& session, SaveReport& r) {
       r.rebase = rebase(session, r.rebase_error);
       return SaveResult::kChanged;
     case Check::kFailed:
+      r.step = SaveStep::kReadBack;
       if (session.unsure_end == 0) r.undo = Undo::kUntouched;
       r.close_error = file_close(session.file);
       return SaveResult::kWriteFailed;
@@ -163,15 +164,21 @@ SaveResult save(DriverSession& session, SaveReport& r) {
   bool changes = resize || !session.read_held ||
                  !same_bytes(session.image.bytes, session.read_copy.bytes, session.image.size);
   std::size_t put = 0;
+  SaveStep step = SaveStep::kWrite;
   int error = file_rewind(session.file);
   if (error == 0) error = file_write(session.file, session.image.bytes, session.image.size, put);
   if (changes) session.unsure_end = larger(session.unsure_end, static_cast<std::uint32_t>(put));
   if (error == 0 && resize) {
     session.unsure_end = larger(session.unsure_end, session.read_size);  // a cut takes bytes away
+    step = SaveStep::kSetLength;
     error = file_set_length(session.file, session.image.size);
   }
-  if (error == 0) error = file_sync(session.file);
+  if (error == 0) {
+    step = SaveStep::kSync;
+    error = file_sync(session.file);
+  }
   if (error != 0) {
+    r.step = step;
     r.error = error;
     r.undo = undo_writes(session, r.undo_error);
     r.close_error = file_close(session.file);

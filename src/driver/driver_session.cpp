@@ -10,10 +10,18 @@ namespace {
 constexpr FileLength kMaxSize = 0xFFFF;
 
 LoadResult load(DriverSession& session, const char* typed_path, const char* shown_path,
-                int& error) {
+                OpenMode mode, int& error) {
   DriverFile& file = session.file;
   DriverImage& image = session.image;
-  if ((error = file_open(file, typed_path, shown_path))) return LoadResult::kCannotOpen;
+  if ((error = file_open(file, typed_path, shown_path, mode))) {
+    // There, but only to be read.
+    if (mode == OpenMode::kReadWrite && error != ENOENT &&
+        file_open(file, typed_path, shown_path, OpenMode::kReadOnly) == 0) {
+      (void)file_close(file);
+      return LoadResult::kCannotWrite;
+    }
+    return LoadResult::kCannotOpen;
+  }
   // Locked before the read, so that no other session's save is read half done.
   if (file_lock(file) == LockResult::kBusy) return LoadResult::kLocked;
   // Without an identity only the contents tell a changed file.
@@ -48,9 +56,10 @@ LoadResult load(DriverSession& session, const char* typed_path, const char* show
 
 }  // namespace
 
-LoadReport load_driver(DriverSession& session, const char* typed_path, const char* shown_path) {
+LoadReport load_driver(DriverSession& session, const char* typed_path, const char* shown_path,
+                       OpenMode mode) {
   LoadReport report;
-  report.result = load(session, typed_path, shown_path, report.error);
+  report.result = load(session, typed_path, shown_path, mode, report.error);
   return report;
 }
 

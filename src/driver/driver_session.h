@@ -25,6 +25,7 @@ struct DriverSession {
 enum class LoadResult {
   kLoaded,
   kCannotOpen,
+  kCannotWrite,   // opened for writing, the file opens for reading only: error says why
   kLocked,        // another kaltomod session has the file
   kNoMemory,      // or the length could not be taken (error says which)
   kTooLarge,
@@ -39,15 +40,19 @@ struct LoadReport {
   int error = 0;
 };
 
-// Opens, locks, reads and checks the file. typed_path and shown_path as for
-// file_open. Whatever the outcome, end_session gives everything up.
-LoadReport load_driver(DriverSession& session, const char* typed_path, const char* shown_path);
+// Opens, locks, reads and checks the file: read-write with the exclusive
+// lock for a session that may save, for reading only with a shared lock for
+// one that never does. typed_path and shown_path as for file_open. Whatever
+// the outcome, end_session gives everything up.
+LoadReport load_driver(DriverSession& session, const char* typed_path, const char* shown_path,
+                       OpenMode mode = OpenMode::kReadWrite);
 
 enum class SaveResult {
   kSaved,         // written, flushed to disk and closed
   kChanged,       // another program changed the file since it was read: nothing written
   kGone,          // no file at the path any more: nothing written
-  kWriteFailed,   // a write, sync or read failed; what was written is undone where it can be
+  kWriteFailed,   // a write, sync or read failed (step says which); what was written is
+                  // undone where it can be
   kCloseFailed,   // all written, but the close failed
   kReopenFailed,  // the file, closed by the last save, could not be opened again
 };
@@ -63,8 +68,17 @@ enum class Undo {
 // After kChanged: whether the file as it is now counts as read.
 enum class Rebase { kNone, kDone, kBusy, kFailed };
 
+// After kWriteFailed: the call that failed.
+enum class SaveStep {
+  kReadBack,   // reading the file back, to see that it is as read
+  kWrite,      // writing the image
+  kSetLength,  // cutting the file to the image's size
+  kSync,       // flushing it to disk
+};
+
 struct SaveReport {
   SaveResult result = SaveResult::kSaved;
+  SaveStep step = SaveStep::kWrite;
   int error = 0;        // the failure's
   int close_error = 0;  // a close that failed after a failed write
   Undo undo = Undo::kNone;

@@ -125,7 +125,7 @@ int disk_path_identity(const char* path, FileIdentity& identity) {
 }
 
 // Region locks (5Ch) need SHARE, which a DOS session seldom has loaded.
-LockResult disk_lock(FileHandle, FileHandle&) { return LockResult::kNoLocks; }
+LockResult disk_lock(FileHandle, OpenMode, FileHandle&) { return LockResult::kNoLocks; }
 
 // The image's block is reached through FS for the whole run.
 ImageByte* file_image_buffer(std::size_t n) {

@@ -19,8 +19,8 @@ void copy_path(char (&to)[kPathSize], const char* from) {
 
 // A regular file only: anything else at the name (a directory, a device, a
 // FIFO that would block every read) is not found, nothing read from it.
-int open_regular(const char* path, FileHandle& handle) {
-  if (int error = retried([&] { return disk_open(path, OpenMode::kReadWrite, handle); }))
+int open_regular(const char* path, OpenMode mode, FileHandle& handle) {
+  if (int error = retried([&] { return disk_open(path, mode, handle); }))
     return error;
   if (disk_is_regular(handle)) return 0;
   (void)disk_close(handle);
@@ -37,27 +37,28 @@ int close_handle(FileHandle& handle) {
 
 }  // namespace
 
-int file_open(DriverFile& file, const char* typed_path, const char* shown_path) {
+int file_open(DriverFile& file, const char* typed_path, const char* shown_path, OpenMode mode) {
   char room[kPathSize], path[kPathSize];
   copy_path(path, disk_driver_path(typed_path, shown_path, room));
-  int error = open_regular(path, file.handle);
+  int error = open_regular(path, mode, file.handle);
   char other[kPathSize];
   if (error != 0 && disk_other_case(path, error, other)) {
     copy_path(path, other);
-    error = open_regular(path, file.handle);
+    error = open_regular(path, mode, file.handle);
   }
   if (error != 0) return error;
+  file.mode = mode;
   copy_path(file.opened_path, path);
   return 0;
 }
 
 int file_reopen(DriverFile& file) {
   if (file_is_open(file)) return 0;
-  return open_regular(file.opened_path, file.handle);
+  return open_regular(file.opened_path, file.mode, file.handle);
 }
 
 int file_open_read(DriverFile& file, const char* path) {
-  if (int error = retried([&] { return disk_open(path, OpenMode::kReadOnly, file.handle); }))
+  if (int error = retried([&] { return disk_open(path, OpenMode::kWholeFile, file.handle); }))
     return error;
   copy_path(file.opened_path, path);
   return 0;
@@ -65,7 +66,7 @@ int file_open_read(DriverFile& file, const char* path) {
 
 LockResult file_lock(DriverFile& file) {
   (void)close_handle(file.lock);
-  return disk_lock(file.handle, file.lock);
+  return disk_lock(file.handle, file.mode, file.lock);
 }
 
 int file_set_length(DriverFile& file, FileLength length) {

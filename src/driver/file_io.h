@@ -13,14 +13,17 @@
 struct DriverFile {
   FileHandle handle = kNoFile;  // the open file, closed by a save
   FileHandle lock = kNoFile;    // holds the session's lock from load to exit
+  OpenMode mode = OpenMode::kReadWrite;
   char opened_path[kPathSize] = {};  // what was opened, for reopening after a save
 };
 
-// Opens the driver file read-write, never creating or truncating it; only a
-// regular file counts: anything else that opens is not found (ENOENT).
-// typed_path and shown_path as for disk_driver_path; where the file system
-// tells case apart, a name that differs only in case is tried too.
-int file_open(DriverFile& file, const char* typed_path, const char* shown_path);
+// Opens the driver file read-write, or for reading only, never creating or
+// truncating it; only a regular file counts: anything else that opens is not
+// found (ENOENT). typed_path and shown_path as for disk_driver_path; where
+// the file system tells case apart, a name that differs only in case is
+// tried too.
+int file_open(DriverFile& file, const char* typed_path, const char* shown_path,
+              OpenMode mode = OpenMode::kReadWrite);
 // Opens what is now at the opened path again, after a save closed the file.
 int file_reopen(DriverFile& file);
 inline bool file_is_open(const DriverFile& file) { return file.handle != kNoFile; }
@@ -28,8 +31,9 @@ inline bool file_is_open(const DriverFile& file) { return file.handle != kNoFile
 // is used as given, with no mapping.
 int file_open_read(DriverFile& file, const char* path);
 
-// Takes the exclusive lock for the whole session, never waiting; one taken
-// before is given up first.
+// Takes the session's lock, never waiting: exclusive for a file opened
+// read-write, shared for one opened for reading only. One taken before is
+// given up first.
 LockResult file_lock(DriverFile& file);
 
 inline int file_identity(const DriverFile& file, FileIdentity& identity) {

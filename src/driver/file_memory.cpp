@@ -21,6 +21,8 @@ std::vector<std::vector<std::uint8_t>> files;
 int at_path = -1;    // -1: nothing there
 int open_file = -1;  // what kDriverHandle stands for; -1: closed
 bool locks = true;
+bool writable = true;     // whether the file at the path opens for writing
+bool open_read_only = false;
 std::size_t position = 0;
 std::vector<FileFault> faults;
 struct Action {
@@ -73,6 +75,8 @@ void memory_file_reset(const std::uint8_t* data, std::size_t n) {
   at_path = 0;
   open_file = -1;
   locks = true;
+  writable = true;
+  open_read_only = false;
   position = 0;
   faults.clear();
   actions.clear();
@@ -96,6 +100,7 @@ void memory_file_replace(const std::vector<std::uint8_t>& contents) {
 
 void memory_file_remove() { at_path = -1; }
 void memory_file_set_locks(bool available) { locks = available; }
+void memory_file_set_writable(bool can) { writable = can; }
 
 const std::vector<std::uint8_t>& memory_file_contents() {
   return at_path < 0 ? kNothing : files[static_cast<std::size_t>(at_path)];
@@ -113,10 +118,11 @@ const char* disk_driver_path(const char* typed_path, const char*, char (&)[kPath
 
 bool disk_other_case(const char*, int, char (&)[kPathSize]) { return false; }
 
-// The driver file is whatever the path is opened read-write under.
+// The driver file is whatever the path is opened under, read-write or read
+// only.
 int disk_open(const char* path, OpenMode mode, FileHandle& handle) {
   handle = kNoFile;
-  if (mode == OpenMode::kReadOnly) {
+  if (mode == OpenMode::kWholeFile) {
     auto found = whole_files.find(path);
     if (found == whole_files.end()) return ENOENT;
     whole_open = &found->second;
@@ -124,11 +130,14 @@ int disk_open(const char* path, OpenMode mode, FileHandle& handle) {
     handle = kWholeHandle;
     return 0;
   }
+  static const FileFault kReadOnlyFile{FileCall::kOpen, 0, EACCES, 0};
   const FileFault* fault = begin(FileCall::kOpen);
   if (!fault && at_path < 0) fault = &kMissing;
+  if (!fault && mode == OpenMode::kReadWrite && !writable) fault = &kReadOnlyFile;
   if (!fault) {
     handle = kDriverHandle;
     open_file = at_path;
+    open_read_only = mode == OpenMode::kReadOnly;
     position = 0;
   }
   return finish(FileCall::kOpen, fault, 0, 0);
@@ -158,6 +167,7 @@ int disk_read(FileHandle handle, std::uint8_t* data, std::size_t n, std::size_t&
 
 int disk_write(FileHandle handle, const std::uint8_t* data, std::size_t n, std::size_t& put) {
   const FileFault* fault = begin(FileCall::kWrite, &handle);
+  if (!fault && open_read_only) fault = &kClosed;  // as a descriptor opened for reading fails
   std::size_t at = position;
   put = 0;
   if (fault != &kClosed) {
@@ -218,7 +228,7 @@ int disk_path_identity(const char*, FileIdentity& identity) {
 }
 
 // A failing lock finds the file locked by another session.
-LockResult disk_lock(FileHandle handle, FileHandle& lock) {
+LockResult disk_lock(FileHandle handle, OpenMode, FileHandle& lock) {
   const FileFault* fault = begin(FileCall::kLock, &handle);
   finish(FileCall::kLock, fault, position, 0);
   if (fault) return LockResult::kBusy;

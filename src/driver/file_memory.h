@@ -49,6 +49,9 @@ void memory_file_replace(const std::vector<std::uint8_t>& contents);
 void memory_file_remove();
 // Whether locks work on this file system (they do after a reset).
 void memory_file_set_locks(bool available);
+// Whether the file at the path may be opened for writing (it may after a
+// reset); a read-only one opens for reading only.
+void memory_file_set_writable(bool can);
 
 // The file now at the path (empty when there is none).
 const std::vector<std::uint8_t>& memory_file_contents();

@@ -57,10 +57,12 @@ bool disk_other_case(const char* path, int open_error, char (&found)[kPathSize])
   return true;
 }
 
-// O_NONBLOCK keeps the open itself from waiting on a FIFO; on a regular
-// file it changes nothing.
+// O_NONBLOCK keeps the driver file's open from waiting on a FIFO; on a
+// regular file it changes nothing.
 int disk_open(const char* path, OpenMode mode, FileHandle& handle) {
-  int flags = mode == OpenMode::kReadWrite ? O_RDWR | O_NONBLOCK : O_RDONLY;
+  int flags = mode == OpenMode::kReadWrite  ? O_RDWR | O_NONBLOCK
+              : mode == OpenMode::kReadOnly ? O_RDONLY | O_NONBLOCK
+                                            : O_RDONLY;
   handle = open(path, flags | O_NOCTTY | O_CLOEXEC);
   return handle < 0 ? error_now() : 0;
 }
@@ -124,10 +126,10 @@ int disk_path_identity(const char* path, FileIdentity& identity) {
 // belongs to the open file, not to the process, so no close of another
 // descriptor of the file lets it go. LOCK_NB never waits, so no signal
 // cuts it short.
-LockResult disk_lock(FileHandle handle, FileHandle& lock) {
+LockResult disk_lock(FileHandle handle, OpenMode mode, FileHandle& lock) {
   int fd = fcntl(handle, F_DUPFD_CLOEXEC, 3);
   if (fd < 0) return LockResult::kNoLocks;
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+  if (flock(fd, (mode == OpenMode::kReadWrite ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) {
     lock = fd;
     return LockResult::kLocked;
   }

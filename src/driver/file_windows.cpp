@@ -117,14 +117,14 @@ int disk_path_identity(const char* path, FileIdentity& identity) {
 
 // A handle of the lock's own to the same open file, kept while the save
 // closes and reopens the data's handle.
-LockResult disk_lock(FileHandle handle, FileHandle& lock) {
+LockResult disk_lock(FileHandle handle, OpenMode mode, FileHandle& lock) {
   int fd = _dup(handle);
   if (fd < 0) return LockResult::kNoLocks;
   OVERLAPPED at{};
   at.Offset = kLockOffset;
   at.OffsetHigh = kLockOffsetHigh;
-  if (LockFileEx(handle_of(fd), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
-                 &at)) {
+  DWORD kind = mode == OpenMode::kReadWrite ? LOCKFILE_EXCLUSIVE_LOCK : 0;
+  if (LockFileEx(handle_of(fd), kind | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
     lock = fd;
     return LockResult::kLocked;
   }

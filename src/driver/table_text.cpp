@@ -59,26 +59,23 @@ bool hex_value(const Token& t, unsigned& value) {
   return t.length > 0;
 }
 
-// error.what = prefix, the token in quotes (shortened, control bytes as
-// '?', since the text may be anything), then suffix.
+// error.what = prefix, the token in quotes (shortened; its bytes as they
+// are but NUL, which would end the text, for the caller to show as text
+// from outside), then suffix.
 bool fail(TableTextError& error, const char* prefix, const Token& t, const char* suffix) {
-  char* out = error.what;
-  const char* end = error.what + sizeof error.what - 1;
-  auto add = [&](const char* s, std::size_t n) {
-    for (std::size_t i = 0; i < n && out < end; ++i) *out++ = s[i];
+  std::size_t at = 0;
+  auto add = [&error, &at](const char* s, std::size_t n) {
+    for (std::size_t i = 0; i < n && at + 1 < sizeof error.what; ++i)
+      error.what[at++] = s[i] == '\0' ? '?' : s[i];
   };
   add(prefix, std::strlen(prefix));
   add("'", 1);
   constexpr std::size_t kShown = 20;
-  for (std::size_t i = 0; i < t.length && i < kShown; ++i) {
-    unsigned char c = static_cast<unsigned char>(t.start[i]);
-    char shown = c < 0x20 || c >= 0x7F ? '?' : static_cast<char>(c);
-    add(&shown, 1);
-  }
+  add(t.start, t.length < kShown ? t.length : kShown);
   if (t.length > kShown) add("...", 3);
   add("'", 1);
   add(suffix, std::strlen(suffix));
-  *out = '\0';
+  error.what[at] = '\0';
   return false;
 }
 

@@ -22,7 +22,8 @@ struct TableEdits {
   std::uint8_t graphics[kGraphicsItems];
 };
 
-// A bad line: its number (from 1) and what is wrong with it.
+// A bad line: its number (from 1) and what is wrong with it, the token it
+// quotes as the line holds it (a NUL as '?').
 struct TableTextError {
   unsigned line;
   char what[96];

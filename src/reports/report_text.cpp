@@ -52,12 +52,7 @@ void line_print(const ReportLine& line, const char* end) {
   print_text(end);
 }
 
-void print_path(const char* path) {
-  for (; *path; ++path) {
-    unsigned char c = static_cast<unsigned char>(*path);
-    put_char(c < 0x20 || c == 0x7F ? '?' : c);
-  }
-}
+void print_path(const char* path) { put_outside_line(path); }
 
 const char* host_char_text(int host_code, bool utf8) {
   if (utf8 && host_has_character(host_code)) return host_char_utf8(host_code);

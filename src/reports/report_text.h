@@ -25,8 +25,9 @@ void line_pad(ReportLine& line, int column);
 // Prints the line without its trailing spaces, then end (e.g. "\n").
 void line_print(const ReportLine& line, const char* end);
 
-// The path with control bytes as '?', so a name given on the command line
-// cannot break a line or drive the terminal.
+// The path as text from outside, on one line: a name given on the command
+// line can neither break the heading (a comment line of --export's table
+// file) nor drive the terminal.
 void print_path(const char* path);
 
 // A host code's character: its UTF-8 glyph when utf8 is set and it has one,

@@ -20,7 +20,7 @@ void add_glyph(ReportLine& line, const Drawing& d, int item) {
   if (kUtf8Possible && d.utf8)
     line_add(line, cp437_utf8(code));
   else
-    line_add_byte(line, code < 0x20 || code == 0x7F ? '?' : code);
+    line_add_byte(line, code < 0x20 || code == 0x7F || output_takes_as_c1(code) ? '?' : code);
 }
 
 void edge(const Drawing& d, int left, int right) {

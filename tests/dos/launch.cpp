@@ -1,12 +1,14 @@
-// LAUNCH IN OUT ERR PROGRAM TAIL [KEYS]: runs PROGRAM with its standard
-// input read from the file IN and its standard output and error written to
-// the files OUT and ERR (DOS's own shell can redirect only the first two),
-// its command tail read from the file TAIL as it is, no shell between; ends
-// with PROGRAM's exit code, or 125 when it could not be run. IN "CON" leaves
-// standard input on the console, and KEYS names a file of keystrokes (each
-// a character code and a scan code) put in the BIOS keyboard buffer first,
-// as if typed: up to 15 of them. For the DOS tests only, built with the
-// same runtime as KALTOMOD.COM.
+// LAUNCH IN OUT ERR PROGRAM TAIL [KEYS [SCREEN]]: runs PROGRAM with its
+// standard input read from the file IN and its standard output and error
+// written to the files OUT and ERR (DOS's own shell can redirect only the
+// first two), its command tail read from the file TAIL as it is, no shell
+// between; ends with PROGRAM's exit code, or 125 when it could not be run.
+// IN, OUT or ERR "CON" leaves that handle on the console, and KEYS names a
+// file of keystrokes (each a character code and a scan code) put in the
+// BIOS keyboard buffer first, as if typed: up to 15 of them ("-": none).
+// SCREEN names a file that gets the text screen after the run, as the
+// video memory holds it: 80 by 25 cells of a character and its colour. For
+// the DOS tests only, built with the same runtime as KALTOMOD.COM.
 #include <cstdint>
 #include <cstring>
 
@@ -42,6 +44,20 @@ bool redirect(const char* path, std::uint16_t to, bool create) {
   Regs dup{0x4600, file, to, 0};  // force duplicate handle
   bool done = call(dup) == 0;
   Regs close{0x3E00, file, 0, 0};
+  (void)call(close);
+  return done;
+}
+
+// The text screen (page 0, 80 by 25, at B800:0000) into a new file.
+bool save_screen(const char* path) {
+  constexpr std::uint16_t kTextSegment = 0xB800, kScreenBytes = 80 * 25 * 2;
+  Regs create{0x3C00, 0, 0, offset_of(path)};
+  if (call(create) != 0) return false;
+  std::uint16_t count = 0;
+  bool done = dos::transfer_far(dos::Transfer::kWrite, kTextSegment, create.ax, 0, kScreenBytes,
+                                count) == 0 &&
+              count == kScreenBytes;
+  Regs close{0x3E00, create.ax, 0, 0};
   (void)call(close);
   return done;
 }
@@ -99,8 +115,8 @@ void say(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 6 && argc != 7) {
-    say("usage: LAUNCH IN OUT ERR PROGRAM TAIL [KEYS]\r\n");
+  if (argc < 6 || argc > 8) {
+    say("usage: LAUNCH IN OUT ERR PROGRAM TAIL [KEYS [SCREEN]]\r\n");
     return kCannotRun;
   }
   std::uint16_t tail_file, got = 0;
@@ -113,14 +129,15 @@ int main(int argc, char** argv) {
   tail[0] = static_cast<std::uint8_t>(got);
   tail[1 + got] = '\r';
 
-  if (argc == 7 && !type_keys(argv[6])) {
+  if (argc >= 7 && std::strcmp(argv[6], "-") != 0 && !type_keys(argv[6])) {
     say("LAUNCH: cannot type the keys\r\n");
     return kCannotRun;
   }
   // The start-up has left the rest of memory free for the program.
-  bool console = std::strcmp(argv[1], "CON") == 0;
-  if ((!console && !redirect(argv[1], 0, false)) || !redirect(argv[2], 1, true) ||
-      !redirect(argv[3], 2, true)) {
+  auto console = [](const char* name) { return std::strcmp(name, "CON") == 0; };
+  if ((!console(argv[1]) && !redirect(argv[1], 0, false)) ||
+      (!console(argv[2]) && !redirect(argv[2], 1, true)) ||
+      (!console(argv[3]) && !redirect(argv[3], 2, true))) {
     say("LAUNCH: cannot open the standard files\r\n");
     return kCannotRun;
   }
@@ -130,5 +147,9 @@ int main(int argc, char** argv) {
   }
   Regs code{0x4D00, 0, 0, 0};  // the program's exit code in AL
   (void)call(code);
+  if (argc == 8 && !save_screen(argv[7])) {
+    say("LAUNCH: cannot save the screen\r\n");
+    return kCannotRun;
+  }
   return code.ax & 0xFF;
 }

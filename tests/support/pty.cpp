@@ -161,7 +161,8 @@ PtyRun::~PtyRun() {
 }
 
 bool pty_start(PtyRun& run, const std::vector<std::string>& args, const std::string& cwd,
-               const termios& settings, std::string* why, const std::vector<std::string>& env) {
+               const termios& settings, std::string* why, const std::vector<std::string>& env,
+               const std::vector<std::string>& wrapper) {
   auto fail = [&](const char* what) {
     if (why) *why = std::string(what) + ": " + std::strerror(errno);
     return false;
@@ -181,7 +182,8 @@ bool pty_start(PtyRun& run, const std::vector<std::string>& args, const std::str
 
   int pipe_fds[2];
   if (pipe2(pipe_fds, O_CLOEXEC) != 0) return fail("pipe2");
-  std::vector<std::string> argv_strings{kaltomod_path()};
+  std::vector<std::string> argv_strings = wrapper;
+  argv_strings.push_back(kaltomod_path());
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : argv_strings) argv.push_back(a.data());

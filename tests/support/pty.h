@@ -37,11 +37,13 @@ struct PtyRun {
 termios pty_default_settings();
 
 // Starts kaltomod with args in cwd on a new terminal that has `settings`,
-// with the environment's NAME=VALUE entries in env added. Returns false
-// (with the reason in *why) when that cannot be done here.
+// with the environment's NAME=VALUE entries in env added, under wrapper
+// (a program and its arguments, as RunOptions::wrapper) if given. Returns
+// false (with the reason in *why) when that cannot be done here.
 bool pty_start(PtyRun& run, const std::vector<std::string>& args, const std::string& cwd,
                const termios& settings, std::string* why,
-               const std::vector<std::string>& env = {});
+               const std::vector<std::string>& env = {},
+               const std::vector<std::string>& wrapper = {});
 
 // Sends bytes as if typed.
 void pty_send(PtyRun& run, const std::string& bytes);

@@ -34,6 +34,17 @@ bool testing_dosbox_x() {
   return testing_dos_build() && env && std::string(env) == "dosbox-x";
 }
 
+bool unprivileged_wrapper(std::vector<std::string>& wrapper, std::string& why) {
+  wrapper.clear();
+  if (geteuid() != 0) return true;
+  wrapper = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  std::string probe = "setpriv --reuid=65534 --regid=65534 --clear-groups test -x '" +
+                      kaltomod_path() + "' 2>/dev/null";
+  if (std::system(probe.c_str()) == 0) return true;
+  why = "running as root, and setpriv cannot run " + kaltomod_path() + " as user 65534";
+  return false;
+}
+
 namespace {
 
 // Starts kaltomod (under its wrapper) on three pipes; in, out and err are

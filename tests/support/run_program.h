@@ -35,6 +35,11 @@ bool testing_dos_build();
 bool testing_dosbox_x();
 RunResult run_kaltomod(const RunOptions& options);
 
+// A wrapper that runs kaltomod as a user who may not write another's files:
+// as root (who may write anything) setpriv to user 65534, else none. False,
+// with the reason in why, when that user cannot run it here.
+bool unprivileged_wrapper(std::vector<std::string>& wrapper, std::string& why);
+
 // A run fed step by step, for tests that act between its keys: start it,
 // wait for what it prints, change the world, send the next keys.
 struct LiveRun {
