@@ -1,5 +1,5 @@
-// Facts of the POSIX build that the portable code sizes itself by; each
-// platform has its own copy of this header, chosen by the build.
+// Facts of the POSIX and Windows builds, which the portable code sizes
+// itself by; DOS has its own copy of this header, chosen by the build.
 #pragma once
 
 #include <cstddef>
