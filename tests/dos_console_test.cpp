@@ -122,6 +122,8 @@ TEST(DosVersion, BeforeThreePointThreeTheRunEndsAtOnce) {
 // DOS's console (with its ANSI driver) would act on, in caret form.
 TEST(DosScreen, HighBytesAreTheCodePagesLetters) {
   if (!testing_dos_build()) GTEST_SKIP() << "DOS's screen, in the DOS build under DOSBox";
+  if (testing_dosbox_x())
+    GTEST_SKIP() << "under the headless DOSBox-X, LAUNCH.COM saves no text screen to compare";
   TempDir dir;
   SampleDriver driver;
   driver.text = "K\x84se M\x9aller \x1b[2J";
