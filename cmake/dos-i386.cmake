@@ -24,8 +24,7 @@ string(JOIN " " CMAKE_CXX_FLAGS_INIT ${kaltomod_dos_target}
   -fno-stack-protector -fno-threadsafe-statics -fno-asynchronous-unwind-tables
   -ffunction-sections -fdata-sections -Oz -mregparm=3 -mrtd -mstack-alignment=4 -fno-jump-tables -flto
   -nostdinc -nostdinc++ -isystem ${kaltomod_dos_root}/src/dos/include
-  -isystem ${kaltomod_clang_resources}/include
-  -DKALTOMOD_DOS)
+  -isystem ${kaltomod_clang_resources}/include)
 set(CMAKE_ASM_FLAGS_INIT ${kaltomod_dos_target})
 # These flags are the whole of it: no build type adds its own.
 foreach(config DEBUG RELEASE RELWITHDEBINFO MINSIZEREL)
