@@ -158,7 +158,8 @@ bool parse_command_line(int argc, char** argv, CommandLine& line) {
     return unknown_preset("unknown printer set ", line.printer, true);
   // --presets reads no driver: its plain argument is the preset's name.
   if (line.command == Command::kPresets && !line.preset) line.preset = line.directory;
-  if (line.preset && !find_preset(line.preset)) return unknown_preset("unknown preset ", line.preset, false);
+  if (line.preset && !(line.preset_data = find_preset(line.preset)))
+    return unknown_preset("unknown preset ", line.preset, false);
   PrinterSetup setup;
   char problem[120];
   if (line.select && !find_printer_setup(line.printer_set, line.select, setup, problem, sizeof problem))

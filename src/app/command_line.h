@@ -12,6 +12,7 @@ struct CommandLine {
   const char* apply = nullptr;      // --apply's FILE or PRESET, "-" standard input
   const char* printer = nullptr;    // --printer's SET
   const char* preset = nullptr;     // --presets' NAME; null: list them
+  const PresetData* preset_data = nullptr;  // what NAME names, when preset is given
   PrinterSet printer_set{};         // what SET names, when printer is given
   const char* select = nullptr;     // --select's FAMILY; "" for none given
   bool dry_run = false;

@@ -102,8 +102,8 @@ int run_kaltomod(int argc, char** argv) {
       return 0;
     case Command::kPresets:
       // The name was found when the command line was read.
-      if (const PresetData* preset = line.preset ? find_preset(line.preset) : nullptr)
-        print_preset(*preset);
+      if (line.preset_data)
+        print_preset(*line.preset_data);
       else
         list_presets();
       return 0;
