@@ -691,6 +691,10 @@ TEST(ExportApply, EachBadLineIsReportedAndNothingWritten) {
       // Lines that end in CR alone: one line, or nothing behind a comment.
       {"printer 41 42\rprinter 43 44\r", ":1: a CR without LF: lines must end in LF or CR LF"},
       {"# mine\rprinter 41 42\r", ":1: a CR without LF: lines must end in LF or CR LF"},
+      // A last line that ends in CR alone, or with one more CR before its LF.
+      {"printer 41 42\r", ":1: a CR without LF: lines must end in LF or CR LF"},
+      {"printer 41 42\r\r\n", ":1: a CR without LF: lines must end in LF or CR LF"},
+      {"printer 41 42\r\n\r", ":2: a CR without LF: lines must end in LF or CR LF"},
   };
   Driver d;
   for (const Case& c : cases) {
