@@ -2,6 +2,8 @@
 // kaltomod on temp driver files, whole outputs and files compared byte for
 // byte.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -816,6 +818,66 @@ TEST(ExportApply, ATableFileThatCannotBeReadIsReported) {
     EXPECT_EQ(large.err, "kaltomod: " + big + ": too large for a table file\n");
     EXPECT_EQ(large.out, "");
   }
+  EXPECT_TRUE(d.state() == before);
+}
+
+// A table file that is a device is refused at once; a FIFO or pipe is read
+// as standard input is, its open never waiting for a writer: one with no
+// writer is an empty table. A pty's slave stands for a terminal, which
+// would wait for lines that never come.
+TEST(ExportApply, ADeviceIsRefusedAndAFifoWithoutAWriterIsEmpty) {
+  if (testing_windows_build() || testing_dos_build())
+    GTEST_SKIP() << "the host's FIFOs and devices; the Windows build's are TableFileDevicesOfWindowsAndDos";
+  Driver d;
+  Driver::State before = d.state();
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string terminal = ptsname(master);
+  for (const std::string& device : {terminal, std::string("/dev/null"), std::string("/dev/zero")}) {
+    SCOPED_TRACE(device);
+    RunOptions options;
+    options.args = {"--apply", device, d.dir.path};
+    options.timeout_seconds = 5;
+    RunResult r = run_kaltomod(options);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "kaltomod: " + device + ": a device, not a table file\n");
+  }
+  close(master);
+  std::string fifo = d.dir.file("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  RunOptions options;
+  options.args = {"--apply", fifo, d.dir.path};
+  options.timeout_seconds = 5;
+  RunResult empty = run_kaltomod(options);
+  EXPECT_EQ(empty.status, 0) << empty.err;
+  EXPECT_EQ(empty.err, "");
+  EXPECT_EQ(empty.out, "Nothing to change: " + d.shown() + " already holds every entry of " + fifo + ".\n");
+  EXPECT_TRUE(d.state() == before);
+
+  // A pipe with a writer, as a shell gives one, is read to its end.
+  const std::string dry = "printer 9B  00 -> 5C  e-grave\nDry run: nothing written.\n";
+  RunOptions substituted;
+  substituted.args = {"--dry-run", d.dir.path};
+  substituted.wrapper = {"bash", "-c", "exec \"$0\" --apply <(sleep 0.2; printf 'printer 9B 5C\\n') \"$@\""};
+  RunResult r = run_kaltomod(substituted);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, dry);
+  RunOptions piped;
+  piped.args = {"--apply", "/dev/stdin", "--dry-run", d.dir.path};
+  piped.input = "printer 9B 5C\n";
+  r = run_kaltomod(piped);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, dry);
+  std::string table = d.table("one.txt", "printer 9B 5C\n");
+  RunOptions redirected;
+  redirected.args = {"--apply", "/dev/stdin", "--dry-run", d.dir.path};
+  redirected.wrapper = {"sh", "-c", "exec \"$0\" \"$@\" < '" + table + "'"};
+  r = run_kaltomod(redirected);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, dry);
   EXPECT_TRUE(d.state() == before);
 }
 

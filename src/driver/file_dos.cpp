@@ -63,6 +63,11 @@ bool disk_is_regular(FileHandle handle) {
   return dos::device_info(handle_of(handle), info) == 0 && (info & dos::kIsDevice) == 0;
 }
 
+bool disk_is_device(FileHandle handle) {
+  std::uint16_t info;
+  return dos::device_info(handle_of(handle), info) == 0 && (info & dos::kIsDevice) != 0;
+}
+
 // Through the segment that each kind of pointer is an offset in.
 int disk_read(FileHandle handle, std::uint8_t* data, std::size_t n, std::size_t& got) {
   return move(dos::Transfer::kRead, handle, dos::own_segment(), offset_in(data), n, got);

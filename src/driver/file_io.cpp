@@ -60,6 +60,10 @@ int file_reopen(DriverFile& file) {
 int file_open_read(DriverFile& file, const char* path) {
   if (int error = retried([&] { return disk_open(path, OpenMode::kWholeFile, file.handle); }))
     return error;
+  if (disk_is_device(file.handle)) {
+    (void)close_handle(file.handle);
+    return kDeviceFile;
+  }
   copy_path(file.opened_path, path);
   return 0;
 }

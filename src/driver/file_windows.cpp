@@ -70,6 +70,9 @@ bool disk_is_regular(FileHandle handle) {
   return _fstat64(handle, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG;
 }
 
+// NUL, CON, AUX, COM1 and the like.
+bool disk_is_device(FileHandle handle) { return GetFileType(handle_of(handle)) == FILE_TYPE_CHAR; }
+
 int disk_read(FileHandle handle, std::uint8_t* data, std::size_t n, std::size_t& got) {
   int r = _read(handle, data, chunk(n));
   got = r > 0 ? static_cast<std::size_t>(r) : 0;
