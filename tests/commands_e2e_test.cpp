@@ -881,6 +881,28 @@ TEST(ExportApply, ADeviceIsRefusedAndAFifoWithoutAWriterIsEmpty) {
   EXPECT_TRUE(d.state() == before);
 }
 
+// The devices that Windows and DOS find under any directory: each refused
+// at once, none read (AUX and CON would wait for a line).
+TEST(ExportApply, TableFileDevicesOfWindowsAndDos) {
+  if (!testing_windows_build() && !testing_dos_build())
+    GTEST_SKIP() << "DOS's device names; the POSIX build's devices are ADeviceIsRefusedAndAFifoWithoutAWriterIsEmpty";
+  Driver d;
+  Driver::State before = d.state();
+  std::vector<std::string> devices = {"NUL", "AUX", "nul.txt"};
+  devices.push_back(testing_windows_build() ? "COM1" : "CON");
+  for (const std::string& device : devices) {
+    SCOPED_TRACE(device);
+    RunOptions options;
+    options.args = {"--apply", device, d.dir.path};
+    options.timeout_seconds = 10;
+    RunResult r = run_kaltomod(options);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "kaltomod: " + device + ": a device, not a table file\n");
+  }
+  EXPECT_TRUE(d.state() == before);
+}
+
 TEST(ExportApply, DryRunAndNothingToChangeWriteNothing) {
   Driver d;
   Driver::State before = d.state();
