@@ -164,6 +164,16 @@ int transfer_far(Transfer transfer, std::uint16_t segment, std::uint16_t handle,
   return dos::transfer(static_cast<std::uint16_t>(transfer), segment, handle, offset, n, count);
 }
 
+int current_directory(std::uint8_t drive, char (&path)[64]) {
+  std::uint16_t ax = 0x4700;
+  std::uint8_t failed;
+  asm volatile("int $0x21\n\tsetc %1"
+               : "+a"(ax), "=m"(failed)
+               : "d"(std::uint16_t{drive}), "S"(offset_of(path))
+               : "memory", "cc");
+  return failed ? extended_error() : 0;
+}
+
 int attributes(const char* path, std::uint16_t& attributes) {
   Regs r{0x4300, 0, 0, offset_of(path)};
   if (int error = call(r)) return error;

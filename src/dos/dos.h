@@ -72,6 +72,10 @@ enum class Transfer : std::uint16_t { kRead = 0x3F00, kWrite = 0x4000 };
 int transfer_far(Transfer transfer, std::uint16_t segment, std::uint16_t handle,
                  std::uint16_t offset, std::uint16_t n, std::uint16_t& count);
 
+// 47h: the current directory of drive (0: the current drive, 1: A:),
+// without the drive and its first "\\".
+int current_directory(std::uint8_t drive, char (&path)[64]);
+
 // 4300h: the attributes of the file at path; fails when there is none.
 int attributes(const char* path, std::uint16_t& attributes);
 

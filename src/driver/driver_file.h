@@ -55,6 +55,11 @@ const char* disk_driver_path(const char* typed_path, const char* shown_path,
 // the file system tells case apart (POSIX). False when there is none.
 bool disk_other_case(const char* path, int open_error, char (&found)[kPathSize]);
 
+// Whether the full path that path names, the current drive and directory
+// included, is over a limit of the system's own on it (DOS), which finds no
+// file there then. Never where there is no such limit.
+bool disk_path_over_limit(const char* path);
+
 // Opens an existing file, never creating or truncating it, in binary mode;
 // the driver file's open never waits.
 int disk_open(const char* path, OpenMode mode, FileHandle& handle);

@@ -52,6 +52,11 @@ int file_open(DriverFile& file, const char* typed_path, const char* shown_path, 
   return 0;
 }
 
+bool file_path_over_limit(const char* typed_path, const char* shown_path) {
+  char room[kPathSize];
+  return disk_path_over_limit(disk_driver_path(typed_path, shown_path, room));
+}
+
 int file_reopen(DriverFile& file) {
   if (file_is_open(file)) return 0;
   return open_regular(file.opened_path, file.mode, file.handle);

@@ -24,6 +24,9 @@ struct DriverFile {
 // tried too.
 int file_open(DriverFile& file, const char* typed_path, const char* shown_path,
               OpenMode mode = OpenMode::kReadWrite);
+// Whether the path that file_open would open is over a limit of the
+// system's own on a full path (disk_path_over_limit).
+bool file_path_over_limit(const char* typed_path, const char* shown_path);
 // Opens what is now at the opened path again, after a save closed the file.
 int file_reopen(DriverFile& file);
 inline bool file_is_open(const DriverFile& file) { return file.handle != kNoFile; }

@@ -117,6 +117,7 @@ const char* disk_driver_path(const char* typed_path, const char*, char (&)[kPath
 }
 
 bool disk_other_case(const char*, int, char (&)[kPathSize]) { return false; }
+bool disk_path_over_limit(const char*) { return false; }
 
 // The driver file is whatever the path is opened under, read-write or read
 // only.

@@ -57,6 +57,8 @@ bool disk_other_case(const char* path, int open_error, char (&found)[kPathSize])
   return true;
 }
 
+bool disk_path_over_limit(const char*) { return false; }
+
 // O_NONBLOCK keeps the open from waiting for a FIFO's writer; on a regular
 // file it changes nothing. Another file's reads then wait as a pipe's do,
 // and a FIFO without a writer reads as its end.

@@ -80,6 +80,9 @@ const char* disk_driver_path(const char*, const char* shown_path, char (&)[kPath
 
 bool disk_other_case(const char*, int, char (&)[kPathSize]) { return false; }
 
+// Past MAX_PATH the path is given as "\\?\" and its full path (wide_path).
+bool disk_path_over_limit(const char*) { return false; }
+
 // Without _O_CREAT or _O_TRUNC: an existing file only, left as long as it
 // is. A directory does not open.
 int disk_open(const char* path, OpenMode mode, FileHandle& handle) {
