@@ -1104,6 +1104,34 @@ TEST(ReadOnlyCommands, ReadADriverOfMode444) {
   read_only_driver(d, wrapper, std::strerror(EACCES));
 }
 
+// An immutable file (chattr +i), which no one may open for writing, root
+// included: the read-only driver that Wine and DOSBox can be shown, since
+// they run as root and there open a file of mode 444 for writing.
+struct Immutable {
+  explicit Immutable(const std::string& file) : path(file) {
+    made = std::system(("chattr +i '" + path + "' 2>/dev/null").c_str()) == 0;
+  }
+  ~Immutable() {
+    if (made) (void)std::system(("chattr -i '" + path + "'").c_str());
+  }
+  std::string path;
+  bool made = false;
+};
+
+TEST(ReadOnlyCommands, ReadAnImmutableDriver) {
+  if (testing_dosbox_x())
+    GTEST_SKIP() << "DOSBox-X runs on copies of the files in memory, which no host attribute "
+                    "reaches, and opens a file of DOS's read-only attribute for writing";
+  Driver d;
+  Immutable fixed(d.path);
+  if (!fixed.made) GTEST_SKIP() << "chattr +i needs root and a file system that has it";
+  // Wine's words for the Windows error, DOS's own, Linux's.
+  const char* why = testing_windows_build() ? "Permission denied"
+                    : testing_dos_build()   ? "Access denied"
+                                            : std::strerror(EPERM);
+  read_only_driver(d, {}, why);
+}
+
 // A read-only mount: the directory bound read-only over itself in a mount
 // namespace of the run's own, which needs root (or a user namespace).
 TEST(ReadOnlyCommands, ReadADriverOnAReadOnlyMount) {
