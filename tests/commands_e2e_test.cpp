@@ -786,6 +786,16 @@ TEST(ExportApply, AMinusReadsTheTableFromStandardInput) {
   d.table("-", "graphics 8 fe\n");
   RunResult file = run({"--apply", "./-", "--dry-run", d.dir.path}, "C", d.dir.path);
   EXPECT_EQ(file.out, "graphics 8  07 -> FE  Bullet symbol\nDry run: nothing written.\n") << file.err;
+  // Any other name that begins with "-" is a file's, as the value of --apply.
+  d.table("-T.MAP", "graphics 8 fe\n");
+  for (const std::vector<std::string>& apply : {std::vector<std::string>{"--apply", "-T.MAP"},
+                                                {"--apply=-T.MAP"}}) {
+    std::vector<std::string> args = apply;
+    args.insert(args.end(), {"--dry-run", d.dir.path});
+    RunResult dashed = run(args, "C", d.dir.path);
+    EXPECT_EQ(dashed.status, 0) << dashed.err;
+    EXPECT_EQ(dashed.out, "graphics 8  07 -> FE  Bullet symbol\nDry run: nothing written.\n") << dashed.err;
+  }
   RunResult none = apply({"--apply", "-", d.dir.path}, "");
   EXPECT_EQ(none.out, "Nothing to change: " + d.shown() + " already holds every entry of standard input.\n");
   // An export piped back in.
