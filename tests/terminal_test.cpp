@@ -430,6 +430,28 @@ TEST_P(HostileText, ReachesTheTerminalOnlyAsText) {
       << run.output;
 }
 
+// The driver's text goes to the terminal in parts of 64 bytes: a CR LF
+// that falls across two of them is still a line end, not a mark for a CR.
+TEST(DriverText, ACrLfAcrossItsPartsIsALineEnd) {
+  if (testing_windows_build() || testing_dos_build())
+    GTEST_SKIP() << "pseudo-terminals are the POSIX build's";
+  TempDir dir;
+  SampleDriver driver;
+  driver.text = std::string(63, 'a') + "\r\n" + std::string(61, 'b') + "\r\nend";
+  ASSERT_TRUE(write_file(dir.file("KALTO3.COD"), make_sample_driver(driver)));
+  PtyRun run;
+  std::string why;
+  ASSERT_TRUE(pty_start(run, {dir.path}, "", pty_default_settings(), &why, {"LC_ALL=C"})) << why;
+  ASSERT_TRUE(pty_expect(run, kMenuPrompt)) << run.output;
+  pty_send(run, "q");
+  ASSERT_TRUE(pty_wait_end(run)) << run.output;
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output.find("^M"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(std::string(63, 'a') + "\r\r\n" + std::string(61, 'b') + "\r\r\nend"),
+            std::string::npos)
+      << run.output;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Terminal, HostileText,
     ::testing::Values(
