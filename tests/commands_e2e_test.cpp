@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "font_names.h"
 #include "run_program.h"
 #include "sample_driver.h"
 #include "sample_edit.h"
@@ -33,22 +34,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The font table's names of host codes 20 to 9F, written out here.
-const char* const kNames[128] = {
-    "Space", "expl mark", "doub quote", "pound sign", "dollar sign", "percent", "ampersand",
-    "apostrophe", "left paren", "right paren", "asterisk", "plus sign", "comma", "dash", "period",
-    "f slash", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "colon", "s colon", "l than",
-    "equals", "g than", "ques mk", "at sign", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J",
-    "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "l brkt",
-    "bslash", "r brkt", "circumf", "underl", "grave", "a", "b", "c", "d", "e", "f", "g", "h",
-    "i", "j", "k", "l", "m", "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z",
-    "l brc", "vert", "r brc", "tilde", "", "not used", "a-ring", "A-ring", "c-cedilla",
-    "C-cedilla", "ae-ligit", "AE-ligit", "y-umlaut", "N-tilde", "a-acute", "not used",
-    "e-acute", "i-acute", "not used", "o-acute", "u-acute", "a-umlaut", "e-umlaut", "i-umlaut",
-    "o-umlaut", "u-umlaut", "a-circumfl", "e-circumfl", "i-circumfl", "o-circumfl",
-    "u-circumfl", "a-grave", "e-grave", "i-grave", "o-grave", "u-grave", "n-tilde",
-};
-const char* name(int host) { return kNames[host - 0x20]; }
+const char* name(int host) { return kFontNames[host - 0x20]; }
 bool is_letter(int host) { return host >= 0x81 && host <= 0x9F && host != 0x8A && host != 0x8D; }
 bool has_char(int host) { return (host >= 0x20 && host <= 0x7E) || is_letter(host); }
 
