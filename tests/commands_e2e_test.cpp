@@ -149,6 +149,10 @@ TEST(CommandLine, UsageErrorsSayWhatAndEndWithStatusTwo) {
       {{"--apply=cp437", "--apply=cp437"}, "option '--apply' may be given only once"},
       {{"--show", "--printer", "cp437", "--printer=roman8"}, "option '--printer' may be given only once"},
       {{"--presets=cp437", "--presets=roman8"}, "option '--presets' may be given only once"},
+      // --presets' name may be the plain argument too, in either place.
+      {{"--presets", "latin1", "--presets=roman8"}, "option '--presets' may be given only once"},
+      {{"--presets", "cp850", "--presets", "latin1"}, "option '--presets' may be given only once"},
+      {{"--presets=cp437", "--presets"}, "option '--presets' may be given only once"},
       // An empty value is none.
       {{"--apply="}, "option '--apply' requires a non-empty argument"},
       {{"--show", "--printer="}, "option '--printer' requires a non-empty argument"},
@@ -333,6 +337,7 @@ TEST(PresetList, EachPresetPrintedAndAppliedGivesWhatTheBuiltInOneGives) {
     }
     if (name == "epson-germany" || name == "cp865") {
       EXPECT_EQ(run({"--presets=" + name, "ignored"}).out, printed.out);
+      EXPECT_EQ(run({"--presets", name, "ignored"}).out, printed.out);
     }
     Driver by_file(start), by_name(start);
     std::string file = by_file.table("p.map", printed.out);
@@ -679,6 +684,10 @@ TEST(ExportApply, EachBadLineIsReportedAndNothingWritten) {
       // Lines that end in CR alone: one line, or nothing behind a comment.
       {"printer 41 42\rprinter 43 44\r", ":1: a CR without LF: lines must end in LF or CR LF"},
       {"# mine\rprinter 41 42\r", ":1: a CR without LF: lines must end in LF or CR LF"},
+      // A last line that ends in CR alone, or with one more CR before its LF.
+      {"printer 41 42\r", ":1: a CR without LF: lines must end in LF or CR LF"},
+      {"printer 41 42\r\r\n", ":1: a CR without LF: lines must end in LF or CR LF"},
+      {"printer 41 42\r\n\r", ":2: a CR without LF: lines must end in LF or CR LF"},
   };
   Driver d;
   for (const Case& c : cases) {
