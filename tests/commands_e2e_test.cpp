@@ -966,6 +966,24 @@ TEST(ReadOnlyCommands, LoadFailuresGiveTheInteractiveMessageAndNeverWrite) {
   }
 }
 
+// The driver file given in place of its directory: the commands' not-found
+// text on standard error as ever, then the line that names the directory.
+TEST(ReadOnlyCommands, NameTheDirectoryWhenGivenTheDriverFileItself) {
+  for (const auto& command : std::vector<std::vector<std::string>>{
+           {"--show"}, {"--export"}, {"--test-screen"}, {"--apply", "cp437"}}) {
+    SCOPED_TRACE(command[0]);
+    Driver d;
+    std::vector<std::string> args = command;
+    args.push_back(d.path);
+    RunResult r = run(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, not_found_text() + "kaltomod: " + d.path +
+                         " is the driver file itself; give its directory: " + d.dir.path + "\n");
+    EXPECT_EQ(d.now(), d.original);
+  }
+}
+
 // The commands that never write on a driver file that may not be written,
 // run under wrapper: each reads it as on a writable one; --apply says that
 // it cannot open the file for writing, and why, and writes nothing.

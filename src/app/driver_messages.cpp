@@ -42,6 +42,15 @@ void report_file_error(const char* name, const char* text, int error) { say(name
 
 void report_path_too_long() { report_error(kPathTooLong, 0); }
 
+void report_driver_file_given(const char* given, const char* directory) {
+  ErrorText m{};
+  error_text_add(m, "kaltomod: ");
+  error_text_add_outside(m, given);
+  error_text_add(m, " is the driver file itself; give its directory: ");
+  error_text_add_outside(m, directory);
+  report_error(m.text, 0);
+}
+
 void report_load(const LoadReport& report, NotFoundTo not_found_to, const char* shown_path) {
   switch (report.result) {
     case LoadResult::kLoaded:

@@ -14,6 +14,9 @@ enum class NotFoundTo { kStandardOutput, kStandardError };
 void report_file_error(const char* name, const char* text, int error);
 
 void report_path_too_long();
+// After the not-found text, when the argument given for the directory is
+// the driver file itself: the directory to give instead.
+void report_driver_file_given(const char* given, const char* directory);
 // Any outcome but kLoaded; shown_path names the file in a command's
 // message that the file cannot be written.
 void report_load(const LoadReport& report, NotFoundTo not_found_to, const char* shown_path);
