@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "editor_screens.h"
 #include "pty.h"
 #include "run_program.h"
 #include "sample_driver.h"
@@ -309,6 +310,62 @@ TEST_F(TerminalTest, CtrlDEndsThePromptNotTheRun) {
   ASSERT_TRUE(pty_wait_end(run)) << after_menu();
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(file(), sample_driver_edited());
+  expect_settings_restored();
+}
+
+// Ctrl-D goes up one level, never two. At the printer editor's second
+// prompt it goes back to the first, shown again alone as after a rejected
+// reply; the Q that follows leaves the editor (it does not quit), and W
+// saves the edit made before.
+TEST_F(TerminalTest, CtrlDAtTheHostCodePromptGoesBackToThePrinterCodePrompt) {
+  edit_and_await_line();
+  if (HasFatalFailure()) return;
+  pty_send(run, "41\n");
+  ASSERT_TRUE(pty_expect(run, on_screen("41\n" + host_code_prompt()))) << after_menu();
+  std::size_t at = run.output.size();
+  pty_send(run, "\x04");
+  ASSERT_TRUE(pty_expect(run, on_screen(printer_code_prompt()))) << after_menu();
+  EXPECT_EQ(run.output.substr(at), on_screen(printer_code_prompt()));
+  at = run.output.size();
+  pty_send(run, "Q\n");
+  ASSERT_TRUE(pty_expect(run, on_screen("Q\n" + after_editor() + main_menu_screen())))
+      << after_menu();
+  EXPECT_EQ(run.output.substr(at), on_screen("Q\n" + after_editor() + main_menu_screen()));
+  pty_send(run, "w");
+  ASSERT_TRUE(pty_wait_end(run)) << after_menu();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(file(), sample_driver_edited());
+  expect_settings_restored();
+}
+
+// The same in the graphics editor: at the code prompt Ctrl-D goes back to
+// the item prompt, alone; at the item prompt it leaves the editor as Q
+// does, with nothing echoed; W saves.
+TEST_F(TerminalTest, CtrlDInTheGraphicsEditorGoesUpOneLevel) {
+  SampleDriver changed;
+  GraphicsCodes codes = changed.graphics;
+  pty_send(run, "B5");
+  ASSERT_TRUE(pty_expect(run, on_screen(graphics_screen(codes) + item_prompt() + "5" +
+                                        code_prompt())))
+      << after_menu();
+  std::size_t at = run.output.size();
+  pty_send(run, "\x04");
+  ASSERT_TRUE(pty_expect(run, on_screen(item_prompt()))) << after_menu();
+  EXPECT_EQ(run.output.substr(at), on_screen(item_prompt()));
+  pty_send(run, "341\n");
+  codes[3] = 0x41;
+  changed.graphics[3] = 0x41;
+  ASSERT_TRUE(pty_expect(run, on_screen("3" + code_prompt() + "41\n" + graphics_screen(codes) +
+                                        item_prompt())))
+      << after_menu();
+  at = run.output.size();
+  pty_send(run, "\x04");
+  ASSERT_TRUE(pty_expect(run, on_screen(after_editor() + main_menu_screen()))) << after_menu();
+  EXPECT_EQ(run.output.substr(at), on_screen(after_editor() + main_menu_screen()));
+  pty_send(run, "w");
+  ASSERT_TRUE(pty_wait_end(run)) << after_menu();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(file(), make_sample_driver(changed));
   expect_settings_restored();
 }
 

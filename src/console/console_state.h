@@ -42,6 +42,9 @@ struct ConsoleInput {
   std::size_t line_len;
   std::size_t line_pos;
   bool replies_ended;
+  // The last line asked for was ended by the user at a keyboard, for that
+  // one prompt only (the input goes on).
+  bool line_cancelled;
 };
 
 struct ConsoleState {
