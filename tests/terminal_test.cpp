@@ -504,7 +504,9 @@ INSTANTIATE_TEST_SUITE_P(
 // file's line) through every command, on a terminal: each stream judged by
 // itself, so what reaches the terminal shows them only as marks, and what
 // goes to a file keeps their bytes.
-enum class Streams { kBothOnTerminal, kOutputToFile, kErrorsToFile };
+// kOutputOption: standard output on the terminal, the command's output to a
+// file through --output, which is judged as the file it is.
+enum class Streams { kBothOnTerminal, kOutputToFile, kErrorsToFile, kOutputOption };
 
 struct NamesCase {
   const char* name;
@@ -590,13 +592,18 @@ TEST_P(HostileNames, ReachTheTerminalOnlyAsMarks) {
     SCOPED_TRACE(r.args[0] + " " + r.args[1]);
     const std::string file = root.file("stream");
     std::vector<std::string> wrapper;
+    std::vector<std::string> args = r.args;
+    if (c.streams == Streams::kOutputOption) {
+      if (r.to_error || r.args[0] == "--apply") continue;  // no output to take
+      args.insert(args.begin() + 1, {"--output", file});
+    }
     if (c.streams == Streams::kOutputToFile)
       wrapper = {"/bin/sh", "-c", "exec \"$0\" \"$@\" >'" + file + "'"};
     else if (c.streams == Streams::kErrorsToFile)
       wrapper = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>'" + file + "'"};
     PtyRun run;
     std::string why;
-    ASSERT_TRUE(pty_start(run, r.args, root.path, pty_default_settings(), &why,
+    ASSERT_TRUE(pty_start(run, args, root.path, pty_default_settings(), &why,
                           {std::string("LC_ALL=") + c.locale}, wrapper))
         << why;
     ASSERT_TRUE(pty_wait_end(run)) << run.output;
@@ -610,6 +617,7 @@ TEST_P(HostileNames, ReachTheTerminalOnlyAsMarks) {
       EXPECT_NE(run.output.find(r.shown), std::string::npos) << run.output;
     } else {
       EXPECT_NE(in_file.find(r.raw), std::string::npos) << in_file;
+      EXPECT_EQ(run.output.find(r.shown), std::string::npos) << run.output;
     }
     std::remove(file.c_str());
   }
@@ -622,7 +630,9 @@ INSTANTIATE_TEST_SUITE_P(
                       NamesCase{"Utf8LocaleErrorsToAFile", "C.UTF-8", true, Streams::kErrorsToFile},
                       NamesCase{"CLocale", "C", false, Streams::kBothOnTerminal},
                       NamesCase{"CLocaleOutputToAFile", "C", false, Streams::kOutputToFile},
-                      NamesCase{"CLocaleErrorsToAFile", "C", false, Streams::kErrorsToFile}),
+                      NamesCase{"CLocaleErrorsToAFile", "C", false, Streams::kErrorsToFile},
+                      NamesCase{"Utf8LocaleOutputOption", "C.UTF-8", true, Streams::kOutputOption},
+                      NamesCase{"CLocaleOutputOption", "C", false, Streams::kOutputOption}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -90,6 +90,34 @@ void report_load(const LoadReport& report, NotFoundTo not_found_to, const char* 
   }
 }
 
+void report_output(const OutputReport& r, const char* file) {
+  static const char* const kWhat[] = {
+      "",
+      " is the driver file itself: --output does not write over it",
+      " is a directory: --output needs a file",
+      "",
+      ": can't make a new file beside it",
+      ": can't open it for writing",
+      ": can't send the output there",
+      ": the flush to disk failed",
+      ": the close failed",
+      ": can't put the new file in its place",
+  };
+  if (r.failure == OutputFailure::kNone) return;
+  say(file, kWhat[static_cast<int>(r.failure)], r.error);
+}
+
+void report_output_not_written(const char* file) { say(file, ": nothing was written", 0); }
+
+const char* output_write_failure(const char* file) {
+  static ErrorText m;
+  m = ErrorText{};
+  error_text_add(m, "kaltomod: ");
+  error_text_add_outside(m, file);
+  error_text_add(m, ": the write failed");
+  return m.text;
+}
+
 void report_save(const SaveReport& r) {
   switch (r.result) {
     case SaveResult::kSaved:

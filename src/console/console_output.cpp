@@ -52,10 +52,12 @@ int write_lines(int fd, const char* data, std::size_t n) {
 // Every write to the standard streams ends here, with what it returned: the
 // first failure is told on standard error.
 void note_written(int fd, int error) {
+  if (error != 0 && fd == 1) out.output_failed = true;
   if (error == 0 || out.write_failed) return;
   out.write_failed = true;
   if (fd == 2) return;  // nowhere left to say it
-  const char* parts[] = {"kaltomod: error writing standard output: ", std::strerror(error), "\n"};
+  const char* what = out.output_failure ? out.output_failure : "kaltomod: error writing standard output";
+  const char* parts[] = {what, ": ", std::strerror(error), "\n"};
   for (const char* part : parts) (void)write_lines(2, part, std::strlen(part));
 }
 
@@ -195,6 +197,14 @@ void flush_output() {
 }
 
 bool output_failed() { return out.write_failed; }
+
+bool standard_output_failed() { return out.output_failed; }
+
+void standard_output_moved(const char* failure) {
+  flush_output();
+  terminal_output_moved();
+  out.output_failure = failure;
+}
 
 // printf-style by design: the compiler checks every call's format. The
 // conversions the screens use, done here, need no C library: %s, %c, %d,
