@@ -1297,6 +1297,20 @@ TEST(Output, RefusesTheDriverFileAndADirectory) {
   }
 }
 
+// A new file that cannot be made (its directory is not there) is told,
+// with status 1, and nothing is made.
+TEST(Output, ANewFileThatCannotBeMadeIsTold) {
+  Driver d;
+  std::string file = d.dir.file("NONE/OUT.TXT");
+  RunResult r = run_raw({"--export", "--output", file, d.dir.path});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  const std::string said = "kaltomod: " + file + ": can't make a new file beside it: ";
+  EXPECT_EQ(r.err.rfind(said, 0), 0u) << r.err;
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  EXPECT_EQ(names_in(d.dir.path), std::set<std::string>{"KALTO3.COD"});
+}
+
 // A device is written directly: a FIFO's reader gets the bytes (POSIX); the
 // null device takes them and no file is made (everywhere).
 TEST(Output, ADeviceIsWrittenDirectly) {

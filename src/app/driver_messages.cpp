@@ -99,6 +99,7 @@ void report_output(const OutputReport& r, const char* file) {
       ": can't make a new file beside it",
       ": can't open it for writing",
       ": can't send the output there",
+      ": the write failed",
       ": the flush to disk failed",
       ": the close failed",
       ": can't put the new file in its place",
@@ -108,15 +109,6 @@ void report_output(const OutputReport& r, const char* file) {
 }
 
 void report_output_not_written(const char* file) { say(file, ": nothing was written", 0); }
-
-const char* output_write_failure(const char* file) {
-  static ErrorText m;
-  m = ErrorText{};
-  error_text_add(m, "kaltomod: ");
-  error_text_add_outside(m, file);
-  error_text_add(m, ": the write failed");
-  return m.text;
-}
 
 void report_save(const SaveReport& r) {
   switch (r.result) {

@@ -21,13 +21,11 @@ void report_driver_file_given(const char* given, const char* directory);
 // Any outcome but kLoaded; shown_path names the file in a command's
 // message that the file cannot be written.
 void report_load(const LoadReport& report, NotFoundTo not_found_to, const char* shown_path);
-// --output FILE: a failure to begin or end it, each line "kaltomod: " and
-// FILE; and after a failure, that a regular FILE was left as it was.
+// --output FILE: a failure to begin, write or end it, each line
+// "kaltomod: " and FILE; and after a failure, that a regular FILE was left
+// as it was.
 void report_output(const OutputReport& report, const char* file);
 void report_output_not_written(const char* file);
-// What tells a failed write to standard output while it goes to FILE,
-// before ": " and the error's text; kept for the run.
-const char* output_write_failure(const char* file);
 // Any outcome but kSaved, as the interactive W tells it after its echoed
 // key; nothing for kSaved.
 void report_save(const SaveReport& report);

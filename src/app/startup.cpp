@@ -113,7 +113,7 @@ bool begin_output(const CommandLine& line, const char* driver_path) {
     report_output(begun, line.output);
     return false;
   }
-  standard_output_moved(output_write_failure(line.output));
+  standard_output_moved(true);
   return true;
 }
 
@@ -121,9 +121,11 @@ bool begin_output(const CommandLine& line, const char* driver_path) {
 int end_output(const CommandLine& line, int status) {
   if (!line.output) return status;
   flush_output();
-  bool keep = status == 0 && !standard_output_failed();
+  int write_error = standard_output_error();
+  bool keep = status == 0 && write_error == 0;
   OutputReport ended = output_end(output, keep);
-  standard_output_moved(nullptr);
+  standard_output_moved(false);
+  if (write_error != 0) report_output({OutputFailure::kWrite, write_error}, line.output);
   if (ended.failure != OutputFailure::kNone) report_output(ended, line.output);
   if (keep && ended.failure == OutputFailure::kNone) return status;
   if (!output.device) report_output_not_written(line.output);

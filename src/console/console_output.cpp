@@ -52,12 +52,12 @@ int write_lines(int fd, const char* data, std::size_t n) {
 // Every write to the standard streams ends here, with what it returned: the
 // first failure is told on standard error.
 void note_written(int fd, int error) {
-  if (error != 0 && fd == 1) out.output_failed = true;
-  if (error == 0 || out.write_failed) return;
+  if (error == 0) return;
+  if (fd == 1 && out.output_error == 0) out.output_error = error;
+  if (out.write_failed) return;
   out.write_failed = true;
-  if (fd == 2) return;  // nowhere left to say it
-  const char* what = out.output_failure ? out.output_failure : "kaltomod: error writing standard output";
-  const char* parts[] = {what, ": ", std::strerror(error), "\n"};
+  if (fd == 2 || out.output_told_by_caller) return;  // nowhere left to say it, or not here
+  const char* parts[] = {"kaltomod: error writing standard output: ", std::strerror(error), "\n"};
   for (const char* part : parts) (void)write_lines(2, part, std::strlen(part));
 }
 
@@ -198,12 +198,12 @@ void flush_output() {
 
 bool output_failed() { return out.write_failed; }
 
-bool standard_output_failed() { return out.output_failed; }
+int standard_output_error() { return out.output_error; }
 
-void standard_output_moved(const char* failure) {
+void standard_output_moved(bool told_by_caller) {
   flush_output();
   terminal_output_moved();
-  out.output_failure = failure;
+  out.output_told_by_caller = told_by_caller;
 }
 
 // printf-style by design: the compiler checks every call's format. The

@@ -23,8 +23,8 @@ struct ConsoleOutput {
   std::size_t shown_len;
   int backed;  // columns gone back over since the last character shown
   bool write_failed;
-  bool output_failed;  // a write to standard output itself
-  const char* output_failure;  // what tells that, null for the usual text
+  int output_error;     // of the first failed write to standard output itself
+  bool output_told_by_caller;
 };
 
 struct ConsoleInput {

@@ -49,6 +49,7 @@ enum class OutputFailure : std::uint8_t {
   kCreate,       // the new file beside it
   kOpenDevice,
   kRedirect,
+  kWrite,        // the command's output to it (told by the console's writes)
   kSync,         // flushing the new file to disk
   kClose,
   kReplace,      // putting it in FILE's place
