@@ -182,6 +182,7 @@ TEST(CommandLine, UsageErrorsSayWhatAndEndWithStatusTwo) {
       {{"--presets", "graphics-ibn"}, "unknown preset 'graphics-ibn'\n" + near("graphics-ibm")},
       {{"--show", "--printer", "cp85"}, "unknown printer set 'cp85'\n" + near("cp850")},
       {{"--test-page", "--printer=epson-germani"}, "unknown printer set 'epson-germani'\n" + near("epson-germany")},
+      {{"--show", "--printer", "germany"}, "unknown printer set 'germany'\n" + near("epson-germany")},
       {{"--show", "--printer", "graphics-ibn"}, "unknown printer set 'graphics-ibn' (kaltomod --presets lists them)"},
       {{"--show", "--printer", "epson-germanyyyy"}, "unknown printer set 'epson-germanyyyy' (kaltomod --presets lists them)"},
   };
@@ -750,7 +751,7 @@ TEST(ExportApply, ANameNearAPresetIsOfferedWithTheFileError) {
   Driver::State before = d.state();
   const char* no_file = testing_dos_build() ? "File not found" : "No such file or directory";
   for (const auto& [typed, offered] : {std::pair{"epson-germny", "epson-germany"}, std::pair{"cp1253", "cp1252"},
-                                       std::pair{"graphicsibm", "graphics-ibm"}}) {
+                                       std::pair{"graphicsibm", "graphics-ibm"}, std::pair{"germany", "epson-germany"}}) {
     RunResult r = run({"--apply", typed, d.dir.path}, "C", d.dir.path);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");

@@ -2,8 +2,8 @@
 # kaltomod.exe on Wine's console, typed at through tmux: a menu key and an
 # item number are taken without Enter, a stray key leaves the prompt as it
 # was, a cursor key is swallowed whole, a reply line is echoed and edited by
-# kaltomod itself (Backspace, a cursor key in it), Ctrl-D and Ctrl-Z go up
-# one level only, and W saves.
+# kaltomod itself (Backspace, a cursor key in it), Ctrl-D goes up one level
+# only, and W saves.
 # Usage: windows_console_keys.sh KALTOMOD-WINE WINE-RUN MAKE-SAMPLE-DRIVER.EXE
 set -eu
 kaltomod=$1
@@ -75,18 +75,19 @@ wait_for "$item_prompt"
 [ "$(count 'Enter new hexadecimal code: 41')" = 1 ] || fail "the reply line was not shown as typed"
 
 # Ctrl-D at the code prompt: one level up, to the item prompt alone (the
-# items not shown again); Ctrl-Z there: out of the editor, the edit kept.
+# items not shown again); Ctrl-D there: out of the editor, the edit kept.
+# (tmux's Ctrl-Z never reaches the program through Wine's console.)
 tm send-keys -t smoke 3
 wait_for "Enter new hexadecimal code:"
 tm send-keys -t smoke C-d
 wait_for "$item_prompt"
 [ "$(screen | grep -c '^ 5   41  Vertical segment')" = 1 ] ||
   fail "Ctrl-D at the code prompt did not go back to the item prompt alone"
-tm send-keys -t smoke C-z
+tm send-keys -t smoke C-d
 wait_for "Enter selection:"
 tm send-keys -t smoke b
 wait_for "$item_prompt"
-[ "$(screen | grep -c '^ 5   41  Vertical segment')" = 2 ] || fail "Ctrl-D or Ctrl-Z lost the edit"
+[ "$(screen | grep -c '^ 5   41  Vertical segment')" = 2 ] || fail "Ctrl-D lost the edit"
 
 tm send-keys -t smoke q
 wait_for "Enter selection:"
@@ -106,4 +107,4 @@ case "$changed" in
   "$((offset + 6)) "*" 101") ;;
   *) fail "the saved file differs unexpectedly: $changed" ;;
 esac
-echo "keys, stray and cursor keys, reply line editing, Ctrl-D, Ctrl-Z and save all taken on Wine's console"
+echo "keys, stray and cursor keys, reply line editing, Ctrl-D and save all taken on Wine's console"
