@@ -1368,7 +1368,11 @@ TEST(Output, AFailureLeavesNoPartialFile) {
       TempDir logs;
       RunOptions options;
       options.args = {"--export", "--output", file, d.dir.path};
-      options.wrapper = {"strace", "-f", "-qq", "-o", logs.file("log"), "-e",
+      // LeakSanitizer cannot work in a process that strace traces; the last
+      // setting of an option wins.
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      options.wrapper = {"env", "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0",
+                         "strace", "-f", "-qq", "-o", logs.file("log"), "-e",
                          "trace=write,fsync,rename", "-e", std::string("inject=") + c.fault};
       RunResult r = run_kaltomod(options);
       EXPECT_EQ(r.status, 1);
