@@ -91,10 +91,16 @@ TEST(NamesDriverFile, GivesTheDirectoryToGiveInstead) {
   };
   for (const Case& c : cases) {
     char room[kPathSize] = "unchanged";
+    DriverPath file{};
     const char* what = c.given ? c.given : "(none)";
-    ASSERT_EQ(names_driver_file(c.given, room), c.directory != nullptr) << what;
+    ASSERT_EQ(names_driver_file(c.given, file, room), c.directory != nullptr) << what;
     if (c.directory) {
       EXPECT_STREQ(room, c.directory) << what;
+      EXPECT_STREQ(file.typed, c.given) << what;
+      std::string shown = c.given;
+      for (char& ch : shown)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 0x20);
+      EXPECT_EQ(std::string(file.shown), shown) << what;
     }
   }
 }

@@ -28,7 +28,7 @@ bool build_driver_path(const char* directory, DriverPath& path) {
   return true;
 }
 
-bool names_driver_file(const char* directory, char (&room)[kPathSize]) {
+bool names_driver_file(const char* directory, DriverPath& file, char (&room)[kPathSize]) {
   if (!directory) return false;
   std::size_t length = std::strlen(directory);
   std::size_t name = std::strlen(kFileName);
@@ -44,9 +44,13 @@ bool names_driver_file(const char* directory, char (&room)[kPathSize]) {
   if (keep == 0) {
     room[0] = '.';
     room[1] = '\0';
-    return true;
+  } else {
+    std::memcpy(room, directory, keep);
+    room[keep] = '\0';
   }
-  std::memcpy(room, directory, keep);
-  room[keep] = '\0';
+  for (std::size_t i = 0; i <= length; ++i) {
+    file.typed[i] = directory[i];
+    file.shown[i] = upper(directory[i]);
+  }
   return true;
 }

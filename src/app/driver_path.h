@@ -13,7 +13,8 @@ struct DriverPath {
 bool build_driver_path(const char* directory, DriverPath& path);
 
 // Whether directory, by its last part, names the driver file itself
-// (KALTO3.COD in any case) rather than its directory; if so, the directory
-// to give instead goes into room ("." where the name stands alone). Only
-// the name is looked at: whether such a file is there is the caller's.
-bool names_driver_file(const char* directory, char (&room)[kPathSize]);
+// (KALTO3.COD in any case) rather than its directory; if so, the path to
+// that file goes into file, typed and shown as for a built path, and the
+// directory to give instead into room ("." where the name stands alone).
+// Only the name is looked at: whether such a file is there is the caller's.
+bool names_driver_file(const char* directory, DriverPath& file, char (&room)[kPathSize]);

@@ -85,16 +85,9 @@ void show_driver_text(const DriverText& text) {
 // A directory argument that is the driver file itself, there to be read:
 // the not-found text stays as it is, and a line after it says what to give.
 void point_to_directory(const char* given) {
-  char directory[kPathSize];
-  if (!names_driver_file(given, directory)) return;
   DriverPath as_file;
-  std::size_t n = 0;
-  for (; given[n]; ++n) {
-    char c = given[n];
-    as_file.typed[n] = c;
-    as_file.shown[n] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c;
-  }
-  as_file.typed[n] = as_file.shown[n] = '\0';
+  char directory[kPathSize];
+  if (!names_driver_file(given, as_file, directory)) return;
   DriverFile file;
   if (file_open(file, as_file.typed, as_file.shown, OpenMode::kReadOnly) != 0) return;
   file_release(file);
