@@ -124,6 +124,17 @@ TEST(Presets, ANameWithinTwoEditsOfAPresetIsOffered) {
       {"graphics-ibn", false, "graphics-ibm"},
       {"graphics-ibn", true, nullptr},              // no printer set
       {"roman", true, "roman8"},
+      // A country alone is its Epson national set: exactly, or a letter off
+      // in a name of five letters or more; a short word is no country.
+      {"germany", false, "epson-germany"},
+      {"germany", true, "epson-germany"},
+      {"uk", true, "epson-uk"},
+      {"denmark", false, "epson-denmark1"},
+      {"germny", false, "epson-germany"},
+      {"latin-america", true, "epson-latin-america"},
+      {"uj", false, nullptr},
+      {"xx", false, nullptr},
+      {"spin", false, nullptr},
       {"", false, nullptr},
       {"x", false, nullptr},
       {"a/very/long/path/to/a/table/file/that/is/not/there.map", false, nullptr},

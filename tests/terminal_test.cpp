@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "editor_screens.h"
 #include "pty.h"
 #include "run_program.h"
 #include "sample_driver.h"
@@ -312,6 +313,62 @@ TEST_F(TerminalTest, CtrlDEndsThePromptNotTheRun) {
   expect_settings_restored();
 }
 
+// Ctrl-D goes up one level, never two. At the printer editor's second
+// prompt it goes back to the first, shown again alone as after a rejected
+// reply; the Q that follows leaves the editor (it does not quit), and W
+// saves the edit made before.
+TEST_F(TerminalTest, CtrlDAtTheHostCodePromptGoesBackToThePrinterCodePrompt) {
+  edit_and_await_line();
+  if (HasFatalFailure()) return;
+  pty_send(run, "41\n");
+  ASSERT_TRUE(pty_expect(run, on_screen("41\n" + host_code_prompt()))) << after_menu();
+  std::size_t at = run.output.size();
+  pty_send(run, "\x04");
+  ASSERT_TRUE(pty_expect(run, on_screen(printer_code_prompt()))) << after_menu();
+  EXPECT_EQ(run.output.substr(at), on_screen(printer_code_prompt()));
+  at = run.output.size();
+  pty_send(run, "Q\n");
+  ASSERT_TRUE(pty_expect(run, on_screen("Q\n" + after_editor() + main_menu_screen())))
+      << after_menu();
+  EXPECT_EQ(run.output.substr(at), on_screen("Q\n" + after_editor() + main_menu_screen()));
+  pty_send(run, "w");
+  ASSERT_TRUE(pty_wait_end(run)) << after_menu();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(file(), sample_driver_edited());
+  expect_settings_restored();
+}
+
+// The same in the graphics editor: at the code prompt Ctrl-D goes back to
+// the item prompt, alone; at the item prompt it leaves the editor as Q
+// does, with nothing echoed; W saves.
+TEST_F(TerminalTest, CtrlDInTheGraphicsEditorGoesUpOneLevel) {
+  SampleDriver changed;
+  GraphicsCodes codes = changed.graphics;
+  pty_send(run, "B5");
+  ASSERT_TRUE(pty_expect(run, on_screen(graphics_screen(codes) + item_prompt() + "5" +
+                                        code_prompt())))
+      << after_menu();
+  std::size_t at = run.output.size();
+  pty_send(run, "\x04");
+  ASSERT_TRUE(pty_expect(run, on_screen(item_prompt()))) << after_menu();
+  EXPECT_EQ(run.output.substr(at), on_screen(item_prompt()));
+  pty_send(run, "341\n");
+  codes[3] = 0x41;
+  changed.graphics[3] = 0x41;
+  ASSERT_TRUE(pty_expect(run, on_screen("3" + code_prompt() + "41\n" + graphics_screen(codes) +
+                                        item_prompt())))
+      << after_menu();
+  at = run.output.size();
+  pty_send(run, "\x04");
+  ASSERT_TRUE(pty_expect(run, on_screen(after_editor() + main_menu_screen()))) << after_menu();
+  EXPECT_EQ(run.output.substr(at), on_screen(after_editor() + main_menu_screen()));
+  pty_send(run, "w");
+  ASSERT_TRUE(pty_wait_end(run)) << after_menu();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(file(), make_sample_driver(changed));
+  expect_settings_restored();
+}
+
 struct StopCase {
   const char* name;
   Await await;
@@ -469,7 +526,9 @@ INSTANTIATE_TEST_SUITE_P(
 // file's line) through every command, on a terminal: each stream judged by
 // itself, so what reaches the terminal shows them only as marks, and what
 // goes to a file keeps their bytes.
-enum class Streams { kBothOnTerminal, kOutputToFile, kErrorsToFile };
+// kOutputOption: standard output on the terminal, the command's output to a
+// file through --output, which is judged as the file it is.
+enum class Streams { kBothOnTerminal, kOutputToFile, kErrorsToFile, kOutputOption };
 
 struct NamesCase {
   const char* name;
@@ -555,13 +614,18 @@ TEST_P(HostileNames, ReachTheTerminalOnlyAsMarks) {
     SCOPED_TRACE(r.args[0] + " " + r.args[1]);
     const std::string file = root.file("stream");
     std::vector<std::string> wrapper;
+    std::vector<std::string> args = r.args;
+    if (c.streams == Streams::kOutputOption) {
+      if (r.to_error || r.args[0] == "--apply") continue;  // no output to take
+      args.insert(args.begin() + 1, {"--output", file});
+    }
     if (c.streams == Streams::kOutputToFile)
       wrapper = {"/bin/sh", "-c", "exec \"$0\" \"$@\" >'" + file + "'"};
     else if (c.streams == Streams::kErrorsToFile)
       wrapper = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>'" + file + "'"};
     PtyRun run;
     std::string why;
-    ASSERT_TRUE(pty_start(run, r.args, root.path, pty_default_settings(), &why,
+    ASSERT_TRUE(pty_start(run, args, root.path, pty_default_settings(), &why,
                           {std::string("LC_ALL=") + c.locale}, wrapper))
         << why;
     ASSERT_TRUE(pty_wait_end(run)) << run.output;
@@ -575,6 +639,7 @@ TEST_P(HostileNames, ReachTheTerminalOnlyAsMarks) {
       EXPECT_NE(run.output.find(r.shown), std::string::npos) << run.output;
     } else {
       EXPECT_NE(in_file.find(r.raw), std::string::npos) << in_file;
+      EXPECT_EQ(run.output.find(r.shown), std::string::npos) << run.output;
     }
     std::remove(file.c_str());
   }
@@ -587,7 +652,9 @@ INSTANTIATE_TEST_SUITE_P(
                       NamesCase{"Utf8LocaleErrorsToAFile", "C.UTF-8", true, Streams::kErrorsToFile},
                       NamesCase{"CLocale", "C", false, Streams::kBothOnTerminal},
                       NamesCase{"CLocaleOutputToAFile", "C", false, Streams::kOutputToFile},
-                      NamesCase{"CLocaleErrorsToAFile", "C", false, Streams::kErrorsToFile}),
+                      NamesCase{"CLocaleErrorsToAFile", "C", false, Streams::kErrorsToFile},
+                      NamesCase{"Utf8LocaleOutputOption", "C.UTF-8", true, Streams::kOutputOption},
+                      NamesCase{"CLocaleOutputOption", "C", false, Streams::kOutputOption}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
