@@ -42,7 +42,7 @@ constexpr const char* kUsage =
     "                   (> /dev/lp0, | lp, or on DOS > PRN)\n"
     "  --select[=FAMILY] with --test-page --printer SET: the page begins with the\n"
     "                   command that selects SET on an epson or pcl printer\n"
-    "                   (FAMILY; needed for cp437, cp850, cp858 and cp865)\n"
+    "                   (FAMILY; needed for cp437 and cp850, which have both)\n"
     "  --test-screen    a box drawn with the screen graphics codes\n"
     "  --help           show this text\n"
     "  --version        show the version\n"
