@@ -135,9 +135,10 @@ void error_text_add_number(ErrorText& m, unsigned number, unsigned base, unsigne
 }
 
 void put_printer_byte(unsigned char c) {
-  if (!terminal_output_is_screen()) put_char(c);
-  else if (is_c0_or_del(c)) put_caret(kOutput, c);
-  else if (c >= 0x80 && (terminal_locale_utf8() || (c < 0xA0 && !terminal_high_bytes_are_text()))) put_meta(kOutput, c);
+  bool screen = terminal_output_is_screen();
+  bool no_character = c >= 0x80 && (terminal_locale_utf8() || (c < 0xA0 && !terminal_high_bytes_are_text()));
+  if (screen && is_c0_or_del(c)) put_caret(kOutput, c);
+  else if (screen && no_character) put_meta(kOutput, c);
   else put_char(c);
 }
 
