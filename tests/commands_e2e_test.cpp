@@ -490,6 +490,58 @@ TEST(Show, WithAPrinterSetMarksWhatItPrintsDifferently) {
   EXPECT_NE(uk.out.find(line(0x23, 0x23, "* ", named("sterling", "\x9C"), "")), std::string::npos) << uk.out;
 }
 
+// The printer section's last lines: whether the map is what --apply SET
+// sets, and how its host codes print on SET, the counts adding up to the
+// rows marked with *.
+std::string verdict(const std::string& out) {
+  std::size_t at = out.find("\nVerdict on "), end = out.find("\nScreen graphics codes");
+  return at == std::string::npos || end == std::string::npos ? "" : out.substr(at + 1, end - at - 1);
+}
+
+int marked_rows(const std::string& out) {
+  int n = 0;
+  for (std::size_t at = 0; (at = out.find("\n", at)) != std::string::npos && at + 28 < out.size(); ++at)
+    if (out.compare(at + 1 + 2, 1, " ") == 0 && out.compare(at + 27, 2, "* ") == 0) ++n;
+  return n;
+}
+
+TEST(Show, AVerdictNamesThePresetAndCountsHowTheHostCodesPrint) {
+  Driver d;
+  ASSERT_EQ(run({"--apply", "epson-germany", d.dir.path}).status, 0);
+  RunResult applied = run({"--show", "--printer", "epson-germany", d.dir.path});
+  ASSERT_EQ(applied.status, 0) << applied.err;
+  EXPECT_EQ(verdict(applied.out),
+            "Verdict on epson-germany: the map is what --apply epson-germany sets.\n"
+            "  90 host codes print as their own characters\n"
+            "  26 letters go out as ASCII stand-ins (epson-germany lacks them)\n"
+            "   8 host codes print something else\n");
+  EXPECT_EQ(marked_rows(applied.out), 26 + 8) << applied.out;
+
+  // Two entries changed: e-grave sent as 5C (O-umlaut there), A sent as
+  // nothing; a stand-in for a letter the set has (a-umlaut as a) is
+  // something else too.
+  ASSERT_EQ(run({"--apply", d.table("t.map", "printer 9B 5C\nprinter 41 00\nprinter 90 61\n"), d.dir.path}).status, 0);
+  RunResult changed = run({"--show", "--printer", "epson-germany", d.dir.path});
+  EXPECT_EQ(verdict(changed.out),
+            "Verdict on epson-germany: the map is not what --apply epson-germany sets;\n"
+            "  it differs at 41 90 9B\n"
+            "  88 host codes print as their own characters\n"
+            "  25 letters go out as ASCII stand-ins (epson-germany lacks them)\n"
+            "  11 host codes print something else\n");
+  EXPECT_EQ(marked_rows(changed.out), 25 + 11) << changed.out;
+
+  // An alias names itself; more than 16 differences are counted.
+  Driver sample;
+  RunResult cp850 = run({"--show", "--printer", "cp850", sample.dir.path});
+  std::string dry = run({"--apply", "cp850", "--dry-run", sample.dir.path}).out;
+  int changes = static_cast<int>(std::count(dry.begin(), dry.end(), '\n')) - 1;
+  ASSERT_GT(changes, 16) << dry;
+  std::string v = verdict(cp850.out);
+  EXPECT_EQ(v.rfind("Verdict on cp850: the map is not what --apply cp850 sets;\n  it differs at ", 0), 0u) << v;
+  EXPECT_NE(v.find(" and " + std::to_string(changes - 16) + " more\n"), std::string::npos) << v << dry;
+  EXPECT_EQ(verdict(run({"--show", sample.dir.path}).out), "");
+}
+
 TEST(Show, ANationalSetNamesWhatItPrintsWhereItGivesUpAscii) {
   // The sample driver sends host codes 20-7F as themselves: at 40, 5B, 5C,
   // 5D and 7E a German Epson printer prints these instead.
