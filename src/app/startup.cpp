@@ -51,10 +51,6 @@ constexpr const char* kUsage =
     "Exit status: 0 after Q or a completed W or command, 1 when the file cannot be\n"
     "used, input ends at the menu or --apply cannot save, 2 for a bad option or a\n"
     "bad table file.\n";
-// After the build's own notes (kBuildNotes).
-constexpr const char* kUsageEnd =
-    "\n"
-    "Full documentation: man kaltomod, or kaltomod.txt beside the program.\n";
 
 constexpr const char* kVersion =
     "kaltomod " KALTOMOD_VERSION "\n"
@@ -95,7 +91,8 @@ int run_kaltomod(int argc, char** argv) {
   if (!parse_command_line(argc, argv, line)) return 2;
   switch (line.command) {
     case Command::kHelp:
-      print("%s%s%s", kUsage, kBuildNotes, kUsageEnd);
+      // After the build's own notes, where its own manual is.
+      print("%s%s\nFull documentation: %s.\n", kUsage, kBuildNotes, kManualPlace);
       return 0;
     case Command::kVersion:
       print("%s", kVersion);
