@@ -300,8 +300,19 @@ TEST(PresetList, ListsEachPresetOnALineAndEachOneApplies) {
       "epson-norway", "epson-denmark2", "epson-spain2", "epson-latin-america", "graphics-ibm",
       "graphics-ascii"};
   EXPECT_EQ(names, expected);
-  EXPECT_NE(r.out.find("(also cp850 cp858 cp865)"), std::string::npos);
-  EXPECT_NE(r.out.find("(also cp1252)"), std::string::npos);
+  // The name, the description, "(also" and the aliases only, then what it
+  // prints on DOSBox-X's printer.
+  for (const char* line :
+       {"\ncp437                IBM code page 437: DOSBox-X's emulated printer, IBM-mode printers (also cp850 cp858 "
+        "cp865); on DOSBox-X's printer: its own letters, with no --select\n",
+        "\nlatin1               ISO 8859-1: printers set to Latin-1 or Windows 1252 (also cp1252); on DOSBox-X's "
+        "printer: code page 437's characters, not its letters: pick cp437 there\n",
+        "\nepson-germany        Epson national character set 2, Germany (ESC R 2); on DOSBox-X's printer: its own "
+        "letters\n",
+        "\nepson-sweden         Epson national character set 5, Sweden (ESC R 5); on DOSBox-X's printer: USA's "
+        "characters, not its own: pick cp437 there\n",
+        "\ngraphics-ibm         code page 437 single-line drawing, for IBM-compatible consoles\n"})
+    EXPECT_NE(("\n" + r.out).find(line), std::string::npos) << line;
   Driver d;
   for (const std::string& preset : expected) {
     RunResult a = run({"--apply", preset, "--dry-run", d.dir.path});
@@ -480,6 +491,58 @@ TEST(Show, WithAPrinterSetMarksWhatItPrintsDifferently) {
     EXPECT_NE(r.out.find(l), std::string::npos) << l << r.out;
   RunResult uk = run({"--show", "--printer", "epson-uk", d.dir.path});
   EXPECT_NE(uk.out.find(line(0x23, 0x23, "* ", named("sterling", "\x9C"), "")), std::string::npos) << uk.out;
+}
+
+// The printer section's last lines: whether the map is what --apply SET
+// sets, and how its host codes print on SET, the counts adding up to the
+// rows marked with *.
+std::string verdict(const std::string& out) {
+  std::size_t at = out.find("\nVerdict on "), end = out.find("\nScreen graphics codes");
+  return at == std::string::npos || end == std::string::npos ? "" : out.substr(at + 1, end - at - 1);
+}
+
+int marked_rows(const std::string& out) {
+  int n = 0;
+  for (std::size_t at = 0; (at = out.find("\n", at)) != std::string::npos && at + 28 < out.size(); ++at)
+    if (out.compare(at + 1 + 2, 1, " ") == 0 && out.compare(at + 27, 2, "* ") == 0) ++n;
+  return n;
+}
+
+TEST(Show, AVerdictNamesThePresetAndCountsHowTheHostCodesPrint) {
+  Driver d;
+  ASSERT_EQ(run({"--apply", "epson-germany", d.dir.path}).status, 0);
+  RunResult applied = run({"--show", "--printer", "epson-germany", d.dir.path});
+  ASSERT_EQ(applied.status, 0) << applied.err;
+  EXPECT_EQ(verdict(applied.out),
+            "Verdict on epson-germany: the map is what --apply epson-germany sets.\n"
+            "  90 host codes print as their own characters\n"
+            "  26 letters go out as ASCII stand-ins (epson-germany lacks them)\n"
+            "   8 host codes print something else\n");
+  EXPECT_EQ(marked_rows(applied.out), 26 + 8) << applied.out;
+
+  // Two entries changed: e-grave sent as 5C (O-umlaut there), A sent as
+  // nothing; a stand-in for a letter the set has (a-umlaut as a) is
+  // something else too.
+  ASSERT_EQ(run({"--apply", d.table("t.map", "printer 9B 5C\nprinter 41 00\nprinter 90 61\n"), d.dir.path}).status, 0);
+  RunResult changed = run({"--show", "--printer", "epson-germany", d.dir.path});
+  EXPECT_EQ(verdict(changed.out),
+            "Verdict on epson-germany: the map is not what --apply epson-germany sets;\n"
+            "  it differs at 41 90 9B\n"
+            "  88 host codes print as their own characters\n"
+            "  25 letters go out as ASCII stand-ins (epson-germany lacks them)\n"
+            "  11 host codes print something else\n");
+  EXPECT_EQ(marked_rows(changed.out), 25 + 11) << changed.out;
+
+  // An alias names itself; more than 16 differences are counted.
+  Driver sample;
+  RunResult cp850 = run({"--show", "--printer", "cp850", sample.dir.path});
+  std::string dry = run({"--apply", "cp850", "--dry-run", sample.dir.path}).out;
+  int changes = static_cast<int>(std::count(dry.begin(), dry.end(), '\n')) - 1;
+  ASSERT_GT(changes, 16) << dry;
+  std::string v = verdict(cp850.out);
+  EXPECT_EQ(v.rfind("Verdict on cp850: the map is not what --apply cp850 sets;\n  it differs at ", 0), 0u) << v;
+  EXPECT_NE(v.find(" and " + std::to_string(changes - 16) + " more\n"), std::string::npos) << v << dry;
+  EXPECT_EQ(verdict(run({"--show", sample.dir.path}).out), "");
 }
 
 TEST(Show, ANationalSetNamesWhatItPrintsWhereItGivesUpAscii) {
@@ -1629,15 +1692,17 @@ TEST(TestPage, EveryNameItGivesIsPlainAsciiOfAtMostTwelveColumns) {
   }
 }
 
-// The page with --select: the command, a line that names it, then the
-// page as it is without --select.
-TEST(TestPage, SelectBeginsThePageWithTheCommandThatSelectsTheSet) {
+// The page with --select: a line that names the command and the page's
+// heading, each ended, in the printer's set as it was; then the command;
+// then the rows as they are without --select.
+TEST(TestPage, SelectSendsTheCommandThatSelectsTheSetBeforeTheRows) {
   Driver d;
   struct Case {
     std::vector<std::string> options;
     std::string command;
     std::string line;
   };
+  const std::string pc437 = "\x1B@\x1Bt\x01\x1B" "6";
   const Case cases[] = {
       {{"--printer", "epson-germany", "--select"}, std::string("\x1B@\x1BR\x02", 5),
        "Sent first: Epson ESC @ ESC R 2 (1B 40 1B 52 02) for epson-germany"},
@@ -1646,12 +1711,24 @@ TEST(TestPage, SelectBeginsThePageWithTheCommandThatSelectsTheSet) {
       {{"--select", "--printer", "epson-latin-america"}, "\x1B@\x1BR\x0C",
        "Sent first: Epson ESC @ ESC R 12 (1B 40 1B 52 0C) for epson-latin-america"},
       {{"--printer", "roman8", "--select"}, "\x1B(8U", "Sent first: PCL ESC ( 8 U (1B 28 38 55) for roman8"},
+      {{"--printer", "roman8", "--select=pcl"}, "\x1B(8U", "Sent first: PCL ESC ( 8 U (1B 28 38 55) for roman8"},
+      {{"--printer", "latin1", "--select"}, "\x1B(0N", "Sent first: PCL ESC ( 0 N (1B 28 30 4E) for latin1"},
       {{"--printer", "latin1", "--select=pcl"}, "\x1B(0N", "Sent first: PCL ESC ( 0 N (1B 28 30 4E) for latin1"},
+      {{"--printer", "latin1", "--select=epson"}, std::string("\x1B@\x1B(t\x03\x00\x01\x1D\x10\x1Bt\x01\x1B" "6", 15),
+       "Sent first: Epson ESC @ ESC ( t 3 0 1 29 16 ESC t 1 ESC 6 (1B 40 1B 28 74 03 00 01 1D 10 1B 74 01 1B 36) for latin1"},
       {{"--printer", "cp1252", "--select"}, "\x1B(19U", "Sent first: PCL ESC ( 1 9 U (1B 28 31 39 55) for cp1252"},
-      {{"--printer", "cp437", "--select=epson"}, "\x1B@\x1Bt\x01\x1B" "6",
+      {{"--printer", "cp437", "--select=epson"}, pc437,
        "Sent first: Epson ESC @ ESC t 1 ESC 6 (1B 40 1B 74 01 1B 36) for cp437"},
       {{"--printer", "cp437", "--select=pcl"}, "\x1B(10U", "Sent first: PCL ESC ( 1 0 U (1B 28 31 30 55) for cp437"},
       {{"--printer", "cp850", "--select=pcl"}, "\x1B(12U", "Sent first: PCL ESC ( 1 2 U (1B 28 31 32 55) for cp850"},
+      {{"--printer", "cp850", "--select=epson"}, std::string("\x1B@\x1B(t\x03\x00\x01\x03\x00\x1Bt\x01\x1B" "6", 15),
+       "Sent first: Epson ESC @ ESC ( t 3 0 1 3 0 ESC t 1 ESC 6 (1B 40 1B 28 74 03 00 01 03 00 1B 74 01 1B 36) for cp850"},
+      {{"--printer", "cp858", "--select"}, std::string("\x1B@\x1B(t\x03\x00\x01\x2C\x00\x1Bt\x01\x1B" "6", 15),
+       "Sent first: Epson ESC @ ESC ( t 3 0 1 44 0 ESC t 1 ESC 6 (1B 40 1B 28 74 03 00 01 2C 00 1B 74 01 1B 36) for cp858"},
+      {{"--printer", "cp858", "--select=epson"}, std::string("\x1B@\x1B(t\x03\x00\x01\x2C\x00\x1Bt\x01\x1B" "6", 15),
+       "Sent first: Epson ESC @ ESC ( t 3 0 1 44 0 ESC t 1 ESC 6 (1B 40 1B 28 74 03 00 01 2C 00 1B 74 01 1B 36) for cp858"},
+      {{"--printer", "cp865", "--select"}, std::string("\x1B@\x1B(t\x03\x00\x01\x09\x00\x1Bt\x01\x1B" "6", 15),
+       "Sent first: Epson ESC @ ESC ( t 3 0 1 9 0 ESC t 1 ESC 6 (1B 40 1B 28 74 03 00 01 09 00 1B 74 01 1B 36) for cp865"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -1663,7 +1740,14 @@ TEST(TestPage, SelectBeginsThePageWithTheCommandThatSelectsTheSet) {
     ASSERT_EQ(with.status, 0) << with.err;
     ASSERT_EQ(without.status, 0) << without.err;
     EXPECT_EQ(with.err, "");
-    EXPECT_EQ(with.out, c.command + c.line + "\r\n" + without.out);
+    // The heading, "After each byte" and the empty line, then the rows.
+    std::size_t rows = without.out.find("\r\n\r\n") + 4;
+    ASSERT_EQ(without.out.compare(rows, 10, "20  Space "), 0) << without.out;
+    EXPECT_EQ(with.out, c.line + "\r\n" + without.out.substr(0, rows) + c.command + without.out.substr(rows));
+    // Between the command and the first row: nothing.
+    std::size_t command = with.out.find(c.command);
+    ASSERT_NE(command, std::string::npos);
+    EXPECT_EQ(with.out.compare(command + c.command.size(), 10, "20  Space "), 0);
   }
   // Without --select the page is what it was.
   EXPECT_EQ(page({"--test-page", d.dir.path}).out, test_page(d.shown(), SampleDriver{}.printer_map));
@@ -1677,15 +1761,18 @@ TEST(TestPage, SelectUsageErrorsSayWhatAndOpenNothing) {
       // A value only after "=": "epson" here is the directory.
       {{"--test-page", "--printer", "cp437", "--select", "epson"},
        "cp437 is printed by both families: say --select=epson or --select=pcl"},
-      {{"--test-page", "--printer", "cp850", "--select"}, "cp850 is printed by both families: say --select=pcl"},
-      {{"--test-page", "--printer", "cp850", "--select=epson"},
-       "--select=epson: no Epson command selects cp850; it has --select=pcl"},
+      {{"--test-page", "--printer", "cp850", "--select"},
+       "cp850 is printed by both families: say --select=epson or --select=pcl"},
+      {{"--test-page", "--printer", "cp1252", "--select=epson"},
+       "--select=epson: no Epson command selects cp1252; it has --select=pcl"},
       {{"--test-page", "--printer", "epson-germany", "--select=pcl"},
        "--select=pcl: no PCL command selects epson-germany; it has --select=epson"},
       {{"--test-page", "--printer", "roman8", "--select=epson"},
        "--select=epson: no Epson command selects roman8; it has --select=pcl"},
-      {{"--test-page", "--printer", "cp858", "--select"}, "--select: no printer command selects cp858"},
-      {{"--test-page", "--printer", "cp865", "--select=pcl"}, "--select: no printer command selects cp865"},
+      {{"--test-page", "--printer", "cp858", "--select=pcl"},
+       "--select=pcl: no PCL command selects cp858; it has --select=epson"},
+      {{"--test-page", "--printer", "cp865", "--select=pcl"},
+       "--select=pcl: no PCL command selects cp865; it has --select=epson"},
       {{"--test-page", "--printer", "roman8", "--select=hp"}, "--select takes epson or pcl, not 'hp'"},
       {{"--test-page", "--printer", "roman8", "--select=PCL"}, "--select takes epson or pcl, not 'PCL'"},
       {{"--test-page", "--select=epson"}, "--select goes with --test-page --printer SET only"},

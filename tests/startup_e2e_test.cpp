@@ -409,6 +409,19 @@ TEST(StartUp, RefusesABadDriverFileAndLeavesItAlone) {
   }
 }
 
+// The keys as a file of lines with CR LF ends, made with Notepad or EDIT,
+// as the Windows and DOS manuals show it: the same save as LF lines.
+TEST(StartUp, AKeysFileWithCrLfLinesSavesAsLfLinesDo) {
+  DriverInDir lf(SampleDriver{}), crlf(SampleDriver{});
+  RunResult a = run({}, "A5C 9B\nQ\nW", lf.dir.path);
+  RunResult b = run({}, "A5C 9B\r\nQ\r\nW\r\n", crlf.dir.path);
+  EXPECT_EQ(a.status, 0) << a.err;
+  EXPECT_EQ(b.status, 0) << b.err;
+  EXPECT_EQ(b.err, "");
+  EXPECT_NE(lf.now(), lf.original);
+  EXPECT_EQ(crlf.now(), lf.now());
+}
+
 // The largest file, 64 KiB less one byte, with its printer map in its last
 // bytes: an edit there is saved, and every other byte written back as read
 // (on DOS the image is a memory block of its own, beyond the program's).

@@ -17,6 +17,9 @@ const char* nearest_preset(const char* name, bool printer_sets_only);
 bool preset_edits(const PresetData& preset, TableEdits& edits);
 // Whether it sets printer codes (a printer set) rather than graphics codes.
 bool preset_is_printer_set(const PresetData& preset);
+// What it prints on DOSBox-X's emulated printer, as its header line "# on
+// DOSBox-X's printer: ..." says, without the "# "; null where it has none.
+const char* dosbox_x_note(const PresetData& preset);
 
 // A letter sent as an ASCII letter: the stand-in for a letter a printer set
 // lacks (a-ring as a).

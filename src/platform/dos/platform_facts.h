@@ -61,3 +61,7 @@ constexpr const char* kBuildNotes =
     "shows what the set prints as code page 437's character where it has one. It\n"
     "has no room for the names of the 8-bit sets' other characters: they are U+\n"
     "and their code point (U+00F8), there and on the test page.\n";
+
+// Where --help's last line sends the reader: the manual in the DOS zip,
+// laid out as a FreeDOS package.
+constexpr const char* kManualPlace = "DOC\\KALTOMOD\\KALTOMOD.TXT in the zip";
