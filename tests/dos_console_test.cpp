@@ -115,6 +115,34 @@ TEST(DosVersion, BeforeThreePointThreeTheRunEndsAtOnce) {
   }
 }
 
+// The start-up's first check, before any 386 instruction: on an 8086 or a
+// 286 (DOSBox-X emulates them) the program says so and changes nothing.
+// LAUNCH.COM needs a 386 itself: DOS's own shell starts it there.
+TEST(DosProcessor, OnAn8086OrA286TheRunEndsAtOnce) {
+  if (!testing_dosbox_x()) GTEST_SKIP() << "older processors, which DOSBox-X emulates";
+  TempDir dir;
+  const std::vector<std::uint8_t> original = make_sample_driver(SampleDriver{});
+  ASSERT_TRUE(write_file(dir.file("KALTO3.COD"), original));
+  const std::pair<const char*, bool> processors[] = {{"8086", false}, {"286", false}, {"386", true}};
+  for (const auto& [cpu, runs] : processors) {
+    SCOPED_TRACE(cpu);
+    RunOptions options;
+    options.args = {"--apply", "cp437", dir.path};
+    options.wrapper = {"env", "KALTOMOD_DOS_SHELL=1", std::string("KALTOMOD_DOSX_CPU=") + cpu};
+    RunResult r = run_kaltomod(options);
+    if (runs) {
+      // The same command changes the file where there is a 386.
+      EXPECT_EQ(r.status, 0) << r.out;
+      EXPECT_NE(read_file(dir.file("KALTO3.COD")), original);
+      ASSERT_TRUE(write_file(dir.file("KALTO3.COD"), original));
+    } else {
+      EXPECT_EQ(r.out, "kaltomod needs a 386 or later.\n");
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(read_file(dir.file("KALTO3.COD")), original);
+    }
+  }
+}
+
 
 // What DOS's screen shows (its text screen after the run, as LAUNCH.COM
 // saves it): the code page's letters 80-FF as they are, in the driver's

@@ -13,6 +13,8 @@
 // a failed run reaches the host.
 // KALTOMOD_DOSX_EMULATORS: the package's directory.
 // KALTOMOD_DOSX_CRASHES: a file that gets a line for each such trap.
+// KALTOMOD_DOSX_CPU: the processor DOSBox-X emulates (its cputype, such as
+// 8086 or 286); unset, its default.
 "use strict";
 const fs = require("fs");
 const path = require("path");
@@ -165,6 +167,7 @@ output=surface
 memsize=16
 [cpu]
 cycles=max
+${process.env.KALTOMOD_DOSX_CPU ? `cputype=${process.env.KALTOMOD_DOSX_CPU}` : ""}
 [mixer]
 nosound=true
 [speaker]
