@@ -47,11 +47,13 @@ void dos_start() {
     fail("kaltomod needs DOS 3.3 or later.\r\n$");
 
   // The rest of memory is for the driver image.
-  auto paragraphs = static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(dos_program_paragraphs));
+  auto paragraphs =
+      static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(dos_program_paragraphs));
   if (dos::keep_memory(dos::psp_segment(), paragraphs) != 0)
     fail("kaltomod cannot free memory for the driver file.\r\n$");
 
   unsigned length = dos_command_tail[0] < 127 ? dos_command_tail[0] : 127;
+  // cppcheck-suppress knownConditionTrueFalse  // crt0.S fills what it takes for zeros
   for (unsigned i = 0; i < length && dos_command_tail[1 + i] != '\r'; ++i)
     tail[i] = static_cast<char>(dos_command_tail[1 + i]);
 
