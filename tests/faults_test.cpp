@@ -234,6 +234,44 @@ TEST_F(SaveFaults, ApplySaysWhatFailedAndWhatTheFileHolds) {
   }
 }
 
+// A file system that gives no locks, as flock failing with ENOLCK says:
+// the session, --apply and the commands that only read go on without one.
+TEST_F(SaveFaults, WithoutLocksTheRunGoesOn) {
+  if (testing_windows_build() || testing_dos_build())
+    GTEST_SKIP() << "strace injects failures into the POSIX build's system calls";
+  if (!unusable->empty()) GTEST_SKIP() << *unusable;
+  const std::vector<std::uint8_t> original = make_sample_driver(SampleDriver{});
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;  // before the directory
+    std::string input;
+    bool edited;
+  };
+  const Case cases[] = {
+      {"session", {}, std::string(kSampleEditKeys) + "W", true},
+      {"--apply", {"--apply", "-"}, "printer 5C 00\nprinter 9B 5C\n", true},
+      {"--show", {"--show"}, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string path = dir.file("KALTO3.COD");
+    ASSERT_TRUE(write_file(path, original));
+    std::string log = dir.file("strace.log");
+    RunOptions options;
+    options.args = c.args;
+    options.args.push_back(dir.path);
+    options.input = c.input;
+    options.wrapper = {"strace", "-f", "-qq", "-o", log, "-P", path,
+                       "-e", "trace=flock", "-e", "inject=flock:error=ENOLCK"};
+    RunResult r = run_kaltomod(options);
+    EXPECT_EQ(count(read_text(log), "(INJECTED)"), 1) << read_text(log);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read_file(path), c.edited ? sample_driver_edited() : original);
+  }
+}
+
 // The driver file's calls in strace's log, each as its name and its number
 // among the calls of that name.
 std::vector<std::pair<std::string, int>> numbered_calls(const std::string& log) {

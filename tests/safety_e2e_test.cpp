@@ -194,6 +194,43 @@ Bytes other_program_file(std::size_t size) {
   return bytes;
 }
 
+// A new file renamed over the driver: the W that finds it takes its lock
+// for the session, so that a second session on it is refused until the
+// first one ends.
+TEST(OneSession, TheLockMovesToAFileRenamedOverTheDriver) {
+  if (testing_dos_build())
+    GTEST_SKIP() << "DOS has no locks without SHARE, and runs one program at a time";
+  TempDir dir;
+  std::string path = dir.file("KALTO3.COD");
+  ASSERT_TRUE(write_file(path, kOriginal));
+  LiveRun first;
+  start_in(first, dir, kEdit);
+  ASSERT_TRUE(live_wait_out(first, after_editor() + main_menu_screen()));
+  const Bytes other = other_program_file(700);
+  rename_over(path, other);
+  live_send(first, "W");
+  ASSERT_TRUE(live_wait_err(first, kChanged)) << first.result.err;
+
+  for (const std::vector<std::string>& args : {std::vector<std::string>{dir.path},
+                                               {"--show", dir.path}}) {
+    SCOPED_TRACE(args[0]);
+    RunOptions options;
+    options.args = args;
+    options.input = kEdit + "W";
+    RunResult second = run_kaltomod(options);
+    EXPECT_EQ(second.out, args.size() == 1 ? banner() : "");
+    EXPECT_EQ(second.err, kLocked);
+    EXPECT_EQ(second.status, 1);
+  }
+  EXPECT_EQ(read_file(path), other);
+
+  live_send(first, "W");
+  const RunResult& r = live_finish(first);
+  EXPECT_EQ(r.err, kChanged);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(read_file(path), sample_driver_edited());
+}
+
 // Another program's change between load and W: the first W writes nothing
 // and says so, the second writes exactly the session's image.
 TEST(ChangeCheck, AFileChangedSinceTheLoadIsWrittenOnlyOnTheSecondW) {

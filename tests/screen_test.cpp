@@ -354,6 +354,7 @@ TEST_F(ScreenTest, ArrowsInAReplyLineDoNothing) {
 struct CtrlDCase {
   const char* name;
   std::vector<std::pair<std::vector<std::string>, std::string>> steps;  // keys, then the prompt
+  std::string up_to;  // the prompt that Ctrl-D goes back to
   std::vector<std::uint8_t> saved;
 };
 
@@ -361,17 +362,22 @@ void PrintTo(const CtrlDCase& c, std::ostream* os) { *os << c.name; }
 
 class CtrlDAtPrompt : public ScreenTest, public ::testing::WithParamInterface<CtrlDCase> {};
 
-// Ctrl-D on an empty reply line ends that prompt only: the menu comes back
-// and still saves with W the edits made before.
-TEST_P(CtrlDAtPrompt, ReturnsToTheMenuWhichStillSaves) {
+// Ctrl-D on an empty reply line goes up one level, never two: from an
+// editor's second prompt back to its first, from the first out of the
+// editor. The menu then still saves with W the edits made before.
+TEST_P(CtrlDAtPrompt, GoesUpOneLevelAndTheMenuStillSaves) {
   start_kaltomod();
   for (const auto& [keys, prompt] : GetParam().steps) {
     if (HasFatalFailure()) return;
     type(keys, prompt);
   }
   if (HasFatalFailure()) return;
-  type({"C-d"}, kMenuPrompt);
+  type({"C-d"}, GetParam().up_to);
   if (HasFatalFailure()) return;
+  if (GetParam().up_to != kMenuPrompt) {
+    type({"C-d"}, kMenuPrompt);
+    if (HasFatalFailure()) return;
+  }
   tmux_keys(tmux, {"w"});
   EXPECT_EQ(exit_status(), 0) << screen();
   EXPECT_EQ(file(), GetParam().saved);
@@ -388,14 +394,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CtrlDCase{"PrinterCode",
                   {{{"a"}, kCodePrompt}, {{"5C 9B", "Enter"}, kCodePrompt}},
+                  kMenuPrompt,
                   sample_driver_edited()},
         CtrlDCase{"HostCode",
                   {{{"a"}, kCodePrompt}, {{"5C 9B", "Enter"}, kCodePrompt},
                    {{"41", "Enter"}, kHostPrompt}},
+                  kCodePrompt,
                   sample_driver_edited()},
+        CtrlDCase{"ItemNumber",
+                  {{{"b"}, kItemPrompt}, {{"5"}, kNewCodePrompt}, {{"41", "Enter"}, kItemPrompt}},
+                  kMenuPrompt,
+                  graphics_item_5_is_41()},
         CtrlDCase{"GraphicsCode",
                   {{{"b"}, kItemPrompt}, {{"5"}, kNewCodePrompt}, {{"41", "Enter"}, kItemPrompt},
                    {{"3"}, kNewCodePrompt}},
+                  kItemPrompt,
                   graphics_item_5_is_41()}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -89,6 +89,8 @@ TEST(TableText, EachBadLineNamesItsLineAndWhatIsWrong) {
       {"printer A0 41\n", 1, "host code 'A0' outside 20-9F"},
       {"printer 100000000000000000020 41\n", 1,
        "host code '10000000000000000002...' outside 20-9F"},
+      // Cut off only beyond 20 bytes: one of 20 is shown whole.
+      {"printer 10000000000000000002 41\n", 1, "host code '10000000000000000002' outside 20-9F"},
       {"graphics A 41\n", 1, "item 'A' outside 0-9"},
       {"graphics 10 41\n", 1, "item '10' outside 0-9"},
       {"printer 41 100\n", 1, "printer code '100' outside 00-FF"},

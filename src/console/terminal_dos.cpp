@@ -55,6 +55,11 @@ InputKind terminal_input_kind() { return input_kind; }
 
 bool terminal_output_is_screen() { return out_screen; }
 
+void terminal_output_moved() {
+  constexpr std::uint16_t kScreen = dos::kIsDevice | dos::kConsoleOut;
+  out_screen = (info_of(dos::kStdout) & kScreen) == kScreen;
+}
+
 bool terminal_error_is_screen() { return err_screen; }
 
 // The screen draws every byte as a character of the code page.
