@@ -1,7 +1,6 @@
 #include "app/commands.h"
 
 #include <cstdint>
-#include <initializer_list>
 
 #include "app/driver_messages.h"
 #include "console/console.h"
@@ -18,25 +17,6 @@
 namespace {
 
 constexpr int kUsageStatus = 2;
-
-void say(const char* message) { report_error(message, 0); }
-
-// A line of parts for standard error; what came from outside (a file's
-// name, a line's token) shown as text from outside.
-using ErrorLine = ErrorText;
-
-void add(ErrorLine& line, const char* s) { error_text_add(line, s); }
-void add_outside(ErrorLine& line, const char* s) { error_text_add_outside(line, s); }
-void add(ErrorLine& line, unsigned number, unsigned base = 10, unsigned digits = 1) {
-  error_text_add_number(line, number, base, digits);
-}
-
-// The file's name, a colon and what is wrong, on standard error.
-void file_error(const char* file, const char* what, int error) {
-  ErrorLine line{};
-  for (const char* s : {what[0] ? ": " : "", what}) add(line, s);
-  report_file_error(file, line.text, error);
-}
 
 // What --apply - reads from, as messages name it.
 constexpr const char* kStandardInput = "standard input";
@@ -65,14 +45,14 @@ int read_edits(const char* source, TableEdits& edits) {
     case WholeFile::kRead:
       break;
     case WholeFile::kTooLarge:
-      file_error(name, "too large for a table file", 0);
+      report_file_error(name, ": too large for a table file", 0);
       return kUsageStatus;
     case WholeFile::kCannotOpen:
-      file_error(name, "", read_error);
+      report_file_error(name, "", read_error);
       if (const char* near = nearest_preset(source, false)) say_near_preset(near);
       return kUsageStatus;
     case WholeFile::kReadFailed:
-      file_error(name, "", read_error);
+      report_file_error(name, "", read_error);
       return kUsageStatus;
   }
   TableText reader;
@@ -81,22 +61,26 @@ int read_edits(const char* source, TableEdits& edits) {
   unsigned bad = 0;
   while (next_bad_line(reader, edits, error)) {
     if (++bad > kBadLinesShown) continue;
-    // "FILE:LINE: what", as compilers report.
-    ErrorLine line{};
-    add_outside(line, name);
-    add(line, ":");
-    add(line, error.line);
-    add(line, ": ");
-    add_outside(line, error.what);
-    say(line.text);
+    // "FILE:LINE: what", as compilers report; the line's token as text
+    // from outside.
+    char room[kMessageBytes];
+    TextSink m = error_sink(room);
+    sink_outside(m, name);
+    sink_format(m, ":%u: %s", error.line, error.what);
+    if (error.after) {
+      sink_text(m, "'");
+      sink_outside_bytes(m, error.token, error.token_length);
+      sink_format(m, "%s'%s", error.token_cut ? "..." : "", error.after);
+    }
+    send_error(m, 0);
   }
   if (bad > kBadLinesShown) {
-    ErrorLine line{};
-    add_outside(line, name);
-    add(line, ": and ");
-    add(line, bad - kBadLinesShown);
-    add(line, bad - kBadLinesShown == 1 ? " more bad line" : " more bad lines");
-    say(line.text);
+    char room[kMessageBytes];
+    TextSink m = error_sink(room);
+    sink_outside(m, name);
+    unsigned more = bad - kBadLinesShown;
+    sink_format(m, ": and %u %s", more, more == 1 ? "more bad line" : "more bad lines");
+    send_error(m, 0);
   }
   return bad > 0 ? kUsageStatus : 0;
 }
@@ -116,12 +100,12 @@ bool refuse_fixed_fields(const DriverImage& image, const char* shown_path) {
     int k = edit_changing_byte(image, apply_edits, at, printer);
     if (k < 0) continue;
     refused = true;
-    ErrorLine line{};
-    add(line, printer ? ": printer " : ": graphics ");
-    if (printer) add(line, static_cast<unsigned>(k + kFirstHostCode), 16, 2);
-    else add(line, static_cast<unsigned>(k));
-    add(line, at == kVersionHighAt ? " would change the version" : " would change a table offset");
-    report_file_error(shown_path, line.text, 0);
+    const char* what = at == kVersionHighAt ? "the version" : "a table offset";
+    char room[48];
+    TextSink words = line_sink(room, sizeof room);
+    if (printer) sink_format(words, ": printer %02X would change %s", static_cast<unsigned>(k + kFirstHostCode), what);
+    else sink_format(words, ": graphics %d would change %s", k, what);
+    report_file_error(shown_path, room, 0);
   }
   if (refused) report_file_error(shown_path, ": nothing was written", 0);
   return refused;
@@ -172,7 +156,7 @@ int run_command(const CommandLine& line, const DriverPath& path, DriverSession& 
       export_tables(image, path.shown);
       return 0;
     case Command::kTestPage:
-      print_test_page(image, path.shown, printer, line.select);
+      print_test_page(image, path.shown, printer, line.select ? &line.setup : nullptr);
       return 0;
     case Command::kTestScreen:
       print_test_screen(image, path.shown, console_utf8());

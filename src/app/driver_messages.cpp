@@ -9,11 +9,12 @@ namespace {
 // fixed name (path null), a command as "kaltomod: " and its path; then
 // text, and the error's text unless error is 0.
 void say(const char* path, const char* text, int error) {
-  ErrorText m{};
-  error_text_add(m, path ? "kaltomod: " : "KALTO3.COD");
-  if (path) error_text_add_outside(m, path);
-  error_text_add(m, text);
-  report_error(m.text, error);
+  char room[kMessageBytes];
+  TextSink m = error_sink(room);
+  sink_text(m, path ? "kaltomod: " : "KALTO3.COD");
+  if (path) sink_outside(m, path);
+  sink_text(m, text);
+  send_error(m, error);
 }
 
 constexpr const char* kDriverNotFound =
