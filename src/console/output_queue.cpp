@@ -5,9 +5,7 @@
 
 #include "console/console_output.h"
 #include "console/console_state.h"
-#include "console/screen_line.h"
 #include "console/terminal.h"
-#include "console/text_sink.h"
 #include "platform_facts.h"
 
 namespace {
@@ -84,12 +82,6 @@ void queue_bytes(const char* data, std::size_t n) {
     }
     out.pending_len = static_cast<std::size_t>(to - out.pending);
   }
-}
-
-void queue_output(const char* data, std::size_t n) {
-  note_shown(data, n);
-  queue_bytes(data, n);
-  if (terminal_output_is_screen()) flush_output();
 }
 
 void write_error(const char* data, std::size_t n) { note_written(2, write_lines(2, data, n)); }

@@ -5,9 +5,8 @@
 
 #include <cstddef>
 
-// Onto the screen line's record and into the queue; at once to a screen.
-void queue_output(const char* data, std::size_t n);
-// Into the queue alone, the record left as it is (a redraw).
+// Into the queue, each "\n" as the platform ends a line (screen_line.h's
+// queue_output keeps the record of the screen line too).
 void queue_bytes(const char* data, std::size_t n);
 // To standard error, each "\n" as the platform ends a line, in as few writes
 // as it takes; a failure is noted as output_failed tells.

@@ -50,9 +50,8 @@ void note_back() {
   }
 }
 
-}  // namespace
-
-// Only where a terminal's line editor reads it.
+// Keeps the record up to date; only where a terminal's line editor reads
+// it.
 void note_shown(const char* data, std::size_t n) {
   if (!kTerminalPossible) return;
   // A line end starts the record over: only what follows the last one counts.
@@ -79,6 +78,14 @@ void note_shown(const char* data, std::size_t n) {
     tail = back + 1;
     left -= plain + 1;
   }
+}
+
+}  // namespace
+
+void queue_output(const char* data, std::size_t n) {
+  note_shown(data, n);
+  queue_bytes(data, n);
+  if (terminal_output_is_screen()) flush_output();
 }
 
 void echo_key(int key) {

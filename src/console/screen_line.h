@@ -4,5 +4,6 @@
 
 #include <cstddef>
 
-// Keeps the record up to date with text on its way to standard output.
-void note_shown(const char* data, std::size_t n);
+// Text on its way to standard output: onto the record and into the
+// queue; at once to a screen.
+void queue_output(const char* data, std::size_t n);

@@ -5,6 +5,7 @@
 
 #include "console/console_output.h"
 #include "console/output_queue.h"
+#include "console/screen_line.h"
 #include "console/terminal.h"
 
 namespace {
