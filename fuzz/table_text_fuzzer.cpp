@@ -14,6 +14,7 @@
 #include "console/console.h"
 #include "console/terminal_memory.h"
 #include "driver/driver_image.h"
+#include "driver/table_edits.h"
 #include "driver/table_text.h"
 #include "reports/table_apply.h"
 #include "reports/table_export.h"
