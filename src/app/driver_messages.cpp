@@ -37,6 +37,10 @@ void report_undo(const SaveReport& r, const char* path) {
 
 constexpr const char* kCloseFailed = ": the close failed";
 
+// The interactive W's words for a failed close, kept exactly as scripts and
+// users know them: the line end before the ".", and the error after it.
+constexpr const char* kCantClose = "Can't close output file\n.";
+
 }  // namespace
 
 void report_file_error(const char* name, const char* text, int error) { say(name, text, error); }
@@ -68,6 +72,8 @@ void report_load(const LoadReport& report, NotFoundTo not_found_to, const char* 
       report_error("KALTO3.COD is too large: a driver file is smaller than 64 KiB", 0);
       return;
     case LoadResult::kShortRead:
+      // Kept exactly as scripts and users know it, the line end before the
+      // error's ": " too.
       report_error("Error reading KALTO3.COD\n", report.error);
       return;
     case LoadResult::kWrongVersion:
@@ -103,11 +109,11 @@ void report_save(const SaveReport& r) {
     case SaveResult::kWriteFailed:
       // The echoed W's line ends here; ": " and the error stand on their own.
       report_error("\n", r.error);
-      if (r.close_error != 0) report_error("Can't close output file\n.", r.close_error);
+      if (r.close_error != 0) report_error(kCantClose, r.close_error);
       report_undo(r, nullptr);
       return;
     case SaveResult::kCloseFailed:
-      report_error("Can't close output file\n.", r.error);
+      report_error(kCantClose, r.error);
       return;
     case SaveResult::kReopenFailed:
       report_error("\nCan't reopen KALTO3.COD to save it", r.error);
