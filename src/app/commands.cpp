@@ -7,7 +7,7 @@
 #include "reports/test_page.h"
 #include "reports/test_screen.h"
 
-int run_command(const CommandLine& line, const DriverPath& path, DriverSession& session) {
+int run_command(const CommandLine& line, const DriverPath& path, const DriverSession& session) {
   const DriverImage& image = session.image;
   const PrinterSet* printer = line.printer ? &line.printer_set : nullptr;
   switch (line.command) {

@@ -7,4 +7,4 @@
 // Runs one of the reports on the loaded driver file (--show, --export,
 // --test-page, --test-screen; --apply is apply_command.h's); returns the
 // exit status.
-int run_command(const CommandLine& line, const DriverPath& path, DriverSession& session);
+int run_command(const CommandLine& line, const DriverPath& path, const DriverSession& session);
