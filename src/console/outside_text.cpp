@@ -134,6 +134,15 @@ void put_dos_text(const unsigned char* bytes, std::size_t n) {
   sink_dos_text(output_sink(), bytes, n);
 }
 
+void put_printer_byte(unsigned char c) {
+  TextSink& out = output_sink();
+  bool screen = sink_on_screen(out);
+  bool no_character = c >= 0x80 && (terminal_locale_utf8() || (c < 0xA0 && !terminal_high_bytes_are_text()));
+  if (screen && is_c0_or_del(c)) put_caret(out, c);
+  else if (screen && no_character) put_meta(out, c);
+  else put(out, c);
+}
+
 bool output_takes_as_c1(unsigned char c) {
   return c >= 0x80 && c < 0xA0 && terminal_output_is_screen() && !terminal_locale_utf8() &&
          !terminal_high_bytes_are_text();
