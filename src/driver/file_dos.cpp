@@ -60,7 +60,7 @@ bool disk_path_over_limit(const char* path) {
     path += 2;
   }
   std::size_t length = 2;
-  if (path[0] != '\\') {
+  if (path[0] != '\\' && path[0] != '/') {  // DOS takes either as the root
     char current[64];
     if (dos::current_directory(drive, current) != 0) return false;
     std::size_t here = std::strlen(current);
