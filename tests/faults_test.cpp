@@ -327,6 +327,48 @@ TEST_F(SaveFaults, AKillAtAnyCallOfASaveLeavesTheFileOldOrNew) {
   }
 }
 
+// W again over a file that another program made longer writes the image
+// over it, then cuts it to the image's length in a call of its own: a kill
+// between the two leaves the image followed by the end of the longer file.
+// No order of writes in place avoids that; the README and the manual name it.
+TEST_F(SaveFaults, AKillBeforeTheCutOfALongerFileLeavesTheImageAndItsTail) {
+  if (testing_windows_build() || testing_dos_build())
+    GTEST_SKIP() << "strace kills at the POSIX build's system calls";
+  if (!unusable->empty()) GTEST_SKIP() << *unusable;
+  TempDir dir;
+  std::string path = dir.file("KALTO3.COD");
+  const std::vector<std::uint8_t> original = make_sample_driver(SampleDriver{});
+  ASSERT_TRUE(write_file(path, original));
+  std::string log = dir.file("strace.log");
+  LiveRun run;
+  RunOptions options;
+  options.args = {dir.path};
+  options.input = kSampleEditKeys;
+  options.wrapper = {"strace", "-f", "-qq", "-o", log, "-P", path, "-e", "trace=write,ftruncate",
+                     "-e", "inject=ftruncate:signal=SIGKILL"};
+  live_start(run, options);
+  ASSERT_TRUE(live_wait_out(run, after_editor() + main_menu_screen()));
+  std::vector<std::uint8_t> longer(original.size() + 700);
+  for (std::size_t i = 0; i < longer.size(); ++i) longer[i] = static_cast<std::uint8_t>(i * 13 + 7);
+  ASSERT_TRUE(write_file(path, longer));
+
+  live_send(run, "W");
+  const std::string changed =
+      "\nKALTO3.COD was changed by another program since kaltomod read it: nothing was written\n"
+      "W again writes over those changes; Q quits without saving\n";
+  ASSERT_TRUE(live_wait_err(run, changed)) << run.result.err;
+  live_send(run, "W");
+  const RunResult& r = live_finish(run);
+  EXPECT_EQ(r.signal, SIGKILL);
+  std::string said = read_text(log);
+  // The image's one write went through; the kill came on entry to the cut.
+  EXPECT_EQ(calls(said, "write"), 1) << said;
+  EXPECT_EQ(calls(said, "ftruncate"), 1) << said;
+  std::vector<std::uint8_t> left = sample_driver_edited();
+  left.insert(left.end(), longer.begin() + static_cast<std::ptrdiff_t>(left.size()), longer.end());
+  EXPECT_EQ(read_file(path), left);
+}
+
 // Standard input and output under the same injections, on the console's
 // own calls: a call that a signal cut off before it moved anything is made
 // again, and a write that moves nothing means the device is full.

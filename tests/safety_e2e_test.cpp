@@ -89,6 +89,38 @@ TEST(StandardStreams, AClosedOrFailingStreamNeverReachesTheFile) {
   }
 }
 
+// At the menu a closed standard input is the end of the keys, but --apply -
+// must read a whole table file there: a closed one is a file it cannot
+// read, not an empty one.
+TEST(StandardStreams, ApplyFromAClosedStandardInputCannotReadIt) {
+  if (testing_windows_build() || testing_dos_build())
+    GTEST_SKIP() << "the descriptors that the shell closes are the host's";
+  struct Case {
+    const char* redirection;
+    const char* out_end;
+    std::string err;
+    int status;
+  };
+  const Case cases[] = {
+      {"<&-", "", "kaltomod: standard input: Bad file descriptor\n", 2},
+      {"</dev/null", "already holds every entry of standard input.\n", "", 0},
+  };
+  TempDir dir;
+  ASSERT_TRUE(write_file(dir.file("KALTO3.COD"), kOriginal));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.redirection);
+    RunOptions options;
+    options.args = {"--apply", "-", dir.path};
+    options.wrapper = redirected(c.redirection);
+    RunResult r = run_kaltomod(options);
+    EXPECT_TRUE(r.out.ends_with(c.out_end)) << r.out;
+    EXPECT_EQ(r.out.empty(), *c.out_end == '\0') << r.out;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(read_file(dir.file("KALTO3.COD")), kOriginal);
+  }
+}
+
 TEST(StandardStreams, FailedInformationalOutputEndsWithStatusOne) {
   if (testing_windows_build() || testing_dos_build())
     GTEST_SKIP() << "/dev/full is the host's device";

@@ -94,6 +94,48 @@ TEST(StartUp, ShowsTheNotFoundTextWhenNoDriverFileOpens) {
   }
 }
 
+// The driver file given in place of its directory: the not-found screen as
+// it is on standard output, and one line on standard error naming the
+// directory to give. Only a file that is there, named KALTO3.COD in any
+// case, gets that line.
+TEST(StartUp, NamesTheDirectoryWhenGivenTheDriverFileItself) {
+  struct Case {
+    const char* what;
+    const char* file;      // a sample driver written there, relative to the temp directory
+    const char* argument;  // "$D" is the temp directory
+    bool in_dir;           // run with the temp directory as the current one
+    const char* directory;  // the directory named, or null for no line
+  };
+  const Case cases[] = {
+      {"a path to the file", "drv/KALTO3.COD", "$D/drv/KALTO3.COD", false, "$D/drv"},
+      {"the name in lower case", "drv/kalto3.cod", "$D/drv/kalto3.cod", false, "$D/drv"},
+      {"typed in another case than the file's", "drv/kalto3.cod", "$D/drv/Kalto3.Cod", false,
+       "$D/drv"},
+      {"the name alone", "KALTO3.COD", "KALTO3.COD", true, "."},
+      {"a DOS path", "drv/KALTO3.COD", "drv\\KALTO3.COD", true, "drv"},
+      {"no such file", "drv/KALTO3.COD", "$D/other/KALTO3.COD", false, nullptr},
+      {"another file name", "drv/KALTO3.BAK", "$D/drv/KALTO3.BAK", false, nullptr},
+      {"a longer name ending so", "drv/XKALTO3.COD", "$D/drv/XKALTO3.COD", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::string file = dir.file(c.file);
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    const Bytes driver = make_sample_driver({});
+    ASSERT_TRUE(write_file(file, driver));
+    std::string argument = expand(c.argument, dir);
+    RunResult r = run({argument}, "W", c.in_dir ? dir.path : "");
+    EXPECT_EQ(r.out, banner() + not_found_text()) << c.what;
+    EXPECT_EQ(r.err, c.directory ? "kaltomod: " + argument +
+                                       " is the driver file itself; give its directory: " +
+                                       expand(c.directory, dir) + "\n"
+                                 : "")
+        << c.what;
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(read_file(file), driver) << c.what;
+  }
+}
+
 struct PathCase {
   const char* what;
   const char* file;   // the driver file, relative to the temp directory
@@ -365,6 +407,19 @@ TEST(StartUp, RefusesABadDriverFileAndLeavesItAlone) {
     EXPECT_EQ(r.status, 1) << c.what;
     EXPECT_EQ(read_file(dir.file("KALTO3.COD")), c.bytes) << c.what;
   }
+}
+
+// The keys as a file of lines with CR LF ends, made with Notepad or EDIT,
+// as the Windows and DOS manuals show it: the same save as LF lines.
+TEST(StartUp, AKeysFileWithCrLfLinesSavesAsLfLinesDo) {
+  DriverInDir lf(SampleDriver{}), crlf(SampleDriver{});
+  RunResult a = run({}, "A5C 9B\nQ\nW", lf.dir.path);
+  RunResult b = run({}, "A5C 9B\r\nQ\r\nW\r\n", crlf.dir.path);
+  EXPECT_EQ(a.status, 0) << a.err;
+  EXPECT_EQ(b.status, 0) << b.err;
+  EXPECT_EQ(b.err, "");
+  EXPECT_NE(lf.now(), lf.original);
+  EXPECT_EQ(crlf.now(), lf.now());
 }
 
 // The largest file, 64 KiB less one byte, with its printer map in its last
