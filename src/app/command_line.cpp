@@ -144,6 +144,10 @@ bool parse_command_line(int argc, char** argv, CommandLine& line) {
       if (i + 1 == argc) return usage_error("option ", option->name, " requires an argument");
       value = argv[++i];
     }
+    // --presets' name may also be the plain argument, so a second --presets,
+    // with or without "=", would drop a name given first without a word.
+    if (option->command == Command::kPresets && line.command == Command::kPresets)
+      return usage_error("option ", option->name, " may be given only once");
     if (option->slot == &CommandLine::select) {
       // With a family or without; "--select=" says none, as --select does.
       if (line.select) return usage_error("option ", option->name, " may be given only once");

@@ -65,6 +65,7 @@ void report_load(const LoadReport& report, NotFoundTo not_found_to, const char* 
     case LoadResult::kCannotOpen:
       if (not_found_to == NotFoundTo::kStandardOutput) print("%s", kDriverNotFound);
       else report_error(kDriverNotFound, 0);
+      if (report.over_path_limit && kFullPathOverLimit) report_error(kFullPathOverLimit, 0);
       return;
     case LoadResult::kLocked:
       report_error("KALTO3.COD is open in another kaltomod session; end that one first", 0);

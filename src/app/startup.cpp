@@ -44,7 +44,7 @@ constexpr const char* kUsage =
     "                   (> /dev/lp0, | lp, or on DOS > PRN)\n"
     "  --select[=FAMILY] with --test-page --printer SET: the page begins with the\n"
     "                   command that selects SET on an epson or pcl printer\n"
-    "                   (FAMILY; needed for cp437, cp850, cp858 and cp865)\n"
+    "                   (FAMILY; needed for cp437 and cp850, which have both)\n"
     "  --test-screen    a box drawn with the screen graphics codes\n"
     "  --output FILE    with the commands above that print: the output goes to\n"
     "                   FILE instead, byte for byte, written whole or not at all;\n"
@@ -56,10 +56,6 @@ constexpr const char* kUsage =
     "Exit status: 0 after Q or a completed W or command, 1 when the file cannot be\n"
     "used, input ends at the menu or --apply cannot save, 2 for a bad option or a\n"
     "bad table file.\n";
-// After the build's own notes (kBuildNotes).
-constexpr const char* kUsageEnd =
-    "\n"
-    "Full documentation: man kaltomod, or kaltomod.txt beside the program.\n";
 
 constexpr const char* kVersion =
     "kaltomod " KALTOMOD_VERSION "\n"
@@ -143,7 +139,8 @@ int run_kaltomod(int argc, char** argv) {
   if (!parse_command_line(argc, argv, line)) return 2;
   switch (line.command) {
     case Command::kHelp:
-      print("%s%s%s", kUsage, kBuildNotes, kUsageEnd);
+      // After the build's own notes, where its own manual is.
+      print("%s%s\nFull documentation: %s.\n", kUsage, kBuildNotes, kManualPlace);
       return 0;
     case Command::kVersion:
       print("%s", kVersion);

@@ -101,6 +101,7 @@ std::size_t terminal_console_line(char* buf, std::size_t cap, bool& last) {
   std::uint16_t put;
   (void)dos::write(dos::kStdout, "\n", 1, put);
   std::size_t n = room[1];
+  // DOSBox's line editing keeps Ctrl-C in the line: the run ends at Enter.
   if (std::memchr(room + 2, kCtrlC, n)) interrupted();
   // Ctrl-Z in a line ends standard input; what stands before it counts,
   // and the keys go on.

@@ -130,6 +130,16 @@ bool preset_is_printer_set(const PresetData& preset) {
   return false;
 }
 
+const char* dosbox_x_note(const PresetData& preset) {
+  constexpr char kNote[] = "# on DOSBox-X's printer: ";
+  for (const char* at = preset.header; *at; ++at) {
+    if (static_cast<unsigned char>(*at) < kHeaderPooled) continue;
+    const char* line = kPresetHeaderLines[static_cast<unsigned char>(*at) - kHeaderPooled];
+    if (std::strncmp(line, kNote, sizeof kNote - 1) == 0) return line + 2;
+  }
+  return nullptr;
+}
+
 bool is_stand_in(int host_code, std::uint8_t printer_code) {
   bool ascii_letter = (printer_code >= 'A' && printer_code <= 'Z') ||
                       (printer_code >= 'a' && printer_code <= 'z');
