@@ -2,6 +2,8 @@
 // kaltomod on temp driver files, whole outputs and files compared byte for
 // byte.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "font_names.h"
 #include "run_program.h"
 #include "sample_driver.h"
 #include "sample_edit.h"
@@ -31,22 +34,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The font table's names of host codes 20 to 9F, written out here.
-const char* const kNames[128] = {
-    "Space", "expl mark", "doub quote", "pound sign", "dollar sign", "percent", "ampersand",
-    "apostrophe", "left paren", "right paren", "asterisk", "plus sign", "comma", "dash", "period",
-    "f slash", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "colon", "s colon", "l than",
-    "equals", "g than", "ques mk", "at sign", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J",
-    "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "l brkt",
-    "bslash", "r brkt", "circumf", "underl", "grave", "a", "b", "c", "d", "e", "f", "g", "h",
-    "i", "j", "k", "l", "m", "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z",
-    "l brc", "vert", "r brc", "tilde", "", "not used", "a-ring", "A-ring", "c-cedilla",
-    "C-cedilla", "ae-ligit", "AE-ligit", "y-umlaut", "N-tilde", "a-acute", "not used",
-    "e-acute", "i-acute", "not used", "o-acute", "u-acute", "a-umlaut", "e-umlaut", "i-umlaut",
-    "o-umlaut", "u-umlaut", "a-circumfl", "e-circumfl", "i-circumfl", "o-circumfl",
-    "u-circumfl", "a-grave", "e-grave", "i-grave", "o-grave", "u-grave", "n-tilde",
-};
-const char* name(int host) { return kNames[host - 0x20]; }
+const char* name(int host) { return kFontNames[host - 0x20]; }
 bool is_letter(int host) { return host >= 0x81 && host <= 0x9F && host != 0x8A && host != 0x8D; }
 bool has_char(int host) { return (host >= 0x20 && host <= 0x7E) || is_letter(host); }
 
@@ -131,6 +119,9 @@ std::string near(const std::string& name) {
   return "kaltomod: did you mean " + name + "? (kaltomod --presets lists the presets)";
 }
 
+const std::string kOutputGoesWith =
+    "--output goes with --show, --export, --presets PRESET, --test-page or --test-screen only";
+
 TEST(CommandLine, UsageErrorsSayWhatAndEndWithStatusTwo) {
   TempDir empty;  // no driver: opening anything would say so
   struct Case {
@@ -161,6 +152,16 @@ TEST(CommandLine, UsageErrorsSayWhatAndEndWithStatusTwo) {
       {{"--apply=cp437", "--apply=cp437"}, "option '--apply' may be given only once"},
       {{"--show", "--printer", "cp437", "--printer=roman8"}, "option '--printer' may be given only once"},
       {{"--presets=cp437", "--presets=roman8"}, "option '--presets' may be given only once"},
+      // --presets' name may be the plain argument too, in either place.
+      {{"--presets", "latin1", "--presets=roman8"}, "option '--presets' may be given only once"},
+      {{"--presets", "cp850", "--presets", "latin1"}, "option '--presets' may be given only once"},
+      {{"--presets=cp437", "--presets"}, "option '--presets' may be given only once"},
+      {{"--export", "--output", "A.MAP", "--output=B.MAP"}, "option '--output' may be given only once"},
+      {{"--export", "--output"}, "option '--output' requires an argument"},
+      {{"--export", "--output="}, "option '--output' requires a non-empty argument"},
+      {{"--output", "A.MAP"}, kOutputGoesWith},
+      {{"--apply", "cp437", "--output", "A.MAP"}, kOutputGoesWith},
+      {{"--presets", "--output", "A.MAP"}, kOutputGoesWith},
       // An empty value is none.
       {{"--apply="}, "option '--apply' requires a non-empty argument"},
       {{"--show", "--printer="}, "option '--printer' requires a non-empty argument"},
@@ -173,6 +174,7 @@ TEST(CommandLine, UsageErrorsSayWhatAndEndWithStatusTwo) {
       {{"--presets", "graphics-ibn"}, "unknown preset 'graphics-ibn'\n" + near("graphics-ibm")},
       {{"--show", "--printer", "cp85"}, "unknown printer set 'cp85'\n" + near("cp850")},
       {{"--test-page", "--printer=epson-germani"}, "unknown printer set 'epson-germani'\n" + near("epson-germany")},
+      {{"--show", "--printer", "germany"}, "unknown printer set 'germany'\n" + near("epson-germany")},
       {{"--show", "--printer", "graphics-ibn"}, "unknown printer set 'graphics-ibn' (kaltomod --presets lists them)"},
       {{"--show", "--printer", "epson-germanyyyy"}, "unknown printer set 'epson-germanyyyy' (kaltomod --presets lists them)"},
   };
@@ -276,7 +278,7 @@ TEST(CommandLine, HelpAndVersionActWhereverTheyStand) {
 TEST(CommandLine, HelpDescribesEveryCommand) {
   RunResult r = run({"--help"});
   for (const char* word : {"--show", "--printer SET", "--export", "--apply FILE", "--apply PRESET",
-                           "--apply -", "--dry-run", "--presets", "--presets [PRESET]", "--presets PRESET",
+                           "--apply -", "--dry-run", "--presets", "--presets [PRESET", "--presets PRESET", "--output FILE",
                            "--test-page", "--test-screen", "/dev/lp0", "> PRN", "\"--\" ends them"})
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
   for (std::size_t at = 0, next; (next = r.out.find('\n', at)) != std::string::npos; at = next + 1)
@@ -356,6 +358,7 @@ TEST(PresetList, EachPresetPrintedAndAppliedGivesWhatTheBuiltInOneGives) {
     }
     if (name == "epson-germany" || name == "cp865") {
       EXPECT_EQ(run({"--presets=" + name, "ignored"}).out, printed.out);
+      EXPECT_EQ(run({"--presets", name, "ignored"}).out, printed.out);
     }
     Driver by_file(start), by_name(start);
     std::string file = by_file.table("p.map", printed.out);
@@ -754,6 +757,10 @@ TEST(ExportApply, EachBadLineIsReportedAndNothingWritten) {
       // Lines that end in CR alone: one line, or nothing behind a comment.
       {"printer 41 42\rprinter 43 44\r", ":1: a CR without LF: lines must end in LF or CR LF"},
       {"# mine\rprinter 41 42\r", ":1: a CR without LF: lines must end in LF or CR LF"},
+      // A last line that ends in CR alone, or with one more CR before its LF.
+      {"printer 41 42\r", ":1: a CR without LF: lines must end in LF or CR LF"},
+      {"printer 41 42\r\r\n", ":1: a CR without LF: lines must end in LF or CR LF"},
+      {"printer 41 42\r\n\r", ":2: a CR without LF: lines must end in LF or CR LF"},
   };
   Driver d;
   for (const Case& c : cases) {
@@ -804,7 +811,7 @@ TEST(ExportApply, ANameNearAPresetIsOfferedWithTheFileError) {
   Driver::State before = d.state();
   const char* no_file = testing_dos_build() ? "File not found" : "No such file or directory";
   for (const auto& [typed, offered] : {std::pair{"epson-germny", "epson-germany"}, std::pair{"cp1253", "cp1252"},
-                                       std::pair{"graphicsibm", "graphics-ibm"}}) {
+                                       std::pair{"graphicsibm", "graphics-ibm"}, std::pair{"germany", "epson-germany"}}) {
     RunResult r = run({"--apply", typed, d.dir.path}, "C", d.dir.path);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
@@ -847,6 +854,16 @@ TEST(ExportApply, AMinusReadsTheTableFromStandardInput) {
   d.table("-", "graphics 8 fe\n");
   RunResult file = run({"--apply", "./-", "--dry-run", d.dir.path}, "C", d.dir.path);
   EXPECT_EQ(file.out, "graphics 8  07 -> FE  Bullet symbol\nDry run: nothing written.\n") << file.err;
+  // Any other name that begins with "-" is a file's, as the value of --apply.
+  d.table("-T.MAP", "graphics 8 fe\n");
+  for (const std::vector<std::string>& apply : {std::vector<std::string>{"--apply", "-T.MAP"},
+                                                {"--apply=-T.MAP"}}) {
+    std::vector<std::string> args = apply;
+    args.insert(args.end(), {"--dry-run", d.dir.path});
+    RunResult dashed = run(args, "C", d.dir.path);
+    EXPECT_EQ(dashed.status, 0) << dashed.err;
+    EXPECT_EQ(dashed.out, "graphics 8  07 -> FE  Bullet symbol\nDry run: nothing written.\n") << dashed.err;
+  }
   RunResult none = apply({"--apply", "-", d.dir.path}, "");
   EXPECT_EQ(none.out, "Nothing to change: " + d.shown() + " already holds every entry of standard input.\n");
   // An export piped back in.
@@ -878,6 +895,88 @@ TEST(ExportApply, ATableFileThatCannotBeReadIsReported) {
     EXPECT_EQ(large.status, 2) << size;
     EXPECT_EQ(large.err, "kaltomod: " + big + ": too large for a table file\n");
     EXPECT_EQ(large.out, "");
+  }
+  EXPECT_TRUE(d.state() == before);
+}
+
+// A table file that is a device is refused at once; a FIFO or pipe is read
+// as standard input is, its open never waiting for a writer: one with no
+// writer is an empty table. A pty's slave stands for a terminal, which
+// would wait for lines that never come.
+TEST(ExportApply, ADeviceIsRefusedAndAFifoWithoutAWriterIsEmpty) {
+  if (testing_windows_build() || testing_dos_build())
+    GTEST_SKIP() << "the host's FIFOs and devices; the Windows build's are TableFileDevicesOfWindowsAndDos";
+  Driver d;
+  Driver::State before = d.state();
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string terminal = ptsname(master);
+  for (const std::string& device : {terminal, std::string("/dev/null"), std::string("/dev/zero")}) {
+    SCOPED_TRACE(device);
+    RunOptions options;
+    options.args = {"--apply", device, d.dir.path};
+    options.timeout_seconds = 5;
+    RunResult r = run_kaltomod(options);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "kaltomod: " + device + ": a device, not a table file\n");
+  }
+  close(master);
+  std::string fifo = d.dir.file("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  RunOptions options;
+  options.args = {"--apply", fifo, d.dir.path};
+  options.timeout_seconds = 5;
+  RunResult empty = run_kaltomod(options);
+  EXPECT_EQ(empty.status, 0) << empty.err;
+  EXPECT_EQ(empty.err, "");
+  EXPECT_EQ(empty.out, "Nothing to change: " + d.shown() + " already holds every entry of " + fifo + ".\n");
+  EXPECT_TRUE(d.state() == before);
+
+  // A pipe with a writer, as a shell gives one, is read to its end.
+  const std::string dry = "printer 9B  00 -> 5C  e-grave\nDry run: nothing written.\n";
+  RunOptions substituted;
+  substituted.args = {"--dry-run", d.dir.path};
+  substituted.wrapper = {"bash", "-c", "exec \"$0\" --apply <(sleep 0.2; printf 'printer 9B 5C\\n') \"$@\""};
+  RunResult r = run_kaltomod(substituted);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, dry);
+  RunOptions piped;
+  piped.args = {"--apply", "/dev/stdin", "--dry-run", d.dir.path};
+  piped.input = "printer 9B 5C\n";
+  r = run_kaltomod(piped);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, dry);
+  std::string table = d.table("one.txt", "printer 9B 5C\n");
+  RunOptions redirected;
+  redirected.args = {"--apply", "/dev/stdin", "--dry-run", d.dir.path};
+  redirected.wrapper = {"sh", "-c", "exec \"$0\" \"$@\" < '" + table + "'"};
+  r = run_kaltomod(redirected);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, dry);
+  EXPECT_TRUE(d.state() == before);
+}
+
+// The devices that Windows and DOS find under any directory: each refused
+// at once, none read (AUX and CON would wait for a line).
+TEST(ExportApply, TableFileDevicesOfWindowsAndDos) {
+  if (!testing_windows_build() && !testing_dos_build())
+    GTEST_SKIP() << "DOS's device names; the POSIX build's devices are ADeviceIsRefusedAndAFifoWithoutAWriterIsEmpty";
+  Driver d;
+  Driver::State before = d.state();
+  std::vector<std::string> devices = {"NUL", "AUX", "nul.txt"};
+  devices.push_back(testing_windows_build() ? "COM1" : "CON");
+  for (const std::string& device : devices) {
+    SCOPED_TRACE(device);
+    RunOptions options;
+    options.args = {"--apply", device, d.dir.path};
+    options.timeout_seconds = 10;
+    RunResult r = run_kaltomod(options);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "kaltomod: " + device + ": a device, not a table file\n");
   }
   EXPECT_TRUE(d.state() == before);
 }
@@ -1029,6 +1128,24 @@ TEST(ReadOnlyCommands, LoadFailuresGiveTheInteractiveMessageAndNeverWrite) {
   }
 }
 
+// The driver file given in place of its directory: the commands' not-found
+// text on standard error as ever, then the line that names the directory.
+TEST(ReadOnlyCommands, NameTheDirectoryWhenGivenTheDriverFileItself) {
+  for (const auto& command : std::vector<std::vector<std::string>>{
+           {"--show"}, {"--export"}, {"--test-screen"}, {"--apply", "cp437"}}) {
+    SCOPED_TRACE(command[0]);
+    Driver d;
+    std::vector<std::string> args = command;
+    args.push_back(d.path);
+    RunResult r = run(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, not_found_text() + "kaltomod: " + d.path +
+                         " is the driver file itself; give its directory: " + d.dir.path + "\n");
+    EXPECT_EQ(d.now(), d.original);
+  }
+}
+
 // The commands that never write on a driver file that may not be written,
 // run under wrapper: each reads it as on a writable one; --apply says that
 // it cannot open the file for writing, and why, and writes nothing.
@@ -1081,6 +1198,34 @@ TEST(ReadOnlyCommands, ReadADriverOfMode444) {
   ASSERT_EQ(chmod(d.dir.path.c_str(), 0755), 0);
   ASSERT_EQ(chmod(d.path.c_str(), 0444), 0);
   read_only_driver(d, wrapper, std::strerror(EACCES));
+}
+
+// An immutable file (chattr +i), which no one may open for writing, root
+// included: the read-only driver that Wine and DOSBox can be shown, since
+// they run as root and there open a file of mode 444 for writing.
+struct Immutable {
+  explicit Immutable(const std::string& file) : path(file) {
+    made = std::system(("chattr +i '" + path + "' 2>/dev/null").c_str()) == 0;
+  }
+  ~Immutable() {
+    if (made) (void)std::system(("chattr -i '" + path + "'").c_str());
+  }
+  std::string path;
+  bool made = false;
+};
+
+TEST(ReadOnlyCommands, ReadAnImmutableDriver) {
+  if (testing_dosbox_x())
+    GTEST_SKIP() << "DOSBox-X runs on copies of the files in memory, which no host attribute "
+                    "reaches, and opens a file of DOS's read-only attribute for writing";
+  Driver d;
+  Immutable fixed(d.path);
+  if (!fixed.made) GTEST_SKIP() << "chattr +i needs root and a file system that has it";
+  // Wine's words for the Windows error, DOS's own, Linux's.
+  const char* why = testing_windows_build() ? "Permission denied"
+                    : testing_dos_build()   ? "Access denied"
+                                            : std::strerror(EPERM);
+  read_only_driver(d, {}, why);
 }
 
 // A read-only mount: the directory bound read-only over itself in a mount
@@ -1230,6 +1375,202 @@ TEST(ReadOnlyCommands, AClosedStandardOutputEndsWithStatusOneAfterTheWork) {
   Bytes saved = d.original;
   saved[SampleDriver{}.printer_offset + 0x9B - 0x20] = 0x5C;
   EXPECT_EQ(d.now(), saved);
+}
+
+// ---------------------------------------------------------------- --output
+
+// A run whose standard output is compared byte for byte (DOS's CR LF kept).
+RunResult run_raw(const std::vector<std::string>& args, const std::string& cwd = "") {
+  RunOptions options;
+  options.args = args;
+  options.cwd = cwd;
+  options.wrapper = {"env", "LC_ALL=C", "KALTOMOD_DOS_RAW_OUTPUT=1"};
+  return run_kaltomod(options);
+}
+
+std::set<std::string> names_in(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// What each command writes goes to FILE instead of standard output, the
+// very bytes, whether FILE was there (its old content replaced whole) or
+// not; nothing else is left in its directory.
+TEST(Output, FileHoldsExactlyWhatStandardOutputWouldCarry) {
+  Driver d(odd_driver());
+  const std::vector<std::vector<std::string>> commands = {
+      {"--export"},
+      {"--show"},
+      {"--show", "--printer", "epson-germany"},
+      {"--presets", "epson-germany"},
+      {"--test-page", "--printer", "epson-germany", "--select"},
+      {"--test-screen"},
+  };
+  for (const auto& command : commands) {
+    for (bool there : {false, true}) {
+      SCOPED_TRACE(command[0] + (command.size() > 1 ? " " + command[1] : "") + (there ? ", over a file" : ""));
+      std::vector<std::string> args = command;
+      if (command[0] != "--presets") args.push_back(d.dir.path);
+      RunResult plain = run_raw(args);
+      ASSERT_EQ(plain.status, 0) << plain.err;
+      std::string file = d.dir.file("OUT.TXT");
+      if (there) {
+        ASSERT_TRUE(write_file(file, Bytes(5000, 'x')));
+        if (!testing_windows_build() && !testing_dos_build()) chmod(file.c_str(), 0640);
+      }
+      args.insert(args.begin() + 1, {"--output", file});
+      RunResult r = run_raw(args);
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, "");
+      Bytes got = read_file(file);
+      EXPECT_EQ(std::string(got.begin(), got.end()), plain.out);
+      if (!testing_windows_build() && !testing_dos_build()) {
+        // FILE's permissions where it was there; a new file's otherwise.
+        struct stat st {};
+        stat(file.c_str(), &st);
+        mode_t mask = umask(0);
+        umask(mask);
+        EXPECT_EQ(st.st_mode & 07777, there ? 0640u : (0666u & ~mask));
+      }
+      EXPECT_EQ(names_in(d.dir.path), (std::set<std::string>{"KALTO3.COD", "OUT.TXT"}));
+      std::filesystem::remove(file);
+    }
+  }
+  EXPECT_EQ(d.now(), d.original);
+}
+
+// The driver file itself (under any name that leads to it) and a directory
+// are refused: status 1, a line that says why, nothing written anywhere.
+TEST(Output, RefusesTheDriverFileAndADirectory) {
+  Driver d;
+  std::filesystem::create_directory(d.dir.file("SUB"));
+  struct Case {
+    std::string file;
+    std::string why;
+  };
+  std::vector<Case> cases = {
+      {d.path, " is the driver file itself: --output does not write over it"},
+      {d.dir.file("SUB"), " is a directory: --output needs a file"},
+      {d.dir.path, " is a directory: --output needs a file"},
+  };
+  if (testing_windows_build() || testing_dos_build()) {
+    // The same file under its name in another case.
+    cases.push_back({d.dir.file("kalto3.cod"), " is the driver file itself: --output does not write over it"});
+  } else {
+    std::filesystem::create_symlink("KALTO3.COD", d.dir.file("LINK"));
+    std::filesystem::create_hard_link(d.path, d.dir.file("HARD"));
+    for (const char* other : {"LINK", "HARD"})
+      cases.push_back({d.dir.file(other), " is the driver file itself: --output does not write over it"});
+  }
+  for (const Case& c : cases) {
+    for (const char* command : {"--export", "--test-page"}) {
+      SCOPED_TRACE(c.file + " " + command);
+      std::set<std::string> before = names_in(d.dir.path);
+      RunResult r = run_raw({command, "--output", c.file, d.dir.path});
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, "kaltomod: " + c.file + c.why + "\n");
+      EXPECT_EQ(d.now(), d.original);
+      EXPECT_EQ(names_in(d.dir.path), before);
+    }
+  }
+}
+
+// A new file that cannot be made (its directory is not there) is told,
+// with status 1, and nothing is made.
+TEST(Output, ANewFileThatCannotBeMadeIsTold) {
+  Driver d;
+  std::string file = d.dir.file("NONE/OUT.TXT");
+  RunResult r = run_raw({"--export", "--output", file, d.dir.path});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  const std::string said = "kaltomod: " + file + ": can't make a new file beside it: ";
+  EXPECT_EQ(r.err.rfind(said, 0), 0u) << r.err;
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  EXPECT_EQ(names_in(d.dir.path), std::set<std::string>{"KALTO3.COD"});
+}
+
+// A device is written directly: a FIFO's reader gets the bytes (POSIX); the
+// null device takes them and no file is made (everywhere).
+TEST(Output, ADeviceIsWrittenDirectly) {
+  Driver d;
+  std::string null = testing_windows_build() || testing_dos_build() ? "NUL" : "/dev/null";
+  RunResult r = run_raw({"--test-page", "--output", null, d.dir.path}, d.dir.path);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(names_in(d.dir.path), std::set<std::string>{"KALTO3.COD"});
+  if (testing_windows_build() || testing_dos_build()) return;
+  std::string fifo = d.dir.file("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string got;
+  std::thread reader([&] {
+    std::ifstream in(fifo, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    got = text.str();
+  });
+  r = run_raw({"--test-page", "--output", fifo, d.dir.path});
+  reader.join();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(got, run_raw({"--test-page", d.dir.path}).out);
+  EXPECT_EQ(names_in(d.dir.path), (std::set<std::string>{"KALTO3.COD", "fifo"}));
+}
+
+// A failure anywhere on the way (the write, the flush to disk, the close,
+// the rename) is told, with status 1, and leaves FILE as it was (or not
+// there) and no new file beside it; a device that fails is told too.
+TEST(Output, AFailureLeavesNoPartialFile) {
+  if (testing_windows_build() || testing_dos_build())
+    GTEST_SKIP() << "strace injects failures into the POSIX build's system calls";
+  if (std::system("strace -qq -o /dev/null -e inject=fsync:error=EIO true >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "strace cannot inject faults here";
+  struct Case {
+    const char* fault;  // strace inject=
+    std::string said;   // after "kaltomod: FILE"
+  };
+  const Case cases[] = {
+      {"write:error=ENOSPC:when=1", ": the write failed: " + std::string(std::strerror(ENOSPC))},
+      {"fsync:error=EIO:when=1", ": the flush to disk failed: " + std::string(std::strerror(EIO))},
+      {"rename:error=EXDEV:when=1",
+       ": can't put the new file in its place: " + std::string(std::strerror(EXDEV))},
+  };
+  for (const Case& c : cases) {
+    for (bool there : {false, true}) {
+      SCOPED_TRACE(std::string(c.fault) + (there ? ", over a file" : ""));
+      Driver d;
+      std::string file = d.dir.file("OUT.TXT");
+      if (there) {
+        ASSERT_TRUE(write_file(file, Bytes{'o', 'l', 'd'}));
+      }
+      TempDir logs;
+      RunOptions options;
+      options.args = {"--export", "--output", file, d.dir.path};
+      // LeakSanitizer cannot work in a process that strace traces; the last
+      // setting of an option wins.
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      options.wrapper = {"env", "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0",
+                         "strace", "-f", "-qq", "-o", logs.file("log"), "-e",
+                         "trace=write,fsync,rename", "-e", std::string("inject=") + c.fault};
+      RunResult r = run_kaltomod(options);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, "kaltomod: " + file + c.said + "\nkaltomod: " + file + ": nothing was written\n");
+      if (there) {
+        EXPECT_EQ(read_file(file), (Bytes{'o', 'l', 'd'}));
+      }
+      std::set<std::string> left = {"KALTO3.COD"};
+      if (there) left.insert("OUT.TXT");
+      EXPECT_EQ(names_in(d.dir.path), left);
+    }
+  }
+  if (!std::filesystem::exists("/dev/full")) return;
+  Driver d;
+  RunResult r = run_raw({"--export", "--output", "/dev/full", d.dir.path});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "kaltomod: /dev/full: the write failed: " + std::string(std::strerror(ENOSPC)) + "\n");
 }
 
 // ---------------------------------------------------------------- --test-page

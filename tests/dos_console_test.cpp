@@ -52,8 +52,11 @@ TEST(DosConsole, KeysAndRepliesComeFromDosConsole) {
   const SampleDriver driver;
   const std::string menu = after_editor() + main_menu_screen();
   // DOSBox hands Ctrl-C over to the program, which ends the run with status
-  // 1. DOSBox-X's DOS breaks the run off itself: it shows "^C" and a line
-  // end, and the status is the one DOS gives, 0.
+  // 1: at once at the menu and the item prompt, but in a reply line only at
+  // Enter, since DOSBox's line editing takes Ctrl-C into the line and echoes
+  // it, and the keys after it too. DOSBox-X's DOS breaks the run off itself,
+  // at once everywhere: it shows "^C" and a line end, and the status is the
+  // one DOS gives, 0.
   const bool dos_breaks = testing_dosbox_x();
   const std::string broken = dos_breaks ? "^C\n" : "";
   const int break_status = dos_breaks ? 0 : 1;
@@ -66,10 +69,13 @@ TEST(DosConsole, KeysAndRepliesComeFromDosConsole) {
       {"Ctrl-Z ends the reply lines, the keys go on", typed("A5C") + kCtrlZ + kEnter + typed("Q"),
        menu + "Q\n\n", 0, false},
       {"Ctrl-C at the menu ends the run unsaved",
-       typed("A5C 9B") + kEnter + typed("Q") + kEnter + kCtrlC, menu + broken, break_status, false},
-      // DOSBox's line editing takes Ctrl-C into the line and echoes it.
-      {"Ctrl-C in a reply line ends the run unsaved", typed("A5") + kCtrlC + kEnter,
-       printer_code_prompt() + (dos_breaks ? "5^C\n" : "5\x03\n"), break_status, false},
+       typed("A5C 9B") + kEnter + typed("Q") + kEnter + kCtrlC + typed("W"), menu + broken,
+       break_status, false},
+      {"Ctrl-C at the item prompt ends the run unsaved", typed("B") + kCtrlC + typed("Q"),
+       graphics_screen(driver.graphics) + item_prompt() + broken, break_status, false},
+      {"Ctrl-C in a reply line ends the run unsaved, under DOSBox at Enter",
+       typed("A5") + kCtrlC + typed("C 9B") + kEnter + typed("Q") + kEnter + typed("W"),
+       printer_code_prompt() + (dos_breaks ? "5^C\n" : "5\x03" "C 9B\n"), break_status, false},
   };
   for (const ConsoleCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -19,6 +19,7 @@
 #include "console/console.h"
 #include "console/terminal_memory.h"
 #include "data_section.h"
+#include "font_names.h"
 #include "reports/table_export.h"
 #include "tables/codes.h"
 #include "tables/font_table.h"
@@ -123,6 +124,17 @@ TEST(Presets, ANameWithinTwoEditsOfAPresetIsOffered) {
       {"graphics-ibn", false, "graphics-ibm"},
       {"graphics-ibn", true, nullptr},              // no printer set
       {"roman", true, "roman8"},
+      // A country alone is its Epson national set: exactly, or a letter off
+      // in a name of five letters or more; a short word is no country.
+      {"germany", false, "epson-germany"},
+      {"germany", true, "epson-germany"},
+      {"uk", true, "epson-uk"},
+      {"denmark", false, "epson-denmark1"},
+      {"germny", false, "epson-germany"},
+      {"latin-america", true, "epson-latin-america"},
+      {"uj", false, nullptr},
+      {"xx", false, nullptr},
+      {"spin", false, nullptr},
       {"", false, nullptr},
       {"x", false, nullptr},
       {"a/very/long/path/to/a/table/file/that/is/not/there.map", false, nullptr},
@@ -461,6 +473,28 @@ TEST(Presets, EightBitSetsAndAliasesPrintWhatPythonsCodecsDecodeAtEveryCode) {
   EXPECT_EQ(cp437.preset, cp850.preset);
   EXPECT_EQ(printed_at(cp437, 0x9B).unicode, 0xA2u);  // cent
   EXPECT_EQ(printed_at(cp850, 0x9B).unicode, 0xF8u);  // o-slash
+}
+
+// What a set prints that is one of KALTO III's own characters is named as
+// the font table's line for that host code names it, in every set; the font
+// table itself gives each line's name.
+TEST(Presets, KaltoIIIsOwnCharactersHaveTheFontTablesNames) {
+  for (int host = 0x20; host <= 0x9F; ++host) EXPECT_STREQ(font_name(host), kFontNames[host - 0x20]) << host;
+  for (const char* name : kAllPrinterSets) {
+    SCOPED_TRACE(name);
+    PrinterSet set;
+    ASSERT_TRUE(load_printer_set(name, set));
+    bool ascii_a = false;
+    for (int code = 1; code < 256; ++code) {
+      Printed p = printed_at(set, static_cast<std::uint8_t>(code));
+      if (p.kind != PrintedKind::kChar || p.host_code == 0) continue;
+      SCOPED_TRACE("at " + hex2(code));
+      ASSERT_TRUE(host_has_character(p.host_code));
+      EXPECT_STREQ(p.name, kFontNames[p.host_code - 0x20]);
+      ascii_a = ascii_a || (code == 'A' && p.host_code == 'A');
+    }
+    EXPECT_TRUE(ascii_a);
+  }
 }
 
 // The names of everything the sets print: plain ASCII of at most 12

@@ -67,6 +67,9 @@ int read_edits(const char* source, TableEdits& edits) {
     case WholeFile::kTooLarge:
       file_error(name, "too large for a table file", 0);
       return kUsageStatus;
+    case WholeFile::kDevice:
+      file_error(name, "a device, not a table file", 0);
+      return kUsageStatus;
     case WholeFile::kCannotOpen:
       file_error(name, "", read_error);
       if (const char* near = nearest_preset(source, false)) say_near_preset(near);

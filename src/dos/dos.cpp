@@ -164,11 +164,67 @@ int transfer_far(Transfer transfer, std::uint16_t segment, std::uint16_t handle,
   return dos::transfer(static_cast<std::uint16_t>(transfer), segment, handle, offset, n, count);
 }
 
+int current_directory(std::uint8_t drive, char (&path)[64]) {
+  std::uint16_t ax = 0x4700;
+  std::uint8_t failed;
+  asm volatile("int $0x21\n\tsetc %1"
+               : "+a"(ax), "=m"(failed)
+               : "d"(std::uint16_t{drive}), "S"(offset_of(path))
+               : "memory", "cc");
+  return failed ? extended_error() : 0;
+}
+
 int attributes(const char* path, std::uint16_t& attributes) {
   Regs r{0x4300, 0, 0, offset_of(path)};
   if (int error = call(r)) return error;
   attributes = r.cx;
   return 0;
+}
+
+int create_unique(char* path, std::uint16_t& handle) {
+  Regs r{0x5A00, 0, 0, offset_of(path)};  // CX 0: a plain file
+  if (int error = call(r)) return error;
+  handle = r.ax;
+  return 0;
+}
+
+int remove(const char* path) {
+  Regs r{0x4100, 0, 0, offset_of(path)};
+  return call(r);
+}
+
+namespace {
+
+// A call with SI and DI as well (ES is the program's own segment, as DS).
+int call_si_di(std::uint16_t ax, std::uint16_t dx, std::uint16_t si, std::uint16_t di) {
+  std::uint8_t failed;
+  asm volatile("int $0x21\n\tsetc %1"
+               : "+a"(ax), "=m"(failed), "+d"(dx), "+S"(si), "+D"(di)
+               :
+               : "ebx", "ecx", "memory", "cc");
+  return failed ? extended_error() : 0;
+}
+
+}  // namespace
+
+int rename(const char* from, const char* to) {
+  return call_si_di(0x5600, offset_of(from), 0, offset_of(to));
+}
+
+int true_name(const char* path, char* full) {
+  return call_si_di(0x6000, 0, offset_of(path), offset_of(full));
+}
+
+int duplicate(std::uint16_t handle, std::uint16_t& copy) {
+  Regs r{0x4500, handle, 0, 0};
+  if (int error = call(r)) return error;
+  copy = r.ax;
+  return 0;
+}
+
+int duplicate_onto(std::uint16_t handle, std::uint16_t target) {
+  Regs r{0x4600, handle, target, 0};
+  return call(r);
 }
 
 void exit(std::uint8_t status) {

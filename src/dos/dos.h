@@ -72,8 +72,26 @@ enum class Transfer : std::uint16_t { kRead = 0x3F00, kWrite = 0x4000 };
 int transfer_far(Transfer transfer, std::uint16_t segment, std::uint16_t handle,
                  std::uint16_t offset, std::uint16_t n, std::uint16_t& count);
 
+// 47h: the current directory of drive (0: the current drive, 1: A:),
+// without the drive and its first "\\".
+int current_directory(std::uint8_t drive, char (&path)[64]);
+
 // 4300h: the attributes of the file at path; fails when there is none.
 int attributes(const char* path, std::uint16_t& attributes);
+constexpr std::uint16_t kDirectory = 0x10;
+
+// For --output: 5Ah makes a new file of a name of DOS's choosing in the
+// directory that path names (ending in "\\" or ":", or empty), appending
+// the name to path (13 bytes more of room); 41h deletes a file, 56h renames
+// one (never over another); 60h gives a path's full name as DOS resolves it
+// (128 bytes of room); 45h and 46h duplicate a handle, the second onto a
+// given number.
+int create_unique(char* path, std::uint16_t& handle);
+int remove(const char* path);
+int rename(const char* from, const char* to);
+int true_name(const char* path, char* full);
+int duplicate(std::uint16_t handle, std::uint16_t& copy);
+int duplicate_onto(std::uint16_t handle, std::uint16_t target);
 
 // Ends the run with this exit code (4Ch).
 [[noreturn]] void exit(std::uint8_t status);

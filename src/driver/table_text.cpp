@@ -88,11 +88,10 @@ bool fail(TableTextError& error, const char* what) {
 }
 
 bool parse_line(const char* line, std::size_t n, TableEdits& edits, TableTextError& error) {
-  // A CR with more after it on the line: lines that end in CR alone, which
-  // would otherwise be read as one (or hidden behind a first comment).
-  if (const void* cr = std::memchr(line, '\r', n))
-    for (const char* at = static_cast<const char*>(cr); at < line + n; ++at)
-      if (!is_blank(*at)) return fail(error, "a CR without LF: lines must end in LF or CR LF");
+  // Any CR left (the one of a CR LF is cut off): lines that end in CR
+  // alone, which would otherwise be read as one (or hidden behind a first
+  // comment), or a last line that ends in one.
+  if (std::memchr(line, '\r', n)) return fail(error, "a CR without LF: lines must end in LF or CR LF");
   if (const void* hash = std::memchr(line, '#', n))
     n = static_cast<std::size_t>(static_cast<const char*>(hash) - line);
   Words w = split(line, n);
@@ -139,6 +138,7 @@ bool next_bad_line(TableText& reader, TableEdits& edits, TableTextError& error) 
     std::size_t length = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - line) : left;
     reader.at += length + 1;
     ++reader.line;
+    if (nl && length > 0 && line[length - 1] == '\r') --length;  // CR LF
     if (!parse_line(line, length, edits, error)) {
       error.line = reader.line;
       return true;

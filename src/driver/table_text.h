@@ -2,7 +2,7 @@
 // line: "printer HH PP" gives host code HH (20-9F) the printer code PP,
 // "graphics N CC" gives screen graphics item N (0-9) the code CC. Numbers are
 // hexadecimal in either case; "#" starts a comment; blank lines are skipped.
-// Lines end in LF or CR LF; a CR alone ends none.
+// Lines end in LF or CR LF; any other CR makes its line bad.
 #pragma once
 
 #include <cstddef>

@@ -9,7 +9,7 @@ WholeFile file_read_whole(const char* path, std::uint8_t* data, std::size_t cap,
   if (!path)
     file.handle = 0;  // standard input's number on every platform
   else if ((error = file_open_read(file, path)) != 0)
-    return WholeFile::kCannotOpen;
+    return error == kDeviceFile ? WholeFile::kDevice : WholeFile::kCannotOpen;
   error = file_read(file, data, cap, n);
   // One byte beyond cap tells a file that does not fit.
   std::uint8_t extra = 0;

@@ -4,7 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-enum class WholeFile { kRead, kCannotOpen, kTooLarge, kReadFailed };
+// kDevice: a device, refused unread.
+enum class WholeFile { kRead, kCannotOpen, kTooLarge, kReadFailed, kDevice };
 
 // Reads the file at path (null: standard input, which stays open) into
 // data, at most cap bytes; n is how many were read, error the error of a

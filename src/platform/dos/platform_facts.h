@@ -10,6 +10,13 @@ constexpr std::size_t kPathSize = 74;
 // What start-up says when the directory leaves no room for the file name.
 constexpr const char* kPathTooLong =
     "kaltomod: the directory is too long: a DOS path to KALTO3.COD has room for 73 characters";
+// DOS opens no file whose full path (drive, current directory and name) is
+// longer than this, and finds none; DOSBox-X allows more. What start-up
+// adds to a file not found over it (null: the system has no such limit).
+constexpr std::size_t kDosFullPathLimit = 80;
+constexpr const char* kFullPathOverLimit =
+    "kaltomod: the full path to KALTO3.COD, the current directory included, is over DOS's "
+    "limit of 80 characters";
 
 // A file length, and a number of a file's identity.
 using FileLength = std::uint32_t;

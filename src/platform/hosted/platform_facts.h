@@ -10,6 +10,9 @@ constexpr std::size_t kPathSize = 4096;
 // What start-up says when the directory leaves no room for the file name.
 constexpr const char* kPathTooLong =
     "kaltomod: the directory is too long: the path to KALTO3.COD has room for 4095 characters";
+// What start-up adds to a file not found whose full path is over a limit of
+// the system's own (null: none that a path passing kPathSize meets).
+constexpr const char* kFullPathOverLimit = nullptr;
 
 // A file length, and a number of a file's identity.
 using FileLength = std::uint64_t;
