@@ -3,12 +3,14 @@
 // byte.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <iconv.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 #include <set>
 #include <sstream>
@@ -284,8 +287,11 @@ TEST(CommandLine, HelpDescribesEveryCommand) {
   for (std::size_t at = 0, next; (next = r.out.find('\n', at)) != std::string::npos; at = next + 1)
     EXPECT_LE(next - at, 79u) << r.out.substr(at, next - at);
   EXPECT_NE(r.out.find("  --select[=FAMILY] with --test-page --printer SET"), std::string::npos);
-  // The DOS build has no room for every name.
-  EXPECT_EQ(r.out.find("they are U+\nand their code point (U+00F8)") != std::string::npos, testing_dos_build());
+  // Every build names what a printer set prints; DOS shows code page 437's
+  // characters as such.
+  EXPECT_EQ(r.out.find("U+"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("437's character where it has one, and\nby name where it has not.") != std::string::npos,
+            testing_dos_build());
 }
 
 TEST(PresetList, ListsEachPresetOnALineAndEachOneApplies) {
@@ -587,20 +593,20 @@ TEST(Show, EachAliasNamesItsOwnCodePagesCharacters) {
   for (int i = 0; i < 6; ++i) s.printer_map[0x21 + i - 0x20] = static_cast<std::uint8_t>(codes[i]);
   Driver d(s);
   // DOS shows a character as its code page 437 byte where code page 437
-  // has it, else by name, but names only those of the Epson national sets.
+  // has it, else by name.
   struct Prints {
     const char* name;
     const char* glyph;
-    const char* dos;
+    const char* cp437;
   };
   const Prints cedilla{"C-cedilla", "\xC3\x87", "\x80"}, umlaut{"u-umlaut", "\xC3\xBC", "\x81"},
       cent{"cent", "\xC2\xA2", "\x9B"}, box{"box dR", "\xE2\x95\x92", "\xD5"},
-      integral{"bot integral", "\xE2\x8C\xA1", "\xF5"}, slash{"o-slash", "\xC3\xB8", "o-slash"},
-      dotless{"dotless i", "\xC4\xB1", "U+0131"}, section{"section", "\xC2\xA7", "section"},
-      euro{"euro", "\xE2\x82\xAC", "U+20AC"}, o_tilde{"O-tilde", "\xC3\x95", "U+00D5"},
-      small_o_tilde{"o-tilde", "\xC3\xB5", "U+00F5"}, angle{"r angle qt", "\xE2\x80\xBA", "U+203A"},
-      i_acute{"i-acute", "\xC3\xAD", "\xA1"}, quarters{"3 quarters", "\xC2\xBE", "U+00BE"},
-      control{"control", "control", "control"}, nothing{"nothing", "nothing", "nothing"};
+      integral{"bot integral", "\xE2\x8C\xA1", "\xF5"}, slash{"o-slash", "\xC3\xB8", ""},
+      dotless{"dotless i", "\xC4\xB1", ""}, section{"section", "\xC2\xA7", ""},
+      euro{"euro", "\xE2\x82\xAC", ""}, o_tilde{"O-tilde", "\xC3\x95", ""},
+      small_o_tilde{"o-tilde", "\xC3\xB5", ""}, angle{"r angle qt", "\xE2\x80\xBA", ""},
+      i_acute{"i-acute", "\xC3\xAD", "\xA1"}, quarters{"3 quarters", "\xC2\xBE", ""},
+      control{"control", "control", ""}, nothing{"nothing", "nothing", ""};
   const std::pair<const char*, std::array<Prints, 6>> cases[] = {
       {"cp437", {cedilla, umlaut, cent, box, integral, control}},
       {"cp850", {cedilla, umlaut, slash, dotless, section, control}},
@@ -620,8 +626,7 @@ TEST(Show, EachAliasNamesItsOwnCodePagesCharacters) {
     for (int i = 0; i < 6; ++i) {
       int host = 0x21 + i;
       const char* notes = codes[i] >= 0x20 && codes[i] <= 0xEF ? "" : "not in the editor's grid";
-      const char* shown = testing_dos_build() ? prints[i].dos : prints[i].name;
-      EXPECT_NE(c.out.find(set_line(host, name(host), codes[i], "* ", shown, notes)),
+      EXPECT_NE(c.out.find(set_line(host, name(host), codes[i], "* ", named(prints[i].name, prints[i].cp437), notes)),
                 std::string::npos)
           << prints[i].name << c.out;
       if (utf8) {
@@ -629,6 +634,103 @@ TEST(Show, EachAliasNamesItsOwnCodePagesCharacters) {
                                       notes)),
                   std::string::npos)
             << prints[i].name << u.out;
+      }
+    }
+  }
+}
+
+// The sets --show --printer takes: each printer set preset that --presets
+// lists, and the aliases it gives beside them.
+std::vector<std::string> printer_sets() {
+  RunResult r = run({"--presets"});
+  std::vector<std::string> sets;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string word;
+    words >> word;
+    if (word.rfind("graphics-", 0) == 0) continue;  // screen graphics, no printer's
+    sets.push_back(word);
+    std::size_t also = line.find("(also ");
+    if (also == std::string::npos) continue;
+    std::istringstream aliases(line.substr(also + 6, line.find(')', also) - also - 6));
+    while (aliases >> word) sets.push_back(word);
+  }
+  return sets;
+}
+
+// --show --printer's column of what the set prints, by host code: columns
+// 28 to 44, the notes starting at 46. Output in UTF-8 takes a byte of more
+// for a column.
+std::map<int, std::string> prints_column(const std::string& out, bool utf8) {
+  std::map<int, std::string> column;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    auto hex = [&](std::size_t i) { return i < line.size() && std::isxdigit(static_cast<unsigned char>(line[i])); };
+    if (!hex(0) || !hex(1) || line.substr(2, 2) != "  ") continue;
+    std::string prints;
+    int at = 0;
+    for (char c : line) {
+      bool more = utf8 && (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+      if (!more) ++at;
+      if (at > 28 && at <= 45) prints += c;
+    }
+    while (!prints.empty() && prints.back() == ' ') prints.pop_back();
+    column[std::stoi(line.substr(0, 2), nullptr, 16)] = prints;
+  }
+  return column;
+}
+
+// A character given as UTF-8 in code page 437, or "" where it has none.
+std::string in_cp437(const std::string& utf8) {
+  iconv_t to = iconv_open("CP437", "UTF-8");
+  if (to == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no iconv for CP437");
+  std::string in = utf8;
+  char out[8];
+  char* from = in.data();
+  char* into = out;
+  std::size_t left = in.size(), room = sizeof out;
+  bool whole = iconv(to, &from, &left, &into, &room) != static_cast<std::size_t>(-1) && left == 0;
+  iconv_close(to);
+  return whole ? std::string(out, into) : "";
+}
+
+TEST(Show, EveryPrinterSetNamesOrShowsEachCharacter) {
+  // The host's own build in the C locale gives the names, in C.UTF-8 the
+  // characters. Every build gives the same names, no "U+"; DOS gives the
+  // code page 437 byte where code page 437 has the character.
+  auto host = [](const std::vector<std::string>& args, const std::string& locale) {
+    RunOptions options;
+    options.args = args;
+    options.program = host_kaltomod_path();
+    options.wrapper = {"env", "LC_ALL=" + locale};
+    return run_kaltomod(options);
+  };
+  // Host codes 20-9F sent as printer codes 20-9F, then as A0-FF.
+  SampleDriver low, high;
+  for (int i = 0; i < 128; ++i) {
+    low.printer_map[i] = static_cast<std::uint8_t>(0x20 + i);
+    high.printer_map[i] = static_cast<std::uint8_t>(i < 0x60 ? 0xA0 + i : 0);
+  }
+  const Driver drivers[] = {Driver(low), Driver(high)};
+  for (const std::string& set : printer_sets()) {
+    for (const Driver& d : drivers) {
+      SCOPED_TRACE(set);
+      RunResult r = run({"--show", "--printer", set, d.dir.path});
+      RunResult names = host({"--show", "--printer", set, d.dir.path}, "C");
+      RunResult glyphs = host({"--show", "--printer", set, d.dir.path}, "C.UTF-8");
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.out.find("U+"), std::string::npos) << r.out;
+      std::map<int, std::string> shown = prints_column(r.out, false), named = prints_column(names.out, false),
+                                 drawn = prints_column(glyphs.out, true);
+      ASSERT_EQ(named.size(), 128u) << names.out;
+      for (const auto& [code, name] : named) {
+        // A character, not a name, where the two locales differ; a blank
+        // one is cut off with the column's padding.
+        const std::string& glyph = drawn[code];
+        std::string cp437 = glyph != name ? in_cp437(glyph) : "";
+        bool as_byte = testing_dos_build() && glyph != name && (glyph.empty() || !cp437.empty());
+        EXPECT_EQ(shown[code], as_byte ? cp437 : name) << "host code " << hex2(static_cast<unsigned>(code)) << ", " << glyph;
       }
     }
   }

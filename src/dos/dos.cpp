@@ -33,6 +33,12 @@ std::uint16_t own_segment() {
   return ds;
 }
 
+std::uint16_t psp_segment() {
+  std::uint16_t cs;
+  asm("mov %%cs, %0" : "=r"(cs));
+  return cs;
+}
+
 int call(Regs& r) { return call_on(r, own_segment()); }
 
 std::uint16_t offset_of(const void* p) {
@@ -121,9 +127,22 @@ bool key_waiting() {
   return (r.ax & 0xFF) != 0;
 }
 
-int keep_memory(std::uint16_t paragraphs) {
-  Regs r{0x4A00, paragraphs, 0, 0};  // ES is the PSP's segment, as in any .COM
-  return call(r);
+namespace {
+
+// A call whose ES is segment: DS and ES stay the data segment elsewhere.
+int call_with_es(std::uint16_t ax, std::uint16_t bx, std::uint16_t segment) {
+  std::uint8_t failed;
+  asm volatile("push %%es\n\tmov %3, %%es\n\tint $0x21\n\tpop %%es\n\tsetc %1"
+               : "+a"(ax), "=m"(failed), "+b"(bx)
+               : "r"(segment)
+               : "memory", "cc");
+  return failed ? extended_error() : 0;
+}
+
+}  // namespace
+
+int keep_memory(std::uint16_t psp, std::uint16_t paragraphs) {
+  return call_with_es(0x4A00, paragraphs, psp);
 }
 
 int allocate(std::uint16_t paragraphs, std::uint16_t& segment) {
@@ -133,15 +152,7 @@ int allocate(std::uint16_t paragraphs, std::uint16_t& segment) {
   return 0;
 }
 
-int release(std::uint16_t segment) {
-  std::uint16_t ax = 0x4900;
-  std::uint8_t failed;
-  asm volatile("push %%es\n\tmov %2, %%es\n\tint $0x21\n\tpop %%es\n\tsetc %1"
-               : "+a"(ax), "=m"(failed)
-               : "r"(segment)
-               : "memory", "cc");
-  return failed ? extended_error() : 0;
-}
+int release(std::uint16_t segment) { return call_with_es(0x4900, 0, segment); }
 
 void set_image_segment(std::uint16_t segment) { asm volatile("mov %0, %%fs" : : "r"(segment)); }
 

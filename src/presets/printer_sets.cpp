@@ -153,7 +153,7 @@ const PrintedSet kSets[] = {
 // The names of the characters the sets print that are none of the host's
 // (whose names are the font table's), in code point order, in the font
 // table's style and at most 12 columns: those the Epson national sets
-// print, then the rest, which a build without kEightBitSetNames leaves out.
+// print, then the rest.
 // "box" names a box drawing character by the lines that leave it, u(p),
 // d(own), l(eft) and r(ight), a capital for a double line.
 const std::uint16_t kNationalUnicode[] = {
@@ -269,8 +269,7 @@ std::uint16_t printed_unicode(const PrintedSet& set, std::uint8_t code) {
 
 const char* character_name(std::uint16_t unicode) {
   const char* name = name_in(kNationalUnicode, sizeof kNationalUnicode / 2, kNationalNames, unicode);
-  if (!name && kEightBitSetNames)
-    name = name_in(kEightBitUnicode, sizeof kEightBitUnicode / 2, kEightBitNames, unicode);
+  if (!name) name = name_in(kEightBitUnicode, sizeof kEightBitUnicode / 2, kEightBitNames, unicode);
   return name;
 }
 

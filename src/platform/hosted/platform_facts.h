@@ -31,9 +31,6 @@ constexpr bool kTerminalPossible = true;
 // Whether the console shows code page 437 whatever the locale: then a
 // character it has is shown as its byte there.
 constexpr bool kConsoleCodePage437 = false;
-// Whether the build names every character the 8-bit printer sets print
-// (else only those of the Epson national sets).
-constexpr bool kEightBitSetNames = true;
 
 // Buffers: output waiting for a write, the reply line being read, the
 // pieces a save reads the file back in, and a table file for --apply.
