@@ -4,14 +4,17 @@
 // must read; a good text, applied to an image, must change exactly the
 // entries it names, and the export of that image must read back whole to
 // the same tables.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "console/console.h"
 #include "console/terminal_memory.h"
 #include "driver/driver_image.h"
+#include "driver/table_edits.h"
 #include "driver/table_text.h"
 #include "reports/table_apply.h"
 #include "reports/table_export.h"
@@ -46,11 +49,22 @@ unsigned lines_in(const char* text, std::size_t n) {
 
 void check_bad(const char* text, std::size_t n, const TableTextError& error) {
   require(error.line >= 1 && error.line <= lines_in(text, n), "a bad line is one of the text's lines");
-  std::size_t length = strnlen(error.what, sizeof error.what);
-  require(length > 0 && length < sizeof error.what, "the message is there and terminated");
-  // The token it quotes is the line's own bytes, for the console to show.
-  for (std::size_t i = 0; i < length; ++i)
-    require(error.what[i] != '\n' && error.what[i] != '\r', "the message is on one line");
+  require(error.what && error.what[0], "the message is there");
+  for (const char* words : {error.what, error.after ? error.after : ""})
+    for (; *words; ++words) require(*words != '\n' && *words != '\r', "the message is on one line");
+  // The token it quotes is the bad line's own bytes, for the console to show.
+  require(error.token_length <= kTokenShown && (error.token_cut ? error.token_length == kTokenShown : true),
+          "a token cut is cut to its first bytes");
+  if (error.after) {
+    std::size_t start = 0;
+    for (unsigned line = 1; line < error.line; ++line)
+      start = static_cast<std::size_t>(static_cast<const char*>(std::memchr(text + start, '\n', n - start)) - text) + 1;
+    const void* nl = std::memchr(text + start, '\n', n - start);
+    std::size_t end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - text) : n;
+    require(error.token_length > 0 &&
+                std::search(text + start, text + end, error.token, error.token + error.token_length) != text + end,
+            "the token is in the bad line");
+  }
   // The lines before the bad one read.
   std::size_t end = 0;
   for (unsigned line = 1; line < error.line; ++line)

@@ -843,11 +843,14 @@ TEST(ExportApply, PresetsSayWhatTheEditorsGridCannotShow) {
 
 TEST(ExportApply, EachBadLineIsReportedAndNothingWritten) {
   struct Case {
-    const char* text;
+    std::string text;
     const char* where_what;
   };
   const Case cases[] = {
       {"printer 41 42\nprnter 41 42\n", ":2: unknown word 'prnter': not printer or graphics"},
+      // A token quoted as the line holds it, its first 20 bytes; a NUL as '?'.
+      {"printer 100000000000000000020 41\n", ":1: host code '10000000000000000002...' outside 20-9F"},
+      {std::string("printer 4\0G 41\n", 15), ":1: bad hex number '4?G'"},
       {"# c\n\nprinter 4G 42\n", ":3: bad hex number '4G'"},
       {"printer 1F 41\n", ":1: host code '1F' outside 20-9F"},
       {"printer A0 41\n", ":1: host code 'A0' outside 20-9F"},

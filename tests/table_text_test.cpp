@@ -22,6 +22,14 @@ Parsed parse(const std::string& text) {
   return p;
 }
 
+// The message the reader's parts make: what, then the quoted token and
+// after.
+std::string message_of(const TableTextError& e) {
+  std::string m = e.what;
+  if (e.after) m += "'" + std::string(e.token, e.token_length) + (e.token_cut ? "...'" : "'") + e.after;
+  return m;
+}
+
 int given_count(const TableEdits& e) {
   int n = 0;
   for (bool g : e.printer_given) n += g;
@@ -51,7 +59,7 @@ TEST(TableText, GoodLinesSetTheirEntriesOnly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     Parsed p = parse(c.text);
-    ASSERT_TRUE(p.ok) << p.error.line << ": " << p.error.what;
+    ASSERT_TRUE(p.ok) << p.error.line << ": " << message_of(p.error);
     EXPECT_EQ(given_count(p.edits), 1);
     if (c.host >= 0) {
       EXPECT_TRUE(p.edits.printer_given[c.host - 0x20]);
@@ -75,7 +83,7 @@ TEST(TableText, EachBadLineNamesItsLineAndWhatIsWrong) {
   struct Case {
     std::string text;
     unsigned line;
-    const char* what;
+    std::string what;
   };
   const Case cases[] = {
       {"printr 41 42\n", 1, "unknown word 'printr': not printer or graphics"},
@@ -100,10 +108,10 @@ TEST(TableText, EachBadLineNamesItsLineAndWhatIsWrong) {
       {"graphics 1\n", 1, "graphics needs an item and a code"},
       {"printer 41 42 43\n", 1, "more than an entry on the line"},
       // The token as the line holds it, for the console to show as text
-      // from outside; only a NUL, which would end the message, is a mark.
+      // from outside, a NUL too (shown as '?').
       {"printer \x1b[2J 41\n", 1, "bad hex number '\x1b[2J'"},
       {"printer M\xc3\xbc\x9b 41\n", 1, "bad hex number 'M\xc3\xbc\x9b'"},
-      {std::string("printer 4\0G 41\n", 16), 1, "bad hex number '4?G'"},
+      {std::string("printer 4\0G 41\n", 16), 1, std::string("bad hex number '4\0G'", 20)},
       // Lines that end in CR alone, which would read as one line, or as
       // nothing behind a first comment.
       {"printer 41 42\rprinter 43 44\r", 1, "a CR without LF: lines must end in LF or CR LF"},
@@ -123,14 +131,14 @@ TEST(TableText, EachBadLineNamesItsLineAndWhatIsWrong) {
     Parsed p = parse(c.text);
     EXPECT_FALSE(p.ok);
     EXPECT_EQ(p.error.line, c.line);
-    EXPECT_STREQ(p.error.what, c.what);
+    EXPECT_EQ(message_of(p.error), c.what);
   }
 }
 
 TEST(TableText, CrLfIsALineEndAfterBlanksToo) {
   for (const char* text : {"printer 41 42\r\n", "printer 41 42 \t\r\n", "printer 41 42\r\n\r\n"}) {
     Parsed p = parse(text);
-    EXPECT_TRUE(p.ok) << p.error.what;
+    EXPECT_TRUE(p.ok) << message_of(p.error);
     EXPECT_EQ(p.edits.printer[0x41 - 0x20], 0x42);
   }
 }
@@ -142,7 +150,7 @@ TEST(TableText, EveryBadLineIsFoundInTurnAndTheGoodOnesStillSet) {
   TableTextError error{};
   start_table_text(reader, text.data(), text.size(), edits);
   std::vector<std::pair<unsigned, std::string>> bad;
-  while (next_bad_line(reader, edits, error)) bad.emplace_back(error.line, error.what);
+  while (next_bad_line(reader, edits, error)) bad.emplace_back(error.line, message_of(error));
   const std::vector<std::pair<unsigned, std::string>> expected = {
       {1, "unknown word 'bad': not printer or graphics"},
       {4, "bad hex number '4G'"},

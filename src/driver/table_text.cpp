@@ -59,31 +59,21 @@ bool hex_value(const Token& t, unsigned& value) {
   return t.length > 0;
 }
 
-// error.what = prefix, the token in quotes (shortened; its bytes as they
-// are but NUL, which would end the text, for the caller to show as text
-// from outside), then suffix.
-bool fail(TableTextError& error, const char* prefix, const Token& t, const char* suffix) {
-  std::size_t at = 0;
-  auto add = [&error, &at](const char* s, std::size_t n) {
-    for (std::size_t i = 0; i < n && at + 1 < sizeof error.what; ++i)
-      error.what[at++] = s[i] == '\0' ? '?' : s[i];
-  };
-  add(prefix, std::strlen(prefix));
-  add("'", 1);
-  constexpr std::size_t kShown = 20;
-  add(t.start, t.length < kShown ? t.length : kShown);
-  if (t.length > kShown) add("...", 3);
-  add("'", 1);
-  add(suffix, std::strlen(suffix));
-  error.what[at] = '\0';
+// The bad line's words, quoting t.
+bool bad_token(TableTextError& error, const char* what, const Token& t, const char* after) {
+  error.what = what;
+  error.after = after;
+  error.token_cut = t.length > kTokenShown;
+  error.token_length = error.token_cut ? kTokenShown : t.length;
+  std::memcpy(error.token, t.start, error.token_length);
   return false;
 }
 
-bool fail(TableTextError& error, const char* what) {
-  std::size_t n = std::strlen(what);
-  if (n >= sizeof error.what) n = sizeof error.what - 1;
-  std::memcpy(error.what, what, n);
-  error.what[n] = '\0';
+bool bad_line(TableTextError& error, const char* what) {
+  error.what = what;
+  error.after = nullptr;
+  error.token_length = 0;
+  error.token_cut = false;
   return false;
 }
 
@@ -91,32 +81,32 @@ bool parse_line(const char* line, std::size_t n, TableEdits& edits, TableTextErr
   // Any CR left (the one of a CR LF is cut off): lines that end in CR
   // alone, which would otherwise be read as one (or hidden behind a first
   // comment), or a last line that ends in one.
-  if (std::memchr(line, '\r', n)) return fail(error, "a CR without LF: lines must end in LF or CR LF");
+  if (std::memchr(line, '\r', n)) return bad_line(error, "a CR without LF: lines must end in LF or CR LF");
   if (const void* hash = std::memchr(line, '#', n))
     n = static_cast<std::size_t>(static_cast<const char*>(hash) - line);
   Words w = split(line, n);
   if (w.count == 0) return true;
   bool printer = is(w.token[0], kPrinterWord);
   if (!printer && !is(w.token[0], kGraphicsWord))
-    return fail(error, "unknown word ", w.token[0], ": not printer or graphics");
+    return bad_token(error, "unknown word ", w.token[0], ": not printer or graphics");
   if (w.count < 3)
-    return fail(error, printer ? "printer needs a host code and a printer code"
+    return bad_line(error, printer ? "printer needs a host code and a printer code"
                                : "graphics needs an item and a code");
-  if (w.more) return fail(error, "more than an entry on the line");
+  if (w.more) return bad_line(error, "more than an entry on the line");
 
   unsigned index = 0, value = 0;
-  if (!hex_value(w.token[1], index)) return fail(error, "bad hex number ", w.token[1], "");
-  if (!hex_value(w.token[2], value)) return fail(error, "bad hex number ", w.token[2], "");
+  if (!hex_value(w.token[1], index)) return bad_token(error, "bad hex number ", w.token[1], "");
+  if (!hex_value(w.token[2], value)) return bad_token(error, "bad hex number ", w.token[2], "");
   if (printer) {
     if (index < kFirstHostCode || index >= kFirstHostCode + kPrinterEntries)
-      return fail(error, "host code ", w.token[1], " outside 20-9F");
-    if (value > 0xFF) return fail(error, "printer code ", w.token[2], " outside 00-FF");
+      return bad_token(error, "host code ", w.token[1], " outside 20-9F");
+    if (value > 0xFF) return bad_token(error, "printer code ", w.token[2], " outside 00-FF");
     edits.printer_given[index - kFirstHostCode] = true;
     edits.printer[index - kFirstHostCode] = static_cast<std::uint8_t>(value);
   } else {
     if (index >= static_cast<unsigned>(kGraphicsItems))
-      return fail(error, "item ", w.token[1], " outside 0-9");
-    if (value > 0xFF) return fail(error, "code ", w.token[2], " outside 00-FF");
+      return bad_token(error, "item ", w.token[1], " outside 0-9");
+    if (value > 0xFF) return bad_token(error, "code ", w.token[2], " outside 00-FF");
     edits.graphics_given[index] = true;
     edits.graphics[index] = static_cast<std::uint8_t>(value);
   }
@@ -150,7 +140,7 @@ bool next_bad_line(TableText& reader, TableEdits& edits, TableTextError& error) 
 bool parse_table_text(const char* text, std::size_t n, TableEdits& edits, TableTextError& error) {
   TableText reader;
   start_table_text(reader, text, n, edits);
+  bad_line(error, "");
   error.line = 0;
-  error.what[0] = '\0';
   return !next_bad_line(reader, edits, error);
 }

@@ -22,11 +22,18 @@ struct TableEdits {
   std::uint8_t graphics[kGraphicsItems];
 };
 
-// A bad line: its number (from 1) and what is wrong with it, the token it
-// quotes as the line holds it (a NUL as '?').
+// A bad line: its number (from 1) and what is wrong with it. Where the
+// words quote a token of the line, what comes before it, the token and
+// after: "what'token'after", as the line holds it, the token cut to its
+// first kTokenShown bytes ("..." after them); after is null otherwise.
+constexpr std::size_t kTokenShown = 20;
 struct TableTextError {
   unsigned line;
-  char what[96];
+  const char* what;
+  const char* after;
+  char token[kTokenShown];
+  std::size_t token_length;
+  bool token_cut;
 };
 
 // A text being read, line by line: one bad line is reported at a time, so
