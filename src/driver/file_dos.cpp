@@ -60,7 +60,8 @@ bool disk_path_over_limit(const char* path) {
     path += 2;
   }
   std::size_t length = 2;
-  if (path[0] != '\\') {
+  // DOS takes "/" as it takes "\", at the start of a path too.
+  if (path[0] != '\\' && path[0] != '/') {
     char current[64];
     if (dos::current_directory(drive, current) != 0) return false;
     std::size_t here = std::strlen(current);
