@@ -1,17 +1,24 @@
-// Arbitrary bytes as a table file, through parse_table_text. The reader
-// must not crash nor read outside the text; a bad line must be one of the
-// text's lines, with a one-line printable message, and every line before it
-// must read; a good text, applied to an image, must change exactly the
-// entries it names, and the export of that image must read back whole to
-// the same tables.
+// Arbitrary bytes as a table file. As a file, through the reader that
+// decodes it: no crash, no read outside the bytes given (each piece is a
+// copy of its own size), the same outcome however the bytes come in pieces,
+// and, for bytes that are UTF-8, the same outcome from them in UTF-8 behind
+// its mark, in UTF-16LE and in UTF-16BE (and, with no NUL and no mark of
+// their own, as they are). As text, through parse_table_text: a bad line
+// must be one of the text's lines, with a one-line printable message, and
+// every line before it must read; a good text, applied to an image, must
+// change exactly the entries it names, and the export of that image must
+// read back whole to the same tables.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/console.h"
 #include "console/terminal_memory.h"
 #include "driver/driver_image.h"
+#include "driver/table_file.h"
 #include "driver/table_text.h"
 #include "reports/table_apply.h"
 #include "reports/table_export.h"
@@ -46,11 +53,12 @@ unsigned lines_in(const char* text, std::size_t n) {
 
 void check_bad(const char* text, std::size_t n, const TableTextError& error) {
   require(error.line >= 1 && error.line <= lines_in(text, n), "a bad line is one of the text's lines");
-  std::size_t length = strnlen(error.what, sizeof error.what);
-  require(length > 0 && length < sizeof error.what, "the message is there and terminated");
+  const BadLineText what = describe_bad_line(error);
+  std::size_t length = strnlen(what.text, sizeof what.text);
+  require(length > 0 && length < sizeof what.text, "the message is there and terminated");
   // The token it quotes is the line's own bytes, for the console to show.
   for (std::size_t i = 0; i < length; ++i)
-    require(error.what[i] != '\n' && error.what[i] != '\r', "the message is on one line");
+    require(what.text[i] != '\n' && what.text[i] != '\r', "the message is on one line");
   // The lines before the bad one read.
   std::size_t end = 0;
   for (unsigned line = 1; line < error.line; ++line)
@@ -90,12 +98,116 @@ void check_good(const TableEdits& edits) {
     require(back.graphics_given[k] && back.graphics[k] == graphics_code(image, k), "the export holds every graphics code");
 }
 
+// What reading bytes as a table file gave.
+struct Outcome {
+  TableFileResult result;
+  TableEdits edits;
+  unsigned bad;
+  std::vector<std::pair<unsigned, std::string>> kept;
+  bool operator==(const Outcome& o) const {
+    return result == o.result && std::memcmp(&edits, &o.edits, sizeof edits) == 0 &&
+           bad == o.bad && kept == o.kept;
+  }
+};
+
+// The bytes read as a file, given piece bytes at a time.
+Outcome read_bytes(const std::string& bytes, std::size_t piece) {
+  static TableInput input;
+  Outcome o{};
+  start_table_input(input, o.edits);
+  for (std::size_t at = 0; at < bytes.size(); at += piece) {
+    std::size_t n = bytes.size() - at < piece ? bytes.size() - at : piece;
+    auto* copy = new std::uint8_t[n];
+    std::memcpy(copy, bytes.data() + at, n);
+    bool more = table_input_bytes(input, o.edits, copy, n);
+    delete[] copy;
+    if (!more) break;
+  }
+  o.result = end_table_input(input, o.edits);
+  require(o.result == TableFileResult::kRead || o.result == TableFileResult::kNulBytes ||
+              o.result == TableFileResult::kTooLarge,
+          "bytes alone refuse a file only as too large or for NUL bytes");
+  o.bad = input.bad;
+  if (o.result != TableFileResult::kRead) return o;
+  for (unsigned i = 0; i < input.bad && i < kBadLinesKept; ++i) {
+    require(i == 0 || input.kept[i].line > input.kept[i - 1].line, "bad lines in order");
+    o.kept.emplace_back(input.kept[i].line, describe_bad_line(input.kept[i]).text);
+  }
+  return o;
+}
+
+// The code points of text, false unless it is well-formed UTF-8.
+bool utf8_code_points(const std::string& text, std::vector<char32_t>& out) {
+  for (std::size_t i = 0; i < text.size();) {
+    auto b = [&text](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    unsigned char lead = b(i);
+    std::size_t n = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
+                                 : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+    if (n == 0 || i + n > text.size()) return false;
+    char32_t c = n == 1 ? lead : lead & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+      if ((b(i + k) & 0xC0) != 0x80) return false;
+      c = c << 6 | (b(i + k) & 0x3F);
+    }
+    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < least[n] || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) return false;
+    out.push_back(c);
+    i += n;
+  }
+  return true;
+}
+
+std::string utf16(const std::vector<char32_t>& points, bool little) {
+  std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
+  auto unit = [&out, little](char32_t u) {
+    char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+    out += little ? low : high;
+    out += little ? high : low;
+  };
+  for (char32_t c : points) {
+    if (c < 0x10000) {
+      unit(c);
+    } else {
+      unit(0xD800 + ((c - 0x10000) >> 10));
+      unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+    }
+  }
+  return out;
+}
+
+void check_file(const std::string& bytes) {
+  Outcome whole = read_bytes(bytes, bytes.size() ? bytes.size() : 1);
+  require(read_bytes(bytes, 1) == whole && read_bytes(bytes, 7) == whole,
+          "the pieces the bytes come in change nothing");
+  bool as_they_are = bytes.compare(0, 2, "\xFF\xFE") != 0 && bytes.compare(0, 2, "\xFE\xFF") != 0 &&
+                     bytes.compare(0, 3, "\xEF\xBB\xBF") != 0;
+  if (as_they_are && whole.result == TableFileResult::kRead) {
+    TableEdits edits;
+    TableTextError error;
+    bool good = parse_table_text(bytes.data(), bytes.size(), edits, error);
+    require(good == (whole.bad == 0), "a file reads as its bytes do as text");
+    require(good || whole.kept[0] == std::pair<unsigned, std::string>(error.line, describe_bad_line(error).text),
+            "a file's first bad line is its text's");
+  }
+  std::vector<char32_t> points;
+  if (!utf8_code_points(bytes, points)) return;
+  Outcome marked = read_bytes("\xEF\xBB\xBF" + bytes, 5);
+  require(read_bytes(utf16(points, true), 3) == marked, "UTF-16LE reads as UTF-8 does");
+  require(read_bytes(utf16(points, false), 4) == marked, "UTF-16BE reads as UTF-8 does");
+  if (!as_they_are) return;
+  if (bytes.find('\0') == std::string::npos)
+    require(whole == marked, "a mark changes nothing but the NUL bytes' refusal");
+  else
+    require(whole.result == TableFileResult::kNulBytes, "NUL bytes without a mark are refused");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t n) {
   // A copy of exactly n bytes, so that ASan sees any read past the text.
   char* text = new char[n ? n : 1];
   if (n) std::memcpy(text, data, n);
+  check_file(std::string(text, n));
   TableEdits edits;
   TableTextError error;
   if (parse_table_text(text, n, edits, error))

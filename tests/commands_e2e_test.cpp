@@ -803,8 +803,9 @@ TEST(ExportApply, ATableFileThatCannotBeReadIsReported) {
   // DOS's own text for its error.
   const char* no_file = testing_dos_build() ? "File not found" : "No such file or directory";
   EXPECT_EQ(missing.err, "kaltomod: " + d.dir.file("none.txt") + ": " + no_file + "\n");
-  // A table file has room for 64 KiB, on DOS for 6 KiB.
-  const std::size_t room = testing_dos_build() ? 0x1800 : 0x10000;
+  // A table file holds up to 64 KiB of text on every build, from a file or
+  // from standard input.
+  const std::size_t room = 0x10000;
   std::string full = d.table("full.txt", std::string(room, '\n'));
   RunResult fits = run({"--apply", full, d.dir.path});
   EXPECT_EQ(fits.status, 0) << fits.err;
@@ -815,6 +816,177 @@ TEST(ExportApply, ATableFileThatCannotBeReadIsReported) {
     EXPECT_EQ(large.status, 2) << size;
     EXPECT_EQ(large.err, "kaltomod: " + big + ": too large for a table file\n");
     EXPECT_EQ(large.out, "");
+  }
+  RunOptions piped;
+  piped.args = {"--apply", "-", d.dir.path};
+  piped.input = "printer 41 42\nbad\n" + std::string(room, '\n');
+  RunResult large = run_kaltomod(piped);
+  EXPECT_EQ(large.status, 2);
+  EXPECT_EQ(large.err, "kaltomod: standard input: too large for a table file\n");
+  EXPECT_EQ(large.out, "");
+  EXPECT_TRUE(d.state() == before);
+}
+
+// The table file is read a line at a time, never held whole: 60 KiB of
+// comments and entries in CR LF, bad lines far into it, read on every build
+// as the same entries alone are.
+TEST(ExportApply, ALargeFileOfCommentsAndEntriesReadsAsItsEntriesAlone) {
+  Driver d, alone;
+  RunResult preset = run({"--presets", "latin1"});
+  ASSERT_EQ(preset.status, 0) << preset.err;
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, nl; (nl = preset.out.find('\n', at)) != std::string::npos; at = nl + 1)
+    lines.push_back(preset.out.substr(at, nl - at));
+  const std::size_t size = 60 * 1024;
+  std::size_t comment = (size - preset.out.size() * 2) / lines.size() / 2;
+  std::string text;
+  for (const std::string& line : lines) text += "# " + std::string(comment, 'c') + "\r\n" + line + "\r\n";
+  text += "#" + std::string(size - text.size() - 3, 'e') + "\r\n";
+  ASSERT_EQ(text.size(), size);
+  std::string file = d.table("large.map", text);
+
+  RunResult want = run({"--apply", "latin1", "--dry-run", alone.dir.path});
+  ASSERT_EQ(want.status, 0) << want.err;
+  RunResult dry = run({"--apply", file, "--dry-run", d.dir.path});
+  EXPECT_EQ(dry.status, 0);
+  EXPECT_EQ(dry.err, "");
+  EXPECT_EQ(dry.out, want.out);
+  RunResult applied = run({"--apply", file, d.dir.path});
+  EXPECT_EQ(applied.status, 0) << applied.err;
+  ASSERT_EQ(run({"--apply", "latin1", alone.dir.path}).status, 0);
+  EXPECT_EQ(d.now(), alone.now());
+
+  std::size_t split = text.find('\n', 40 * 1024) + 1;
+  std::string bad_text = text.substr(0, split) + "printer 4G 00\r\n" + text.substr(split) + "graphics 1";
+  auto bad_line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(split), '\n') + 1;
+  std::string bad = d.table("bad.map", bad_text);
+  Driver::State before = d.state();
+  RunResult refused = run({"--apply", bad, d.dir.path});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, bad + ":" + std::to_string(bad_line) + ": bad hex number '4G'\n" + bad + ":" +
+                             std::to_string(std::count(bad_text.begin(), bad_text.end(), '\n') + 1) +
+                             ": graphics needs an item and a code\n");
+  EXPECT_TRUE(d.state() == before);
+}
+
+// UTF-8 text as UTF-16, behind its byte order mark, in either byte order.
+std::string utf16(const std::string& utf8, bool little) {
+  std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
+  auto unit = [&out, little](unsigned u) {
+    char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+    out += little ? low : high;
+    out += little ? high : low;
+  };
+  for (std::size_t i = 0; i < utf8.size();) {
+    unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    unsigned c = n == 1 ? lead : lead & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    i += n;
+    if (c < 0x10000) {
+      unit(c);
+    } else {
+      unit(0xD800 + ((c - 0x10000) >> 10));
+      unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+    }
+  }
+  return out;
+}
+
+std::string crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
+// Table files as Windows editors and shells save them: UTF-8 behind its
+// byte order mark (Notepad's "UTF-8 with BOM"), UTF-16LE behind its mark
+// (Windows PowerShell's ">"), UTF-16BE behind its mark, each the same text.
+TEST(ExportApply, AnExportSavedInUtf8OrUtf16WithItsMarkAppliesBack) {
+  const char* const mark = "\xEF\xBB\xBF";
+  for (const SampleDriver& source : {SampleDriver{}, odd_driver()}) {
+    Driver d(source);
+    RunResult exported = run({"--export", d.dir.path});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    const std::pair<const char*, std::string> files[] = {
+        {"utf8.map", mark + crlf(exported.out)},
+        {"le.map", utf16(crlf(exported.out), true)},
+        {"be.map", utf16(exported.out, false)},
+    };
+    for (const auto& [name, bytes] : files) {
+      SCOPED_TRACE(name);
+      std::string file = d.table(name, bytes);
+      ASSERT_EQ(run({"--apply", "latin1", d.dir.path}).status, 0);
+      ASSERT_EQ(run({"--apply", "graphics-ascii", d.dir.path}).status, 0);
+      ASSERT_NE(d.now(), d.original);
+      RunResult applied = run({"--apply", file, d.dir.path});
+      EXPECT_EQ(applied.status, 0) << applied.err;
+      EXPECT_EQ(applied.err, "");
+      EXPECT_EQ(d.now(), d.original);
+    }
+  }
+}
+
+// Any character in a comment; a bad line's token quoted as the text it
+// decodes to; the limit counts that text, not the file's bytes.
+TEST(ExportApply, AUtf16FileIsReadAsTheTextItHolds) {
+  Driver d;
+  Driver::State before = d.state();
+  const std::string text = "# Gr\xC3\xBC\xC3\x9F""e \xE2\x82\xAC \xF0\x9F\x98\x80\r\nprinter 41 42 # \xC3\xA9\r\n"
+                           "printer 4\xC3\x9C 41\r\ngr\xC3\xA4phics 1 2\r\n";
+  const std::string said = ":3: bad hex number '4\xC3\x9C'\n";
+  const std::string said2 = ":4: unknown word 'gr\xC3\xA4phics': not printer or graphics\n";
+  for (const auto& [name, bytes] : {std::pair<const char*, std::string>{"le.map", utf16(text, true)},
+                                    {"be.map", utf16(text, false)},
+                                    {"utf8.map", "\xEF\xBB\xBF" + text},
+                                    {"plain.map", text}}) {
+    SCOPED_TRACE(name);
+    std::string file = d.table(name, bytes);
+    RunResult r = run({"--apply", file, d.dir.path});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, file + said + file + said2);
+  }
+  // 64 KiB of text in 32,767 two-byte characters and two LFs: more bytes
+  // than that in UTF-16 or behind a mark, and it fits; one byte more of
+  // text does not.
+  std::string most = "#";
+  for (int i = 0; i < 32767; ++i) most += "\xC3\xA9";
+  most += "\n";
+  ASSERT_EQ(most.size(), 0x10000u);
+  for (bool little : {true, false})
+    for (const std::string& extra : {std::string(), std::string("\n")}) {
+      std::string file = d.table("most.map", utf16(most + extra, little));
+      RunResult r = run({"--apply", file, d.dir.path});
+      SCOPED_TRACE(extra.size());
+      EXPECT_EQ(r.status, extra.empty() ? 0 : 2) << r.err;
+      EXPECT_EQ(r.err, extra.empty() ? "" : "kaltomod: " + file + ": too large for a table file\n");
+    }
+  EXPECT_TRUE(d.state() == before);
+}
+
+// NUL bytes and no mark: UTF-16 saved without one, most likely; said in one
+// line, from a file or standard input, and nothing written.
+TEST(ExportApply, NulBytesWithoutAMarkAreRefusedInOneLine) {
+  Driver d;
+  Driver::State before = d.state();
+  RunResult exported = run({"--export", d.dir.path});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  const std::string what = ": holds NUL bytes: a table file in UTF-16 must begin with its byte order mark\n";
+  for (const std::string& bytes : {utf16(exported.out, true).substr(2), utf16(exported.out, false).substr(2),
+                                   std::string("printer 41 42\n# a NUL: \0\n", 26)}) {
+    std::string file = d.table("nul.map", bytes);
+    RunResult r = run({"--apply", file, d.dir.path});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "kaltomod: " + file + what);
+    RunOptions piped;
+    piped.args = {"--apply", "-", d.dir.path};
+    piped.input = bytes;
+    RunResult in = run_kaltomod(piped);
+    EXPECT_EQ(in.status, 2);
+    EXPECT_EQ(in.err, "kaltomod: standard input" + what);
   }
   EXPECT_TRUE(d.state() == before);
 }

@@ -51,7 +51,7 @@ TEST(TableText, GoodLinesSetTheirEntriesOnly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     Parsed p = parse(c.text);
-    ASSERT_TRUE(p.ok) << p.error.line << ": " << p.error.what;
+    ASSERT_TRUE(p.ok) << p.error.line << ": " << describe_bad_line(p.error).text;
     EXPECT_EQ(given_count(p.edits), 1);
     if (c.host >= 0) {
       EXPECT_TRUE(p.edits.printer_given[c.host - 0x20]);
@@ -115,7 +115,7 @@ TEST(TableText, EachBadLineNamesItsLineAndWhatIsWrong) {
     Parsed p = parse(c.text);
     EXPECT_FALSE(p.ok);
     EXPECT_EQ(p.error.line, c.line);
-    EXPECT_STREQ(p.error.what, c.what);
+    EXPECT_STREQ(describe_bad_line(p.error).text, c.what);
   }
 }
 
@@ -123,7 +123,7 @@ TEST(TableText, CrLfAndTrailingBlanksAfterCrAreLineEnds) {
   for (const char* text : {"printer 41 42\r\n", "printer 41 42\r\r\n", "printer 41 42\r \t\n",
                            "printer 41 42\r"}) {
     Parsed p = parse(text);
-    EXPECT_TRUE(p.ok) << p.error.what;
+    EXPECT_TRUE(p.ok) << describe_bad_line(p.error).text;
     EXPECT_EQ(p.edits.printer[0x41 - 0x20], 0x42);
   }
 }
@@ -133,9 +133,11 @@ TEST(TableText, EveryBadLineIsFoundInTurnAndTheGoodOnesStillSet) {
   TableText reader;
   TableEdits edits;
   TableTextError error{};
-  start_table_text(reader, text.data(), text.size(), edits);
+  start_table_text(reader, edits);
   std::vector<std::pair<unsigned, std::string>> bad;
-  while (next_bad_line(reader, edits, error)) bad.emplace_back(error.line, error.what);
+  for (char c : text)
+    if (table_text_byte(reader, edits, c, error)) bad.emplace_back(error.line, describe_bad_line(error).text);
+  if (end_table_text(reader, edits, error)) bad.emplace_back(error.line, describe_bad_line(error).text);
   const std::vector<std::pair<unsigned, std::string>> expected = {
       {1, "unknown word 'bad': not printer or graphics"},
       {4, "bad hex number '4G'"},
@@ -145,7 +147,7 @@ TEST(TableText, EveryBadLineIsFoundInTurnAndTheGoodOnesStillSet) {
   EXPECT_EQ(given_count(edits), 2);
   EXPECT_EQ(edits.printer[0x41 - 0x20], 0x42);
   EXPECT_EQ(edits.graphics[3], 0xC4);
-  EXPECT_FALSE(next_bad_line(reader, edits, error)) << "the end stays the end";
+  EXPECT_FALSE(end_table_text(reader, edits, error)) << "the end stays the end";
 }
 
 TEST(TableText, ABadLastLineWithoutNewlineIsCounted) {

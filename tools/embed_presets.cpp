@@ -144,7 +144,7 @@ bool read_preset(const char* path, Preset& preset) {
   TableTextError error{};
   if (!parse_table_text(text.data(), text.size(), preset.edits, error) &&
       (bad.line == 0 || error.line < bad.line))
-    bad = {error.line, error.what};
+    bad = {error.line, describe_bad_line(error).text};
   if (bad.line == 0) return true;
   (void)std::fprintf(stderr, "%s:%u: %s\n", path, bad.line, bad.what.c_str());
   return false;

@@ -5,8 +5,8 @@
 
 #include "app/driver_messages.h"
 #include "console/console.h"
+#include "driver/table_file.h"
 #include "driver/table_text.h"
-#include "driver/whole_file.h"
 #include "reports/map_report.h"
 #include "presets/presets.h"
 #include "reports/table_apply.h"
@@ -45,7 +45,7 @@ bool is_standard_input(const char* source) { return source[0] == '-' && source[1
 
 // Enough bad lines to mend a file by, not a screenful per byte of a file
 // that is no table file at all.
-constexpr unsigned kBadLinesShown = 20;
+constexpr unsigned kBadLinesShown = kBadLinesKept;
 
 // The entries --apply is to set: a built-in preset, else a table file,
 // "-" standard input.
@@ -54,42 +54,39 @@ int read_edits(const char* source, TableEdits& edits) {
     preset_edits(*preset, edits);
     return 0;
   }
-  // On the stack, which is at its shallowest here, before the driver is
-  // loaded: on DOS the program's segment has no room to keep it for the run.
-  std::uint8_t text[kMaxTableFile];
-  std::size_t n = 0;
+  // Read before the driver is loaded, while the stack is at its shallowest.
+  TableInput input;
   int read_error = 0;
-  bool input = is_standard_input(source);
-  const char* name = input ? kStandardInput : source;
-  switch (file_read_whole(input ? nullptr : source, text, sizeof text, n, read_error)) {
-    case WholeFile::kRead:
+  bool standard_input = is_standard_input(source);
+  const char* name = standard_input ? kStandardInput : source;
+  switch (read_table_file(standard_input ? nullptr : source, input, edits, read_error)) {
+    case TableFileResult::kRead:
       break;
-    case WholeFile::kTooLarge:
+    case TableFileResult::kTooLarge:
       file_error(name, "too large for a table file", 0);
       return kUsageStatus;
-    case WholeFile::kCannotOpen:
+    case TableFileResult::kNulBytes:
+      file_error(name, "holds NUL bytes: a table file in UTF-16 must begin with its byte order mark", 0);
+      return kUsageStatus;
+    case TableFileResult::kCannotOpen:
       file_error(name, "", read_error);
       if (const char* near = nearest_preset(source, false)) say_near_preset(near);
       return kUsageStatus;
-    case WholeFile::kReadFailed:
+    case TableFileResult::kReadFailed:
       file_error(name, "", read_error);
       return kUsageStatus;
   }
-  TableText reader;
-  TableTextError error;
-  start_table_text(reader, reinterpret_cast<const char*>(text), n, edits);
-  unsigned bad = 0;
-  while (next_bad_line(reader, edits, error)) {
-    if (++bad > kBadLinesShown) continue;
+  for (unsigned i = 0; i < input.bad && i < kBadLinesShown; ++i) {
     // "FILE:LINE: what", as compilers report.
     ErrorLine line{};
     add_outside(line, name);
     add(line, ":");
-    add(line, error.line);
+    add(line, input.kept[i].line);
     add(line, ": ");
-    add_outside(line, error.what);
+    add_outside(line, describe_bad_line(input.kept[i]).text);
     say(line.text);
   }
+  unsigned bad = input.bad;
   if (bad > kBadLinesShown) {
     ErrorLine line{};
     add_outside(line, name);

@@ -1,45 +1,13 @@
 #include "driver/table_text.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
 constexpr unsigned kTooLarge = 0x10000;  // any number above FF is simply out of range
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
-struct Token {
-  const char* start;
-  std::size_t length;
-};
-
-// Up to three tokens of the line and whether more follow; the comment is
-// already cut off.
-struct Words {
-  Token token[3];
-  int count;
-  bool more;
-};
-
-Words split(const char* line, std::size_t n) {
-  Words words{};
-  std::size_t i = 0;
-  for (;;) {
-    while (i < n && is_blank(line[i])) ++i;
-    if (i == n) return words;
-    if (words.count == 3) {
-      words.more = true;
-      return words;
-    }
-    std::size_t start = i;
-    while (i < n && !is_blank(line[i])) ++i;
-    words.token[words.count++] = {line + start, i - start};
-  }
-}
-
-bool is(const Token& t, const char* word) {
-  return t.length == std::strlen(word) && std::memcmp(t.start, word, t.length) == 0;
-}
 
 int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -48,109 +16,184 @@ int hex_digit(char c) {
   return -1;
 }
 
-bool hex_value(const Token& t, unsigned& value) {
-  value = 0;
-  for (std::size_t i = 0; i < t.length; ++i) {
-    int d = hex_digit(t.start[i]);
-    if (d < 0) return false;
-    value = value * 16 + static_cast<unsigned>(d);
-    if (value > kTooLarge) value = kTooLarge;
-  }
-  return t.length > 0;
+void token_byte(TableToken& t, char c) {
+  if (t.length < sizeof t.start) t.start[t.length] = c;
+  ++t.length;
+  int d = hex_digit(c);
+  if (d < 0) t.hex = false;
+  t.value = t.value * 16 + static_cast<unsigned>(d < 0 ? 0 : d);
+  if (t.value > kTooLarge) t.value = kTooLarge;
 }
 
-// error.what = prefix, the token in quotes (shortened; its bytes as they
-// are but NUL, which would end the text, for the caller to show as text
-// from outside), then suffix.
-bool fail(TableTextError& error, const char* prefix, const Token& t, const char* suffix) {
-  std::size_t at = 0;
-  auto add = [&error, &at](const char* s, std::size_t n) {
-    for (std::size_t i = 0; i < n && at + 1 < sizeof error.what; ++i)
-      error.what[at++] = s[i] == '\0' ? '?' : s[i];
-  };
-  add(prefix, std::strlen(prefix));
-  add("'", 1);
-  constexpr std::size_t kShown = 20;
-  add(t.start, t.length < kShown ? t.length : kShown);
-  if (t.length > kShown) add("...", 3);
-  add("'", 1);
-  add(suffix, std::strlen(suffix));
-  error.what[at] = '\0';
+bool is(const TableToken& t, const char* word) {
+  std::size_t n = std::strlen(word);
+  return t.length == n && std::memcmp(t.start, word, n) == 0;
+}
+
+bool fail(TableTextError& error, BadLine what) {
+  error.what = what;
+  error.token_length = 0;
   return false;
 }
 
-bool fail(TableTextError& error, const char* what) {
-  std::size_t n = std::strlen(what);
-  if (n >= sizeof error.what) n = sizeof error.what - 1;
-  std::memcpy(error.what, what, n);
-  error.what[n] = '\0';
+bool fail(TableTextError& error, BadLine what, const TableToken& t) {
+  error.what = what;
+  std::size_t kept = t.length < sizeof t.start ? t.length : sizeof t.start;
+  std::memcpy(error.token, t.start, kept);
+  error.token_length = static_cast<std::uint8_t>(kept);
   return false;
 }
 
-bool parse_line(const char* line, std::size_t n, TableEdits& edits, TableTextError& error) {
+// The line just ended, its tokens read.
+bool parse_line(const TableText& r, TableEdits& edits, TableTextError& error) {
   // A CR with more after it on the line: lines that end in CR alone, which
   // would otherwise be read as one (or hidden behind a first comment).
-  if (const void* cr = std::memchr(line, '\r', n))
-    for (const char* at = static_cast<const char*>(cr); at < line + n; ++at)
-      if (!is_blank(*at)) return fail(error, "a CR without LF: lines must end in LF or CR LF");
-  if (const void* hash = std::memchr(line, '#', n))
-    n = static_cast<std::size_t>(static_cast<const char*>(hash) - line);
-  Words w = split(line, n);
-  if (w.count == 0) return true;
-  bool printer = is(w.token[0], kPrinterWord);
-  if (!printer && !is(w.token[0], kGraphicsWord))
-    return fail(error, "unknown word ", w.token[0], ": not printer or graphics");
-  if (w.count < 3)
-    return fail(error, printer ? "printer needs a host code and a printer code"
-                               : "graphics needs an item and a code");
-  if (w.more) return fail(error, "more than an entry on the line");
+  if (r.cr_alone) return fail(error, BadLine::kCrWithoutLf);
+  if (r.count == 0) return true;
+  const TableToken* w = r.token;
+  bool printer = is(w[0], kPrinterWord);
+  if (!printer && !is(w[0], kGraphicsWord)) return fail(error, BadLine::kUnknownWord, w[0]);
+  if (r.count < 3)
+    return fail(error, printer ? BadLine::kPrinterNeedsCodes : BadLine::kGraphicsNeedsCodes);
+  if (r.more) return fail(error, BadLine::kMoreThanAnEntry);
 
-  unsigned index = 0, value = 0;
-  if (!hex_value(w.token[1], index)) return fail(error, "bad hex number ", w.token[1], "");
-  if (!hex_value(w.token[2], value)) return fail(error, "bad hex number ", w.token[2], "");
+  for (int i : {1, 2})
+    if (!w[i].hex || w[i].length == 0) return fail(error, BadLine::kBadHexNumber, w[i]);
+  unsigned index = w[1].value, value = w[2].value;
   if (printer) {
     if (index < kFirstHostCode || index >= kFirstHostCode + kPrinterEntries)
-      return fail(error, "host code ", w.token[1], " outside 20-9F");
-    if (value > 0xFF) return fail(error, "printer code ", w.token[2], " outside 00-FF");
+      return fail(error, BadLine::kHostCodeOutside, w[1]);
+    if (value > 0xFF) return fail(error, BadLine::kPrinterCodeOutside, w[2]);
     edits.printer_given[index - kFirstHostCode] = true;
     edits.printer[index - kFirstHostCode] = static_cast<std::uint8_t>(value);
   } else {
-    if (index >= static_cast<unsigned>(kGraphicsItems))
-      return fail(error, "item ", w.token[1], " outside 0-9");
-    if (value > 0xFF) return fail(error, "code ", w.token[2], " outside 00-FF");
+    if (index >= static_cast<unsigned>(kGraphicsItems)) return fail(error, BadLine::kItemOutside, w[1]);
+    if (value > 0xFF) return fail(error, BadLine::kCodeOutside, w[2]);
     edits.graphics_given[index] = true;
     edits.graphics[index] = static_cast<std::uint8_t>(value);
   }
   return true;
 }
 
+void start_line(TableText& reader) {
+  unsigned line = reader.line;
+  reader = TableText{};
+  reader.line = line;
+}
+
+// Ends the line being read; true when it is bad.
+bool end_line(TableText& reader, TableEdits& edits, TableTextError& error) {
+  ++reader.line;
+  bool good = parse_line(reader, edits, error);
+  start_line(reader);
+  if (good) return false;
+  error.line = reader.line;
+  return true;
+}
+
+// Where a token quoted whole would be cut inside a UTF-8 sequence, the cut
+// goes before it: no broken character at the end of the quote.
+std::size_t utf8_cut(const char* s, std::size_t n) {
+  auto continuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+  if (!continuation(s[n])) return n;
+  for (std::size_t back = 1; back <= 3 && back <= n; ++back) {
+    unsigned char lead = static_cast<unsigned char>(s[n - back]);
+    if (continuation(static_cast<char>(lead))) continue;
+    std::size_t length = lead >= 0xF0 && lead < 0xF8 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return lead >= 0xC0 && lead < 0xF8 && length > back ? n - back : n;
+  }
+  return n;
+}
+
+struct Wording {
+  const char* prefix;
+  const char* suffix;  // null: no token quoted
+};
+
+Wording wording(BadLine what) {
+  switch (what) {
+    case BadLine::kCrWithoutLf:
+      return {"a CR without LF: lines must end in LF or CR LF", nullptr};
+    case BadLine::kUnknownWord:
+      return {"unknown word ", ": not printer or graphics"};
+    case BadLine::kPrinterNeedsCodes:
+      return {"printer needs a host code and a printer code", nullptr};
+    case BadLine::kGraphicsNeedsCodes:
+      return {"graphics needs an item and a code", nullptr};
+    case BadLine::kMoreThanAnEntry:
+      return {"more than an entry on the line", nullptr};
+    case BadLine::kBadHexNumber:
+      return {"bad hex number ", ""};
+    case BadLine::kHostCodeOutside:
+      return {"host code ", " outside 20-9F"};
+    case BadLine::kPrinterCodeOutside:
+      return {"printer code ", " outside 00-FF"};
+    case BadLine::kItemOutside:
+      return {"item ", " outside 0-9"};
+    case BadLine::kCodeOutside:
+      return {"code ", " outside 00-FF"};
+  }
+  return {"", nullptr};
+}
+
 }  // namespace
 
-void start_table_text(TableText& reader, const char* text, std::size_t n, TableEdits& edits) {
-  reader = {text, n, 0, 0};
+BadLineText describe_bad_line(const TableTextError& error) {
+  BadLineText m{};
+  std::size_t at = 0;
+  auto add = [&m, &at](const char* s, std::size_t n) {
+    for (std::size_t i = 0; i < n && at + 1 < sizeof m.text; ++i)
+      m.text[at++] = s[i] == '\0' ? '?' : s[i];
+  };
+  Wording w = wording(error.what);
+  add(w.prefix, std::strlen(w.prefix));
+  if (w.suffix) {
+    bool longer = error.token_length > kTokenShown;
+    add("'", 1);
+    add(error.token, longer ? utf8_cut(error.token, kTokenShown) : error.token_length);
+    if (longer) add("...", 3);
+    add("'", 1);
+    add(w.suffix, std::strlen(w.suffix));
+  }
+  m.text[at] = '\0';
+  return m;
+}
+
+void start_table_text(TableText& reader, TableEdits& edits) {
+  reader = TableText{};
   std::memset(&edits, 0, sizeof edits);
 }
 
-bool next_bad_line(TableText& reader, TableEdits& edits, TableTextError& error) {
-  while (reader.at < reader.n) {
-    const char* line = reader.text + reader.at;
-    std::size_t left = reader.n - reader.at;
-    const void* nl = std::memchr(line, '\n', left);
-    std::size_t length = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - line) : left;
-    reader.at += length + 1;
-    ++reader.line;
-    if (!parse_line(line, length, edits, error)) {
-      error.line = reader.line;
-      return true;
-    }
+bool table_text_byte(TableText& reader, TableEdits& edits, char c, TableTextError& error) {
+  if (c == '\n') return end_line(reader, edits, error);
+  TableText& r = reader;
+  r.begun = true;
+  if (r.cr && !is_blank(c)) r.cr_alone = true;
+  if (c == '\r') r.cr = true;
+  if (r.comment) return false;
+  if (c == '#' || is_blank(c)) {
+    r.comment = c == '#';
+    r.in_token = false;
+    return false;
   }
+  if (!r.in_token) {
+    r.in_token = true;
+    if (r.count == 3) r.more = true;
+    else r.token[r.count++] = TableToken{{}, 0, 0, true};
+  }
+  if (!r.more) token_byte(r.token[r.count - 1], c);
   return false;
+}
+
+bool end_table_text(TableText& reader, TableEdits& edits, TableTextError& error) {
+  return reader.begun && end_line(reader, edits, error);
 }
 
 bool parse_table_text(const char* text, std::size_t n, TableEdits& edits, TableTextError& error) {
   TableText reader;
-  start_table_text(reader, text, n, edits);
-  error.line = 0;
-  error.what[0] = '\0';
-  return !next_bad_line(reader, edits, error);
+  start_table_text(reader, edits);
+  error = TableTextError{};
+  for (std::size_t i = 0; i < n; ++i)
+    if (table_text_byte(reader, edits, text[i], error)) return false;
+  return !end_table_text(reader, edits, error);
 }

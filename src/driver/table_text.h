@@ -2,7 +2,8 @@
 // line: "printer HH PP" gives host code HH (20-9F) the printer code PP,
 // "graphics N CC" gives screen graphics item N (0-9) the code CC. Numbers are
 // hexadecimal in either case; "#" starts a comment; blank lines are skipped.
-// Lines end in LF or CR LF; a CR alone ends none.
+// Lines end in LF or CR LF; a CR alone ends none. The text is read a byte at
+// a time, so that no line, however long, needs room of its own.
 #pragma once
 
 #include <cstddef>
@@ -22,27 +23,69 @@ struct TableEdits {
   std::uint8_t graphics[kGraphicsItems];
 };
 
-// A bad line: its number (from 1) and what is wrong with it, the token it
-// quotes as the line holds it (a NUL as '?').
+// How much of a token a message quotes; a longer one is shortened.
+constexpr std::size_t kTokenShown = 20;
+
+enum class BadLine : std::uint8_t {
+  kCrWithoutLf,
+  kUnknownWord,
+  kPrinterNeedsCodes,
+  kGraphicsNeedsCodes,
+  kMoreThanAnEntry,
+  kBadHexNumber,
+  kHostCodeOutside,
+  kPrinterCodeOutside,
+  kItemOutside,
+  kCodeOutside,
+};
+
+// A bad line: its number (from 1), what is wrong with it and the token it
+// quotes (where it quotes one), as far as a message shows it.
 struct TableTextError {
   unsigned line;
-  char what[96];
+  BadLine what;
+  std::uint8_t token_length;  // kTokenShown + 1 for a longer token
+  char token[kTokenShown + 1];
 };
 
-// A text being read, line by line: one bad line is reported at a time, so
-// that the reader needs no room for them all.
+// The message for a bad line: what is wrong, the token in quotes (its bytes
+// as the text holds them, but NUL, which would end the message, as '?'; for
+// the caller to show as text from outside).
+struct BadLineText {
+  char text[96];
+};
+BadLineText describe_bad_line(const TableTextError& error);
+
+// A token of the line being read: its first bytes, its length and its value
+// as a hexadecimal number (kTooLarge once above FF).
+struct TableToken {
+  char start[kTokenShown + 1];
+  std::size_t length;
+  unsigned value;
+  bool hex;
+};
+
+// A text being read, a byte at a time: one bad line is reported at a time,
+// so that the reader needs no room for them all.
 struct TableText {
-  const char* text;
-  std::size_t n;
-  std::size_t at;  // where the next line begins
-  unsigned line;   // lines read so far
+  unsigned line;     // lines ended so far
+  bool begun;        // whether the line being read holds a byte yet
+  bool cr;           // a CR seen on the line
+  bool cr_alone;     // and something but blanks after it
+  bool comment;      // inside the line's comment
+  bool in_token;     // inside the token[count - 1]
+  bool more;         // a fourth token begun
+  int count;
+  TableToken token[3];
 };
 
-// Starts reading text: no entry given yet.
-void start_table_text(TableText& reader, const char* text, std::size_t n, TableEdits& edits);
-// Reads on to the next bad line and names it in error; false at the end
-// of the text. Every good line on the way is set in edits.
-bool next_bad_line(TableText& reader, TableEdits& edits, TableTextError& error);
+// Starts reading a text: no entry given yet.
+void start_table_text(TableText& reader, TableEdits& edits);
+// Reads byte c of the text; true when it ends a bad line, named in error.
+// Every good line is set in edits as it ends.
+bool table_text_byte(TableText& reader, TableEdits& edits, char c, TableTextError& error);
+// The end of the text: true when its last line, one without LF, is bad.
+bool end_table_text(TableText& reader, TableEdits& edits, TableTextError& error);
 
 // Reads the whole text; false at the first bad line, edits then incomplete.
 bool parse_table_text(const char* text, std::size_t n, TableEdits& edits, TableTextError& error);
