@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr std::uint8_t kUtf8Mark[] = {0xEF, 0xBB, 0xBF};
 constexpr char32_t kReplacement = 0xFFFD;  // for a broken UTF-16 character
 
 // One byte of the decoded text.
@@ -88,28 +87,21 @@ void file_byte(TableInput& input, TableEdits& edits, std::uint8_t byte) {
   }
 }
 
-// Decides the encoding by the bytes held so far, once they tell: a whole
-// mark, or bytes that begin none. A mark is dropped; other bytes held are
-// the text's.
-void decide(TableInput& input, TableEdits& edits, bool at_end) {
+// Decides the encoding by the first three bytes (or all there are): a
+// mark is dropped, the other bytes are the text's.
+void decide(TableInput& input, TableEdits& edits) {
   const std::uint8_t* h = input.held;
-  std::size_t n = input.held_count;
-  TableEncoding found = TableEncoding::kUndecided;
-  std::size_t mark = 0;
-  if (n >= 2 && h[0] == 0xFF && h[1] == 0xFE) found = TableEncoding::kUtf16Le, mark = 2;
-  else if (n >= 2 && h[0] == 0xFE && h[1] == 0xFF) found = TableEncoding::kUtf16Be, mark = 2;
-  else if (n == 3 && h[0] == kUtf8Mark[0] && h[1] == kUtf8Mark[1] && h[2] == kUtf8Mark[2])
-    found = TableEncoding::kUtf8, mark = 3;
-  else {
-    bool maybe = n < 3 && !at_end;
-    for (std::size_t i = 0; i < n && maybe; ++i) maybe = h[i] == kUtf8Mark[i];
-    if (n == 1 && (h[0] == 0xFF || h[0] == 0xFE) && !at_end) maybe = true;
-    if (maybe) return;
-    found = TableEncoding::kBytes;
-  }
-  input.encoding = found;
-  std::uint8_t rest[3];
-  std::size_t rest_count = n - mark;
+  std::size_t n = input.held_count, mark = 2;
+  if (n >= 2 && h[0] == 0xFF && h[1] == 0xFE)
+    input.encoding = TableEncoding::kUtf16Le;
+  else if (n >= 2 && h[0] == 0xFE && h[1] == 0xFF)
+    input.encoding = TableEncoding::kUtf16Be;
+  else if (n == 3 && h[0] == 0xEF && h[1] == 0xBB && h[2] == 0xBF)
+    input.encoding = TableEncoding::kUtf8, mark = 3;
+  else
+    input.encoding = TableEncoding::kBytes, mark = 0;
+  std::uint8_t rest[sizeof input.held];
+  std::size_t rest_count = n > mark ? n - mark : 0;
   for (std::size_t i = 0; i < rest_count; ++i) rest[i] = h[mark + i];
   input.held_count = 0;
   for (std::size_t i = 0; i < rest_count && input.refused == TableFileResult::kRead; ++i)
@@ -129,7 +121,7 @@ bool table_input_bytes(TableInput& input, TableEdits& edits, const std::uint8_t*
   for (std::size_t i = 0; i < n && input.refused == TableFileResult::kRead; ++i) {
     if (input.encoding == TableEncoding::kUndecided) {
       input.held[input.held_count++] = bytes[i];
-      decide(input, edits, false);
+      if (input.held_count == sizeof input.held) decide(input, edits);
     } else {
       file_byte(input, edits, bytes[i]);
     }
@@ -139,7 +131,7 @@ bool table_input_bytes(TableInput& input, TableEdits& edits, const std::uint8_t*
 
 TableFileResult end_table_input(TableInput& input, TableEdits& edits) {
   if (input.refused == TableFileResult::kRead && input.encoding == TableEncoding::kUndecided)
-    decide(input, edits, true);
+    decide(input, edits);
   if (input.refused == TableFileResult::kRead) {
     // Half a UTF-16 character at the end.
     if (input.high || input.held_count > 0) text_character(input, edits, kReplacement);
