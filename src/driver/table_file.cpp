@@ -1,5 +1,7 @@
 #include "driver/table_file.h"
 
+#include <cstring>
+
 #include "driver/file_io.h"
 #include "platform_facts.h"
 
@@ -7,84 +9,100 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;  // for a broken UTF-16 character
 
-// One byte of the decoded text.
-void text_byte(TableInput& input, TableEdits& edits, std::uint8_t byte) {
-  if (++input.size > kMaxTableText) {
+// Decoded text: counted, then read on. Without a mark, a NUL byte refuses
+// the file (UTF-16 without its mark, most likely), unless the text is too
+// large before it.
+void read_text(TableInput& input, TableEdits& edits, const std::uint8_t* bytes, std::size_t n) {
+  const void* nul = input.encoding == TableEncoding::kBytes ? std::memchr(bytes, 0, n) : nullptr;
+  std::size_t before = nul ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - bytes) : n;
+  if (before > kMaxTableText - input.size) {
     input.refused = TableFileResult::kTooLarge;
     return;
   }
-  TableTextError error;
-  if (!table_text_byte(input.text, edits, static_cast<char>(byte), error)) return;
-  if (input.bad < kBadLinesKept) input.kept[input.bad] = error;
-  ++input.bad;
+  if (nul) {
+    input.refused = TableFileResult::kNulBytes;
+    return;
+  }
+  input.size += n;
+  const char* at = reinterpret_cast<const char*>(bytes);
+  while (n > 0) {
+    TableTextError error;
+    bool bad = false;
+    std::size_t took = table_text_bytes(input.text, edits, at, n, error, bad);
+    if (bad && input.bad < kBadLinesKept) input.kept[input.bad] = error;
+    if (bad) ++input.bad;
+    at += took;
+    n -= took;
+  }
 }
 
-void text_character(TableInput& input, TableEdits& edits, char32_t c) {
-  std::uint8_t utf8[4];
+std::size_t utf8(char32_t c, std::uint8_t* out) {
   std::size_t n = 0;
   if (c < 0x80) {
-    utf8[n++] = static_cast<std::uint8_t>(c);
-  } else if (c < 0x800) {
-    utf8[n++] = static_cast<std::uint8_t>(0xC0 | c >> 6);
-  } else if (c < 0x10000) {
-    utf8[n++] = static_cast<std::uint8_t>(0xE0 | c >> 12);
-  } else {
-    utf8[n++] = static_cast<std::uint8_t>(0xF0 | c >> 18);
-    utf8[n++] = static_cast<std::uint8_t>(0x80 | (c >> 12 & 0x3F));
+    out[n++] = static_cast<std::uint8_t>(c);
+    return n;
   }
-  if (c >= 0x800) utf8[n++] = static_cast<std::uint8_t>(0x80 | (c >> 6 & 0x3F));
-  if (c >= 0x80) utf8[n++] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
-  for (std::size_t i = 0; i < n && input.refused == TableFileResult::kRead; ++i)
-    text_byte(input, edits, utf8[i]);
+  if (c < 0x800) {
+    out[n++] = static_cast<std::uint8_t>(0xC0 | c >> 6);
+  } else if (c < 0x10000) {
+    out[n++] = static_cast<std::uint8_t>(0xE0 | c >> 12);
+  } else {
+    out[n++] = static_cast<std::uint8_t>(0xF0 | c >> 18);
+    out[n++] = static_cast<std::uint8_t>(0x80 | (c >> 12 & 0x3F));
+  }
+  if (c >= 0x800) out[n++] = static_cast<std::uint8_t>(0x80 | (c >> 6 & 0x3F));
+  out[n++] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+  return n;
 }
 
 bool is_high(char32_t u) { return u >= 0xD800 && u < 0xDC00; }
 bool is_low(char32_t u) { return u >= 0xDC00 && u < 0xE000; }
 
-void utf16_unit(TableInput& input, TableEdits& edits, char32_t u) {
+// One UTF-16 unit, in UTF-8 at out: how many bytes (up to 6: a broken
+// character's stand-in, then this one).
+std::size_t utf16_unit(TableInput& input, char32_t u, std::uint8_t* out) {
+  std::size_t n = 0;
   if (input.high) {
     char32_t high = input.high;
     input.high = 0;
-    if (is_low(u)) {
-      text_character(input, edits, 0x10000 + ((high - 0xD800) << 10) + (u - 0xDC00));
-      return;
-    }
-    text_character(input, edits, kReplacement);
+    if (is_low(u)) return utf8(0x10000 + ((high - 0xD800) << 10) + (u - 0xDC00), out);
+    n = utf8(kReplacement, out);
   }
-  if (is_high(u))
+  if (is_high(u)) {
     input.high = static_cast<std::uint16_t>(u);
-  else
-    text_character(input, edits, is_low(u) ? kReplacement : u);
+    return n;
+  }
+  return n + utf8(is_low(u) ? kReplacement : u, out + n);
 }
 
-// A byte of the file once its encoding is known.
-void file_byte(TableInput& input, TableEdits& edits, std::uint8_t byte) {
-  switch (input.encoding) {
-    case TableEncoding::kBytes:
-      // NUL bytes are no text: most likely UTF-16 without its mark.
-      if (byte == 0) {
-        input.refused = TableFileResult::kNulBytes;
-        return;
-      }
-      [[fallthrough]];
-    case TableEncoding::kUtf8:
-      text_byte(input, edits, byte);
-      return;
-    case TableEncoding::kUtf16Le:
-    case TableEncoding::kUtf16Be:
-      if (input.held_count == 0) {
-        input.held[input.held_count++] = byte;
-        return;
-      }
-      input.held_count = 0;
-      utf16_unit(input, edits,
-                 static_cast<char32_t>(input.encoding == TableEncoding::kUtf16Le
-                                           ? input.held[0] | byte << 8
-                                           : input.held[0] << 8 | byte));
-      return;
-    case TableEncoding::kUndecided:
-      return;
+// UTF-16 bytes, decoded a few characters at a time.
+void utf16(TableInput& input, TableEdits& edits, const std::uint8_t* bytes, std::size_t n) {
+  std::uint8_t out[64];
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < n && input.refused == TableFileResult::kRead; ++i) {
+    if (input.held_count == 0) {
+      input.held[input.held_count++] = bytes[i];
+      continue;
+    }
+    input.held_count = 0;
+    std::uint8_t first = input.held[0];
+    bool little = input.encoding == TableEncoding::kUtf16Le;
+    count += utf16_unit(input, static_cast<char32_t>(little ? first | bytes[i] << 8 : first << 8 | bytes[i]),
+                        out + count);
+    if (count + 6 > sizeof out) {
+      read_text(input, edits, out, count);
+      count = 0;
+    }
   }
+  if (input.refused == TableFileResult::kRead) read_text(input, edits, out, count);
+}
+
+// The bytes of the file once its encoding is known.
+void file_bytes(TableInput& input, TableEdits& edits, const std::uint8_t* bytes, std::size_t n) {
+  if (input.encoding == TableEncoding::kUtf16Le || input.encoding == TableEncoding::kUtf16Be)
+    utf16(input, edits, bytes, n);
+  else
+    read_text(input, edits, bytes, n);
 }
 
 // Decides the encoding by the first three bytes (or all there are): a
@@ -102,10 +120,9 @@ void decide(TableInput& input, TableEdits& edits) {
     input.encoding = TableEncoding::kBytes, mark = 0;
   std::uint8_t rest[sizeof input.held];
   std::size_t rest_count = n > mark ? n - mark : 0;
-  for (std::size_t i = 0; i < rest_count; ++i) rest[i] = h[mark + i];
+  std::memcpy(rest, h + mark, rest_count);
   input.held_count = 0;
-  for (std::size_t i = 0; i < rest_count && input.refused == TableFileResult::kRead; ++i)
-    file_byte(input, edits, rest[i]);
+  file_bytes(input, edits, rest, rest_count);
 }
 
 }  // namespace
@@ -118,25 +135,25 @@ void start_table_input(TableInput& input, TableEdits& edits) {
 
 bool table_input_bytes(TableInput& input, TableEdits& edits, const std::uint8_t* bytes,
                        std::size_t n) {
-  for (std::size_t i = 0; i < n && input.refused == TableFileResult::kRead; ++i) {
-    if (input.encoding == TableEncoding::kUndecided) {
-      input.held[input.held_count++] = bytes[i];
-      if (input.held_count == sizeof input.held) decide(input, edits);
-    } else {
-      file_byte(input, edits, bytes[i]);
-    }
+  std::size_t i = 0;
+  while (i < n && input.encoding == TableEncoding::kUndecided) {
+    input.held[input.held_count++] = bytes[i++];
+    if (input.held_count == sizeof input.held) decide(input, edits);
   }
+  if (input.refused == TableFileResult::kRead && i < n) file_bytes(input, edits, bytes + i, n - i);
   return input.refused == TableFileResult::kRead;
 }
 
 TableFileResult end_table_input(TableInput& input, TableEdits& edits) {
   if (input.refused == TableFileResult::kRead && input.encoding == TableEncoding::kUndecided)
     decide(input, edits);
-  if (input.refused == TableFileResult::kRead) {
+  if (input.refused == TableFileResult::kRead && (input.high || input.held_count > 0)) {
     // Half a UTF-16 character at the end.
-    if (input.high || input.held_count > 0) text_character(input, edits, kReplacement);
+    std::uint8_t out[3];
+    std::size_t n = utf8(kReplacement, out);
     input.high = 0;
     input.held_count = 0;
+    read_text(input, edits, out, n);
   }
   if (input.refused != TableFileResult::kRead) return input.refused;
   TableTextError error;

@@ -105,36 +105,25 @@ std::size_t utf8_cut(const char* s, std::size_t n) {
   return n;
 }
 
+// What each kind of bad line says, in BadLine's order: before the token,
+// and after it (null: no token quoted).
 struct Wording {
   const char* prefix;
-  const char* suffix;  // null: no token quoted
+  const char* suffix;
 };
-
-Wording wording(BadLine what) {
-  switch (what) {
-    case BadLine::kCrWithoutLf:
-      return {"a CR without LF: lines must end in LF or CR LF", nullptr};
-    case BadLine::kUnknownWord:
-      return {"unknown word ", ": not printer or graphics"};
-    case BadLine::kPrinterNeedsCodes:
-      return {"printer needs a host code and a printer code", nullptr};
-    case BadLine::kGraphicsNeedsCodes:
-      return {"graphics needs an item and a code", nullptr};
-    case BadLine::kMoreThanAnEntry:
-      return {"more than an entry on the line", nullptr};
-    case BadLine::kBadHexNumber:
-      return {"bad hex number ", ""};
-    case BadLine::kHostCodeOutside:
-      return {"host code ", " outside 20-9F"};
-    case BadLine::kPrinterCodeOutside:
-      return {"printer code ", " outside 00-FF"};
-    case BadLine::kItemOutside:
-      return {"item ", " outside 0-9"};
-    case BadLine::kCodeOutside:
-      return {"code ", " outside 00-FF"};
-  }
-  return {"", nullptr};
-}
+constexpr Wording kWording[] = {
+    {"a CR without LF: lines must end in LF or CR LF", nullptr},
+    {"unknown word ", ": not printer or graphics"},
+    {"printer needs a host code and a printer code", nullptr},
+    {"graphics needs an item and a code", nullptr},
+    {"more than an entry on the line", nullptr},
+    {"bad hex number ", ""},
+    {"host code ", " outside 20-9F"},
+    {"printer code ", " outside 00-FF"},
+    {"item ", " outside 0-9"},
+    {"code ", " outside 00-FF"},
+};
+static_assert(sizeof kWording / sizeof kWording[0] == static_cast<std::size_t>(BadLine::kCodeOutside) + 1);
 
 }  // namespace
 
@@ -145,7 +134,7 @@ BadLineText describe_bad_line(const TableTextError& error) {
     for (std::size_t i = 0; i < n && at + 1 < sizeof m.text; ++i)
       m.text[at++] = s[i] == '\0' ? '?' : s[i];
   };
-  Wording w = wording(error.what);
+  const Wording& w = kWording[static_cast<std::size_t>(error.what)];
   add(w.prefix, std::strlen(w.prefix));
   if (w.suffix) {
     bool longer = error.token_length > kTokenShown;
@@ -185,6 +174,34 @@ bool table_text_byte(TableText& reader, TableEdits& edits, char c, TableTextErro
   return false;
 }
 
+std::size_t table_text_bytes(TableText& reader, TableEdits& edits, const char* text, std::size_t n,
+                             TableTextError& error, bool& bad) {
+  bad = false;
+  for (std::size_t i = 0; i < n;) {
+    if (reader.comment && text[i] != '\n') {
+      // Only a CR with more after it matters in a comment.
+      const void* nl = std::memchr(text + i, '\n', n - i);
+      std::size_t end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - text) : n;
+      const char* c = text + i;
+      if (!reader.cr) {
+        const void* cr = std::memchr(c, '\r', end - i);
+        c = cr ? static_cast<const char*>(cr) : text + end;
+      }
+      for (; c < text + end && !reader.cr_alone; ++c) {
+        if (reader.cr && !is_blank(*c)) reader.cr_alone = true;
+        if (*c == '\r') reader.cr = true;
+      }
+      i = end;
+      continue;
+    }
+    if (table_text_byte(reader, edits, text[i++], error)) {
+      bad = true;
+      return i;
+    }
+  }
+  return n;
+}
+
 bool end_table_text(TableText& reader, TableEdits& edits, TableTextError& error) {
   return reader.begun && end_line(reader, edits, error);
 }
@@ -193,7 +210,7 @@ bool parse_table_text(const char* text, std::size_t n, TableEdits& edits, TableT
   TableText reader;
   start_table_text(reader, edits);
   error = TableTextError{};
-  for (std::size_t i = 0; i < n; ++i)
-    if (table_text_byte(reader, edits, text[i], error)) return false;
-  return !end_table_text(reader, edits, error);
+  bool bad = false;
+  table_text_bytes(reader, edits, text, n, error, bad);
+  return !bad && !end_table_text(reader, edits, error);
 }

@@ -2,8 +2,8 @@
 // line: "printer HH PP" gives host code HH (20-9F) the printer code PP,
 // "graphics N CC" gives screen graphics item N (0-9) the code CC. Numbers are
 // hexadecimal in either case; "#" starts a comment; blank lines are skipped.
-// Lines end in LF or CR LF; a CR alone ends none. The text is read a byte at
-// a time, so that no line, however long, needs room of its own.
+// Lines end in LF or CR LF; a CR alone ends none. The text is read as it
+// comes, in pieces, so that no line, however long, needs room of its own.
 #pragma once
 
 #include <cstddef>
@@ -65,7 +65,7 @@ struct TableToken {
   bool hex;
 };
 
-// A text being read, a byte at a time: one bad line is reported at a time,
+// A text being read, as it comes: one bad line is reported at a time,
 // so that the reader needs no room for them all.
 struct TableText {
   unsigned line;     // lines ended so far
@@ -84,6 +84,11 @@ void start_table_text(TableText& reader, TableEdits& edits);
 // Reads byte c of the text; true when it ends a bad line, named in error.
 // Every good line is set in edits as it ends.
 bool table_text_byte(TableText& reader, TableEdits& edits, char c, TableTextError& error);
+// Reads on through the n bytes of text to the end of the next bad line and
+// returns how many bytes it took: all n unless bad is set, with the bad
+// line named in error. A comment is passed over whole.
+std::size_t table_text_bytes(TableText& reader, TableEdits& edits, const char* text, std::size_t n,
+                             TableTextError& error, bool& bad);
 // The end of the text: true when its last line, one without LF, is bad.
 bool end_table_text(TableText& reader, TableEdits& edits, TableTextError& error);
 
