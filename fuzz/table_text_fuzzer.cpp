@@ -127,8 +127,13 @@ Outcome read_bytes(const std::string& bytes, std::size_t piece) {
   require(o.result == TableFileResult::kRead || o.result == TableFileResult::kNulBytes ||
               o.result == TableFileResult::kTooLarge,
           "bytes alone refuse a file only as too large or for NUL bytes");
+  // A refused file's lines and entries are no outcome: how far they were
+  // read depends on the pieces.
+  if (o.result != TableFileResult::kRead) {
+    std::memset(&o.edits, 0, sizeof o.edits);
+    return o;
+  }
   o.bad = input.bad;
-  if (o.result != TableFileResult::kRead) return o;
   for (unsigned i = 0; i < input.bad && i < kBadLinesKept; ++i) {
     require(i == 0 || input.kept[i].line > input.kept[i - 1].line, "bad lines in order");
     o.kept.emplace_back(input.kept[i].line, describe_bad_line(input.kept[i]).text);
