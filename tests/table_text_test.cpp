@@ -102,6 +102,10 @@ TEST(TableText, EachBadLineNamesItsLineAndWhatIsWrong) {
       {"printer \x1b[2J 41\n", 1, "bad hex number '\x1b[2J'"},
       {"printer M\xc3\xbc\x9b 41\n", 1, "bad hex number 'M\xc3\xbc\x9b'"},
       {std::string("printer 4\0G 41\n", 16), 1, "bad hex number '4?G'"},
+      // A long token is cut before a UTF-8 character that would not fit.
+      {"printer 4444444444444444444\xc3\xa9 41\n", 1, "bad hex number '4444444444444444444...'"},
+      {"printer 444444444444444444\xe2\x82\xac 41\n", 1, "bad hex number '444444444444444444...'"},
+      {"printer 44444444444444444444\xc3\xa9 41\n", 1, "bad hex number '44444444444444444444...'"},
       // Lines that end in CR alone, which would read as one line, or as
       // nothing behind a first comment.
       {"printer 41 42\rprinter 43 44\r", 1, "a CR without LF: lines must end in LF or CR LF"},

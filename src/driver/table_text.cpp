@@ -30,15 +30,35 @@ bool is(const TableToken& t, const char* word) {
   return t.length == n && std::memcmp(t.start, word, n) == 0;
 }
 
-bool fail(TableTextError& error, BadLine what) {
+bool fail(TableTextError& error, const char* what) {
   error.what = what;
+  error.after = nullptr;
   error.token_length = 0;
+  error.token_cut = false;
   return false;
 }
 
-bool fail(TableTextError& error, BadLine what, const TableToken& t) {
+// Where a token is cut inside a UTF-8 sequence, the cut goes before it: no
+// broken character at the end of the quote. s holds kTokenShown + 1 bytes.
+std::size_t utf8_cut(const char* s) {
+  std::size_t n = kTokenShown;
+  auto continuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+  if (!continuation(s[n])) return n;
+  for (std::size_t back = 1; back <= 3; ++back) {
+    unsigned char lead = static_cast<unsigned char>(s[n - back]);
+    if (continuation(static_cast<char>(lead))) continue;
+    std::size_t length = lead >= 0xF0 && lead < 0xF8 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return lead >= 0xC0 && lead < 0xF8 && length > back ? n - back : n;
+  }
+  return n;
+}
+
+// The bad line's words, quoting t.
+bool fail(TableTextError& error, const char* what, const TableToken& t, const char* after) {
   error.what = what;
-  std::size_t kept = t.length < sizeof t.start ? t.length : sizeof t.start;
+  error.after = after;
+  error.token_cut = t.length > kTokenShown;
+  std::size_t kept = error.token_cut ? utf8_cut(t.start) : t.length;
   std::memcpy(error.token, t.start, kept);
   error.token_length = static_cast<std::uint8_t>(kept);
   return false;
@@ -48,27 +68,28 @@ bool fail(TableTextError& error, BadLine what, const TableToken& t) {
 bool parse_line(const TableText& r, TableEdits& edits, TableTextError& error) {
   // A CR with more after it on the line: lines that end in CR alone, which
   // would otherwise be read as one (or hidden behind a first comment).
-  if (r.cr_alone) return fail(error, BadLine::kCrWithoutLf);
+  if (r.cr_alone) return fail(error, "a CR without LF: lines must end in LF or CR LF");
   if (r.count == 0) return true;
   const TableToken* w = r.token;
   bool printer = is(w[0], kPrinterWord);
-  if (!printer && !is(w[0], kGraphicsWord)) return fail(error, BadLine::kUnknownWord, w[0]);
+  if (!printer && !is(w[0], kGraphicsWord)) return fail(error, "unknown word ", w[0], ": not printer or graphics");
   if (r.count < 3)
-    return fail(error, printer ? BadLine::kPrinterNeedsCodes : BadLine::kGraphicsNeedsCodes);
-  if (r.more) return fail(error, BadLine::kMoreThanAnEntry);
+    return fail(error, printer ? "printer needs a host code and a printer code"
+                                 : "graphics needs an item and a code");
+  if (r.more) return fail(error, "more than an entry on the line");
 
   for (int i : {1, 2})
-    if (!w[i].hex || w[i].length == 0) return fail(error, BadLine::kBadHexNumber, w[i]);
+    if (!w[i].hex || w[i].length == 0) return fail(error, "bad hex number ", w[i], "");
   unsigned index = w[1].value, value = w[2].value;
   if (printer) {
     if (index < kFirstHostCode || index >= kFirstHostCode + kPrinterEntries)
-      return fail(error, BadLine::kHostCodeOutside, w[1]);
-    if (value > 0xFF) return fail(error, BadLine::kPrinterCodeOutside, w[2]);
+      return fail(error, "host code ", w[1], " outside 20-9F");
+    if (value > 0xFF) return fail(error, "printer code ", w[2], " outside 00-FF");
     edits.printer_given[index - kFirstHostCode] = true;
     edits.printer[index - kFirstHostCode] = static_cast<std::uint8_t>(value);
   } else {
-    if (index >= static_cast<unsigned>(kGraphicsItems)) return fail(error, BadLine::kItemOutside, w[1]);
-    if (value > 0xFF) return fail(error, BadLine::kCodeOutside, w[2]);
+    if (index >= static_cast<unsigned>(kGraphicsItems)) return fail(error, "item ", w[1], " outside 0-9");
+    if (value > 0xFF) return fail(error, "code ", w[2], " outside 00-FF");
     edits.graphics_given[index] = true;
     edits.graphics[index] = static_cast<std::uint8_t>(value);
   }
@@ -91,40 +112,6 @@ bool end_line(TableText& reader, TableEdits& edits, TableTextError& error) {
   return true;
 }
 
-// Where a token quoted whole would be cut inside a UTF-8 sequence, the cut
-// goes before it: no broken character at the end of the quote.
-std::size_t utf8_cut(const char* s, std::size_t n) {
-  auto continuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
-  if (!continuation(s[n])) return n;
-  for (std::size_t back = 1; back <= 3 && back <= n; ++back) {
-    unsigned char lead = static_cast<unsigned char>(s[n - back]);
-    if (continuation(static_cast<char>(lead))) continue;
-    std::size_t length = lead >= 0xF0 && lead < 0xF8 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    return lead >= 0xC0 && lead < 0xF8 && length > back ? n - back : n;
-  }
-  return n;
-}
-
-// What each kind of bad line says, in BadLine's order: before the token,
-// and after it (null: no token quoted).
-struct Wording {
-  const char* prefix;
-  const char* suffix;
-};
-constexpr Wording kWording[] = {
-    {"a CR without LF: lines must end in LF or CR LF", nullptr},
-    {"unknown word ", ": not printer or graphics"},
-    {"printer needs a host code and a printer code", nullptr},
-    {"graphics needs an item and a code", nullptr},
-    {"more than an entry on the line", nullptr},
-    {"bad hex number ", ""},
-    {"host code ", " outside 20-9F"},
-    {"printer code ", " outside 00-FF"},
-    {"item ", " outside 0-9"},
-    {"code ", " outside 00-FF"},
-};
-static_assert(sizeof kWording / sizeof kWording[0] == static_cast<std::size_t>(BadLine::kCodeOutside) + 1);
-
 }  // namespace
 
 BadLineText describe_bad_line(const TableTextError& error) {
@@ -134,15 +121,13 @@ BadLineText describe_bad_line(const TableTextError& error) {
     for (std::size_t i = 0; i < n && at + 1 < sizeof m.text; ++i)
       m.text[at++] = s[i] == '\0' ? '?' : s[i];
   };
-  const Wording& w = kWording[static_cast<std::size_t>(error.what)];
-  add(w.prefix, std::strlen(w.prefix));
-  if (w.suffix) {
-    bool longer = error.token_length > kTokenShown;
+  add(error.what, std::strlen(error.what));
+  if (error.after) {
     add("'", 1);
-    add(error.token, longer ? utf8_cut(error.token, kTokenShown) : error.token_length);
-    if (longer) add("...", 3);
+    add(error.token, error.token_length);
+    if (error.token_cut) add("...", 3);
     add("'", 1);
-    add(w.suffix, std::strlen(w.suffix));
+    add(error.after, std::strlen(error.after));
   }
   m.text[at] = '\0';
   return m;

@@ -26,31 +26,23 @@ struct TableEdits {
 // How much of a token a message quotes; a longer one is shortened.
 constexpr std::size_t kTokenShown = 20;
 
-enum class BadLine : std::uint8_t {
-  kCrWithoutLf,
-  kUnknownWord,
-  kPrinterNeedsCodes,
-  kGraphicsNeedsCodes,
-  kMoreThanAnEntry,
-  kBadHexNumber,
-  kHostCodeOutside,
-  kPrinterCodeOutside,
-  kItemOutside,
-  kCodeOutside,
-};
-
-// A bad line: its number (from 1), what is wrong with it and the token it
-// quotes (where it quotes one), as far as a message shows it.
+// A bad line: its number (from 1) and what is wrong with it. Where the
+// words quote a token of the line, what comes before it, the token and
+// after: "what'token'after", as the line holds it, the token cut to its
+// first kTokenShown bytes or fewer, never inside a UTF-8 character ("..."
+// after them); after is null otherwise.
 struct TableTextError {
   unsigned line;
-  BadLine what;
-  std::uint8_t token_length;  // kTokenShown + 1 for a longer token
-  char token[kTokenShown + 1];
+  const char* what;
+  const char* after;
+  char token[kTokenShown];
+  std::uint8_t token_length;
+  bool token_cut;
 };
 
-// The message for a bad line: what is wrong, the token in quotes (its bytes
-// as the text holds them, but NUL, which would end the message, as '?'; for
-// the caller to show as text from outside).
+// The message for a bad line, its parts put together: the token in quotes,
+// its bytes as the text holds them but NUL, which would end the message, as
+// '?' (for the caller to show as text from outside).
 struct BadLineText {
   char text[96];
 };
