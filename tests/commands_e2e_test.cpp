@@ -870,29 +870,18 @@ TEST(ExportApply, ALargeFileOfCommentsAndEntriesReadsAsItsEntriesAlone) {
   EXPECT_TRUE(d.state() == before);
 }
 
-// UTF-8 text as UTF-16, behind its byte order mark, in either byte order.
-std::string utf16(const std::string& utf8, bool little) {
+// Text as UTF-16 behind its byte order mark, in either byte order.
+std::string utf16(const std::u16string& text, bool little) {
   std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
-  auto unit = [&out, little](unsigned u) {
-    char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+  for (char16_t unit : text) {
+    char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
     out += little ? low : high;
     out += little ? high : low;
-  };
-  for (std::size_t i = 0; i < utf8.size();) {
-    unsigned char lead = static_cast<unsigned char>(utf8[i]);
-    std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    unsigned c = n == 1 ? lead : lead & (0x7F >> n);
-    for (std::size_t k = 1; k < n; ++k) c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    i += n;
-    if (c < 0x10000) {
-      unit(c);
-    } else {
-      unit(0xD800 + ((c - 0x10000) >> 10));
-      unit(0xDC00 + ((c - 0x10000) & 0x3FF));
-    }
   }
   return out;
 }
+
+std::u16string widened(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
 std::string crlf(const std::string& text) {
   std::string out;
@@ -911,8 +900,8 @@ TEST(ExportApply, AnExportSavedInUtf8OrUtf16WithItsMarkAppliesBack) {
     ASSERT_EQ(exported.status, 0) << exported.err;
     const std::pair<const char*, std::string> files[] = {
         {"utf8.map", mark + crlf(exported.out)},
-        {"le.map", utf16(crlf(exported.out), true)},
-        {"be.map", utf16(exported.out, false)},
+        {"le.map", utf16(widened(crlf(exported.out)), true)},
+        {"be.map", utf16(widened(exported.out), false)},
     };
     for (const auto& [name, bytes] : files) {
       SCOPED_TRACE(name);
@@ -933,12 +922,14 @@ TEST(ExportApply, AnExportSavedInUtf8OrUtf16WithItsMarkAppliesBack) {
 TEST(ExportApply, AUtf16FileIsReadAsTheTextItHolds) {
   Driver d;
   Driver::State before = d.state();
+  const std::u16string text16 = u"# Gr\u00fc\u00dfe \u20ac \U0001F600\r\nprinter 41 42 # \u00e9\r\n"
+                                u"printer 4\u00dc 41\r\ngr\u00e4phics 1 2\r\n";
   const std::string text = "# Gr\xC3\xBC\xC3\x9F""e \xE2\x82\xAC \xF0\x9F\x98\x80\r\nprinter 41 42 # \xC3\xA9\r\n"
                            "printer 4\xC3\x9C 41\r\ngr\xC3\xA4phics 1 2\r\n";
   const std::string said = ":3: bad hex number '4\xC3\x9C'\n";
   const std::string said2 = ":4: unknown word 'gr\xC3\xA4phics': not printer or graphics\n";
-  for (const auto& [name, bytes] : {std::pair<const char*, std::string>{"le.map", utf16(text, true)},
-                                    {"be.map", utf16(text, false)},
+  for (const auto& [name, bytes] : {std::pair<const char*, std::string>{"le.map", utf16(text16, true)},
+                                    {"be.map", utf16(text16, false)},
                                     {"utf8.map", "\xEF\xBB\xBF" + text},
                                     {"plain.map", text}}) {
     SCOPED_TRACE(name);
@@ -948,15 +939,12 @@ TEST(ExportApply, AUtf16FileIsReadAsTheTextItHolds) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, file + said + file + said2);
   }
-  // 64 KiB of text in 32,767 two-byte characters and two LFs: more bytes
-  // than that in UTF-16 or behind a mark, and it fits; one byte more of
-  // text does not.
-  std::string most = "#";
-  for (int i = 0; i < 32767; ++i) most += "\xC3\xA9";
-  most += "\n";
-  ASSERT_EQ(most.size(), 0x10000u);
+  // 64 KiB of text once decoded ("#", 32,767 characters of two bytes in
+  // UTF-8, LF), 65,540 bytes in UTF-16: it fits; one byte more of text
+  // does not.
+  std::u16string most = u"#" + std::u16string(32767, u'\u00e9') + u"\n";
   for (bool little : {true, false})
-    for (const std::string& extra : {std::string(), std::string("\n")}) {
+    for (const std::u16string& extra : {std::u16string(), std::u16string(u"\n")}) {
       std::string file = d.table("most.map", utf16(most + extra, little));
       RunResult r = run({"--apply", file, d.dir.path});
       SCOPED_TRACE(extra.size());
@@ -974,9 +962,10 @@ TEST(ExportApply, NulBytesWithoutAMarkAreRefusedInOneLine) {
   RunResult exported = run({"--export", d.dir.path});
   ASSERT_EQ(exported.status, 0) << exported.err;
   const std::string what = ": holds NUL bytes: a table file in UTF-16 must begin with its byte order mark\n";
-  for (const std::string& bytes : {utf16(exported.out, true).substr(2), utf16(exported.out, false).substr(2),
+  for (const std::string& bytes : {utf16(widened(exported.out), true).substr(2),
+                                   utf16(widened(exported.out), false).substr(2),
                                    std::string("printer 41 42\n# a NUL: \0\n", 26)}) {
-    std::string file = d.table("nul.map", bytes);
+    std::string file = d.table("zeros.map", bytes);
     RunResult r = run({"--apply", file, d.dir.path});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
