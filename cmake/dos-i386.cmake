@@ -2,8 +2,9 @@
 # 16-bit-mode code for a 386, against the few headers of src/dos/include,
 # optimised for size across the whole program (-Oz, arguments in registers
 # and popped by the callee, a 4-byte stack alignment, which is all a 386
-# needs, LTO), and ld.lld links flat .COM files (src/dos/com.ld), their equal
-# string tails shared (-O2). scripts/build-dos configures build-dos with it.
+# needs, LTO), and ld.lld links the .COM files (src/dos/com.ld), their equal
+# string tails shared (-O2), as ELF files that objcopy makes the .COM files
+# of. scripts/build-dos configures build-dos with it.
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
 set(KALTOMOD_PLATFORM dos)
@@ -11,6 +12,8 @@ set(KALTOMOD_PLATFORM dos)
 set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_ASM_COMPILER clang)
 set(CMAKE_LINKER ld.lld)
+# binutils', which g++ brings.
+find_program(KALTOMOD_OBJCOPY objcopy REQUIRED)
 # Nothing here can be linked but by com.ld.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
@@ -33,4 +36,6 @@ foreach(config DEBUG RELEASE RELWITHDEBINFO MINSIZEREL)
 endforeach()
 
 set(CMAKE_CXX_LINK_EXECUTABLE "<CMAKE_LINKER> <LINK_FLAGS> -o <TARGET> <OBJECTS> <LINK_LIBRARIES>")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-m elf_i386 -nostdlib --gc-sections --oformat=binary -O2")
+# --no-check-sections: the data segment's offsets start again at 10h, below
+# the code's, which lld would take for an overlap.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-m elf_i386 -nostdlib --gc-sections --no-check-sections -O2")

@@ -27,11 +27,12 @@ if(NOT WIN32)
                       COMMAND_ERROR_IS_FATAL ANY)
     endif()")
 
-  # The manual page with the version filled in (build/man/kaltomod.1, the
-  # one the tests lint), and both it and the changelog compressed with no
-  # name or time inside, so that the package is the same on every build.
+  # The manual page made from its template, man/kaltomod.1.in, with the
+  # version filled in (build/man/kaltomod.1, the one the tests lint), and
+  # both it and the changelog compressed with no name or time inside, so
+  # that the package is the same on every build.
   find_program(KALTOMOD_GZIP gzip REQUIRED)
-  configure_file(man/kaltomod.1 man/kaltomod.1 @ONLY)
+  configure_file(man/kaltomod.1.in man/kaltomod.1 @ONLY)
   set(kaltomod_gz ${CMAKE_CURRENT_BINARY_DIR}/gz)
   add_custom_command(OUTPUT ${kaltomod_gz}/kaltomod.1.gz ${kaltomod_gz}/changelog.gz
     COMMAND ${CMAKE_COMMAND} -E make_directory ${kaltomod_gz}

@@ -2,11 +2,15 @@
 // kaltomod on temp driver files, whole outputs and files compared byte for
 // byte.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <iconv.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 #include <set>
 #include <sstream>
@@ -22,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "font_names.h"
 #include "run_program.h"
 #include "sample_driver.h"
 #include "sample_edit.h"
@@ -31,22 +37,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The font table's names of host codes 20 to 9F, written out here.
-const char* const kNames[128] = {
-    "Space", "expl mark", "doub quote", "pound sign", "dollar sign", "percent", "ampersand",
-    "apostrophe", "left paren", "right paren", "asterisk", "plus sign", "comma", "dash", "period",
-    "f slash", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "colon", "s colon", "l than",
-    "equals", "g than", "ques mk", "at sign", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J",
-    "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "l brkt",
-    "bslash", "r brkt", "circumf", "underl", "grave", "a", "b", "c", "d", "e", "f", "g", "h",
-    "i", "j", "k", "l", "m", "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z",
-    "l brc", "vert", "r brc", "tilde", "", "not used", "a-ring", "A-ring", "c-cedilla",
-    "C-cedilla", "ae-ligit", "AE-ligit", "y-umlaut", "N-tilde", "a-acute", "not used",
-    "e-acute", "i-acute", "not used", "o-acute", "u-acute", "a-umlaut", "e-umlaut", "i-umlaut",
-    "o-umlaut", "u-umlaut", "a-circumfl", "e-circumfl", "i-circumfl", "o-circumfl",
-    "u-circumfl", "a-grave", "e-grave", "i-grave", "o-grave", "u-grave", "n-tilde",
-};
-const char* name(int host) { return kNames[host - 0x20]; }
+const char* name(int host) { return kFontNames[host - 0x20]; }
 bool is_letter(int host) { return host >= 0x81 && host <= 0x9F && host != 0x8A && host != 0x8D; }
 bool has_char(int host) { return (host >= 0x20 && host <= 0x7E) || is_letter(host); }
 
@@ -131,6 +122,9 @@ std::string near(const std::string& name) {
   return "kaltomod: did you mean " + name + "? (kaltomod --presets lists the presets)";
 }
 
+const std::string kOutputGoesWith =
+    "--output goes with --show, --export, --presets PRESET, --test-page or --test-screen only";
+
 TEST(CommandLine, UsageErrorsSayWhatAndEndWithStatusTwo) {
   TempDir empty;  // no driver: opening anything would say so
   struct Case {
@@ -161,6 +155,16 @@ TEST(CommandLine, UsageErrorsSayWhatAndEndWithStatusTwo) {
       {{"--apply=cp437", "--apply=cp437"}, "option '--apply' may be given only once"},
       {{"--show", "--printer", "cp437", "--printer=roman8"}, "option '--printer' may be given only once"},
       {{"--presets=cp437", "--presets=roman8"}, "option '--presets' may be given only once"},
+      // --presets' name may be the plain argument too, in either place.
+      {{"--presets", "latin1", "--presets=roman8"}, "option '--presets' may be given only once"},
+      {{"--presets", "cp850", "--presets", "latin1"}, "option '--presets' may be given only once"},
+      {{"--presets=cp437", "--presets"}, "option '--presets' may be given only once"},
+      {{"--export", "--output", "A.MAP", "--output=B.MAP"}, "option '--output' may be given only once"},
+      {{"--export", "--output"}, "option '--output' requires an argument"},
+      {{"--export", "--output="}, "option '--output' requires a non-empty argument"},
+      {{"--output", "A.MAP"}, kOutputGoesWith},
+      {{"--apply", "cp437", "--output", "A.MAP"}, kOutputGoesWith},
+      {{"--presets", "--output", "A.MAP"}, kOutputGoesWith},
       // An empty value is none.
       {{"--apply="}, "option '--apply' requires a non-empty argument"},
       {{"--show", "--printer="}, "option '--printer' requires a non-empty argument"},
@@ -173,6 +177,7 @@ TEST(CommandLine, UsageErrorsSayWhatAndEndWithStatusTwo) {
       {{"--presets", "graphics-ibn"}, "unknown preset 'graphics-ibn'\n" + near("graphics-ibm")},
       {{"--show", "--printer", "cp85"}, "unknown printer set 'cp85'\n" + near("cp850")},
       {{"--test-page", "--printer=epson-germani"}, "unknown printer set 'epson-germani'\n" + near("epson-germany")},
+      {{"--show", "--printer", "germany"}, "unknown printer set 'germany'\n" + near("epson-germany")},
       {{"--show", "--printer", "graphics-ibn"}, "unknown printer set 'graphics-ibn' (kaltomod --presets lists them)"},
       {{"--show", "--printer", "epson-germanyyyy"}, "unknown printer set 'epson-germanyyyy' (kaltomod --presets lists them)"},
   };
@@ -276,14 +281,17 @@ TEST(CommandLine, HelpAndVersionActWhereverTheyStand) {
 TEST(CommandLine, HelpDescribesEveryCommand) {
   RunResult r = run({"--help"});
   for (const char* word : {"--show", "--printer SET", "--export", "--apply FILE", "--apply PRESET",
-                           "--apply -", "--dry-run", "--presets", "--presets [PRESET]", "--presets PRESET",
+                           "--apply -", "--dry-run", "--presets", "--presets [PRESET", "--presets PRESET", "--output FILE",
                            "--test-page", "--test-screen", "/dev/lp0", "> PRN", "\"--\" ends them"})
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
   for (std::size_t at = 0, next; (next = r.out.find('\n', at)) != std::string::npos; at = next + 1)
     EXPECT_LE(next - at, 79u) << r.out.substr(at, next - at);
   EXPECT_NE(r.out.find("  --select[=FAMILY] with --test-page --printer SET"), std::string::npos);
-  // The DOS build has no room for every name.
-  EXPECT_EQ(r.out.find("they are U+\nand their code point (U+00F8)") != std::string::npos, testing_dos_build());
+  // Every build names what a printer set prints; DOS shows code page 437's
+  // characters as such.
+  EXPECT_EQ(r.out.find("U+"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("437's character where it has one, and\nby name where it has not.") != std::string::npos,
+            testing_dos_build());
 }
 
 TEST(PresetList, ListsEachPresetOnALineAndEachOneApplies) {
@@ -298,8 +306,19 @@ TEST(PresetList, ListsEachPresetOnALineAndEachOneApplies) {
       "epson-norway", "epson-denmark2", "epson-spain2", "epson-latin-america", "graphics-ibm",
       "graphics-ascii"};
   EXPECT_EQ(names, expected);
-  EXPECT_NE(r.out.find("(also cp850 cp858 cp865)"), std::string::npos);
-  EXPECT_NE(r.out.find("(also cp1252)"), std::string::npos);
+  // The name, the description, "(also" and the aliases only, then what it
+  // prints on DOSBox-X's printer.
+  for (const char* line :
+       {"\ncp437                IBM code page 437: DOSBox-X's emulated printer, IBM-mode printers (also cp850 cp858 "
+        "cp865); on DOSBox-X's printer: its own letters, with no --select\n",
+        "\nlatin1               ISO 8859-1: printers set to Latin-1 or Windows 1252 (also cp1252); on DOSBox-X's "
+        "printer: code page 437's characters, not its letters: pick cp437 there\n",
+        "\nepson-germany        Epson national character set 2, Germany (ESC R 2); on DOSBox-X's printer: its own "
+        "letters\n",
+        "\nepson-sweden         Epson national character set 5, Sweden (ESC R 5); on DOSBox-X's printer: USA's "
+        "characters, not its own: pick cp437 there\n",
+        "\ngraphics-ibm         code page 437 single-line drawing, for IBM-compatible consoles\n"})
+    EXPECT_NE(("\n" + r.out).find(line), std::string::npos) << line;
   Driver d;
   for (const std::string& preset : expected) {
     RunResult a = run({"--apply", preset, "--dry-run", d.dir.path});
@@ -345,6 +364,7 @@ TEST(PresetList, EachPresetPrintedAndAppliedGivesWhatTheBuiltInOneGives) {
     }
     if (name == "epson-germany" || name == "cp865") {
       EXPECT_EQ(run({"--presets=" + name, "ignored"}).out, printed.out);
+      EXPECT_EQ(run({"--presets", name, "ignored"}).out, printed.out);
     }
     Driver by_file(start), by_name(start);
     std::string file = by_file.table("p.map", printed.out);
@@ -479,6 +499,58 @@ TEST(Show, WithAPrinterSetMarksWhatItPrintsDifferently) {
   EXPECT_NE(uk.out.find(line(0x23, 0x23, "* ", named("sterling", "\x9C"), "")), std::string::npos) << uk.out;
 }
 
+// The printer section's last lines: whether the map is what --apply SET
+// sets, and how its host codes print on SET, the counts adding up to the
+// rows marked with *.
+std::string verdict(const std::string& out) {
+  std::size_t at = out.find("\nVerdict on "), end = out.find("\nScreen graphics codes");
+  return at == std::string::npos || end == std::string::npos ? "" : out.substr(at + 1, end - at - 1);
+}
+
+int marked_rows(const std::string& out) {
+  int n = 0;
+  for (std::size_t at = 0; (at = out.find("\n", at)) != std::string::npos && at + 28 < out.size(); ++at)
+    if (out.compare(at + 1 + 2, 1, " ") == 0 && out.compare(at + 27, 2, "* ") == 0) ++n;
+  return n;
+}
+
+TEST(Show, AVerdictNamesThePresetAndCountsHowTheHostCodesPrint) {
+  Driver d;
+  ASSERT_EQ(run({"--apply", "epson-germany", d.dir.path}).status, 0);
+  RunResult applied = run({"--show", "--printer", "epson-germany", d.dir.path});
+  ASSERT_EQ(applied.status, 0) << applied.err;
+  EXPECT_EQ(verdict(applied.out),
+            "Verdict on epson-germany: the map is what --apply epson-germany sets.\n"
+            "  90 host codes print as their own characters\n"
+            "  26 letters go out as ASCII stand-ins (epson-germany lacks them)\n"
+            "   8 host codes print something else\n");
+  EXPECT_EQ(marked_rows(applied.out), 26 + 8) << applied.out;
+
+  // Two entries changed: e-grave sent as 5C (O-umlaut there), A sent as
+  // nothing; a stand-in for a letter the set has (a-umlaut as a) is
+  // something else too.
+  ASSERT_EQ(run({"--apply", d.table("t.map", "printer 9B 5C\nprinter 41 00\nprinter 90 61\n"), d.dir.path}).status, 0);
+  RunResult changed = run({"--show", "--printer", "epson-germany", d.dir.path});
+  EXPECT_EQ(verdict(changed.out),
+            "Verdict on epson-germany: the map is not what --apply epson-germany sets;\n"
+            "  it differs at 41 90 9B\n"
+            "  88 host codes print as their own characters\n"
+            "  25 letters go out as ASCII stand-ins (epson-germany lacks them)\n"
+            "  11 host codes print something else\n");
+  EXPECT_EQ(marked_rows(changed.out), 25 + 11) << changed.out;
+
+  // An alias names itself; more than 16 differences are counted.
+  Driver sample;
+  RunResult cp850 = run({"--show", "--printer", "cp850", sample.dir.path});
+  std::string dry = run({"--apply", "cp850", "--dry-run", sample.dir.path}).out;
+  int changes = static_cast<int>(std::count(dry.begin(), dry.end(), '\n')) - 1;
+  ASSERT_GT(changes, 16) << dry;
+  std::string v = verdict(cp850.out);
+  EXPECT_EQ(v.rfind("Verdict on cp850: the map is not what --apply cp850 sets;\n  it differs at ", 0), 0u) << v;
+  EXPECT_NE(v.find(" and " + std::to_string(changes - 16) + " more\n"), std::string::npos) << v << dry;
+  EXPECT_EQ(verdict(run({"--show", sample.dir.path}).out), "");
+}
+
 TEST(Show, ANationalSetNamesWhatItPrintsWhereItGivesUpAscii) {
   // The sample driver sends host codes 20-7F as themselves: at 40, 5B, 5C,
   // 5D and 7E a German Epson printer prints these instead.
@@ -521,20 +593,20 @@ TEST(Show, EachAliasNamesItsOwnCodePagesCharacters) {
   for (int i = 0; i < 6; ++i) s.printer_map[0x21 + i - 0x20] = static_cast<std::uint8_t>(codes[i]);
   Driver d(s);
   // DOS shows a character as its code page 437 byte where code page 437
-  // has it, else by name, but names only those of the Epson national sets.
+  // has it, else by name.
   struct Prints {
     const char* name;
     const char* glyph;
-    const char* dos;
+    const char* cp437;
   };
   const Prints cedilla{"C-cedilla", "\xC3\x87", "\x80"}, umlaut{"u-umlaut", "\xC3\xBC", "\x81"},
       cent{"cent", "\xC2\xA2", "\x9B"}, box{"box dR", "\xE2\x95\x92", "\xD5"},
-      integral{"bot integral", "\xE2\x8C\xA1", "\xF5"}, slash{"o-slash", "\xC3\xB8", "o-slash"},
-      dotless{"dotless i", "\xC4\xB1", "U+0131"}, section{"section", "\xC2\xA7", "section"},
-      euro{"euro", "\xE2\x82\xAC", "U+20AC"}, o_tilde{"O-tilde", "\xC3\x95", "U+00D5"},
-      small_o_tilde{"o-tilde", "\xC3\xB5", "U+00F5"}, angle{"r angle qt", "\xE2\x80\xBA", "U+203A"},
-      i_acute{"i-acute", "\xC3\xAD", "\xA1"}, quarters{"3 quarters", "\xC2\xBE", "U+00BE"},
-      control{"control", "control", "control"}, nothing{"nothing", "nothing", "nothing"};
+      integral{"bot integral", "\xE2\x8C\xA1", "\xF5"}, slash{"o-slash", "\xC3\xB8", ""},
+      dotless{"dotless i", "\xC4\xB1", ""}, section{"section", "\xC2\xA7", ""},
+      euro{"euro", "\xE2\x82\xAC", ""}, o_tilde{"O-tilde", "\xC3\x95", ""},
+      small_o_tilde{"o-tilde", "\xC3\xB5", ""}, angle{"r angle qt", "\xE2\x80\xBA", ""},
+      i_acute{"i-acute", "\xC3\xAD", "\xA1"}, quarters{"3 quarters", "\xC2\xBE", ""},
+      control{"control", "control", ""}, nothing{"nothing", "nothing", ""};
   const std::pair<const char*, std::array<Prints, 6>> cases[] = {
       {"cp437", {cedilla, umlaut, cent, box, integral, control}},
       {"cp850", {cedilla, umlaut, slash, dotless, section, control}},
@@ -554,8 +626,7 @@ TEST(Show, EachAliasNamesItsOwnCodePagesCharacters) {
     for (int i = 0; i < 6; ++i) {
       int host = 0x21 + i;
       const char* notes = codes[i] >= 0x20 && codes[i] <= 0xEF ? "" : "not in the editor's grid";
-      const char* shown = testing_dos_build() ? prints[i].dos : prints[i].name;
-      EXPECT_NE(c.out.find(set_line(host, name(host), codes[i], "* ", shown, notes)),
+      EXPECT_NE(c.out.find(set_line(host, name(host), codes[i], "* ", named(prints[i].name, prints[i].cp437), notes)),
                 std::string::npos)
           << prints[i].name << c.out;
       if (utf8) {
@@ -563,6 +634,103 @@ TEST(Show, EachAliasNamesItsOwnCodePagesCharacters) {
                                       notes)),
                   std::string::npos)
             << prints[i].name << u.out;
+      }
+    }
+  }
+}
+
+// The sets --show --printer takes: each printer set preset that --presets
+// lists, and the aliases it gives beside them.
+std::vector<std::string> printer_sets() {
+  RunResult r = run({"--presets"});
+  std::vector<std::string> sets;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string word;
+    words >> word;
+    if (word.rfind("graphics-", 0) == 0) continue;  // screen graphics, no printer's
+    sets.push_back(word);
+    std::size_t also = line.find("(also ");
+    if (also == std::string::npos) continue;
+    std::istringstream aliases(line.substr(also + 6, line.find(')', also) - also - 6));
+    while (aliases >> word) sets.push_back(word);
+  }
+  return sets;
+}
+
+// --show --printer's column of what the set prints, by host code: columns
+// 28 to 44, the notes starting at 46. Output in UTF-8 takes a byte of more
+// for a column.
+std::map<int, std::string> prints_column(const std::string& out, bool utf8) {
+  std::map<int, std::string> column;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    auto hex = [&](std::size_t i) { return i < line.size() && std::isxdigit(static_cast<unsigned char>(line[i])); };
+    if (!hex(0) || !hex(1) || line.substr(2, 2) != "  ") continue;
+    std::string prints;
+    int at = 0;
+    for (char c : line) {
+      bool more = utf8 && (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+      if (!more) ++at;
+      if (at > 28 && at <= 45) prints += c;
+    }
+    while (!prints.empty() && prints.back() == ' ') prints.pop_back();
+    column[std::stoi(line.substr(0, 2), nullptr, 16)] = prints;
+  }
+  return column;
+}
+
+// A character given as UTF-8 in code page 437, or "" where it has none.
+std::string in_cp437(const std::string& utf8) {
+  iconv_t to = iconv_open("CP437", "UTF-8");
+  if (to == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no iconv for CP437");
+  std::string in = utf8;
+  char out[8];
+  char* from = in.data();
+  char* into = out;
+  std::size_t left = in.size(), room = sizeof out;
+  bool whole = iconv(to, &from, &left, &into, &room) != static_cast<std::size_t>(-1) && left == 0;
+  iconv_close(to);
+  return whole ? std::string(out, into) : "";
+}
+
+TEST(Show, EveryPrinterSetNamesOrShowsEachCharacter) {
+  // The host's own build in the C locale gives the names, in C.UTF-8 the
+  // characters. Every build gives the same names, no "U+"; DOS gives the
+  // code page 437 byte where code page 437 has the character.
+  auto host = [](const std::vector<std::string>& args, const std::string& locale) {
+    RunOptions options;
+    options.args = args;
+    options.program = host_kaltomod_path();
+    options.wrapper = {"env", "LC_ALL=" + locale};
+    return run_kaltomod(options);
+  };
+  // Host codes 20-9F sent as printer codes 20-9F, then as A0-FF.
+  SampleDriver low, high;
+  for (int i = 0; i < 128; ++i) {
+    low.printer_map[i] = static_cast<std::uint8_t>(0x20 + i);
+    high.printer_map[i] = static_cast<std::uint8_t>(i < 0x60 ? 0xA0 + i : 0);
+  }
+  const Driver drivers[] = {Driver(low), Driver(high)};
+  for (const std::string& set : printer_sets()) {
+    for (const Driver& d : drivers) {
+      SCOPED_TRACE(set);
+      RunResult r = run({"--show", "--printer", set, d.dir.path});
+      RunResult names = host({"--show", "--printer", set, d.dir.path}, "C");
+      RunResult glyphs = host({"--show", "--printer", set, d.dir.path}, "C.UTF-8");
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.out.find("U+"), std::string::npos) << r.out;
+      std::map<int, std::string> shown = prints_column(r.out, false), named = prints_column(names.out, false),
+                                 drawn = prints_column(glyphs.out, true);
+      ASSERT_EQ(named.size(), 128u) << names.out;
+      for (const auto& [code, name] : named) {
+        // A character, not a name, where the two locales differ; a blank
+        // one is cut off with the column's padding.
+        const std::string& glyph = drawn[code];
+        std::string cp437 = glyph != name ? in_cp437(glyph) : "";
+        bool as_byte = testing_dos_build() && glyph != name && (glyph.empty() || !cp437.empty());
+        EXPECT_EQ(shown[code], as_byte ? cp437 : name) << "host code " << hex2(static_cast<unsigned>(code)) << ", " << glyph;
       }
     }
   }
@@ -691,6 +859,10 @@ TEST(ExportApply, EachBadLineIsReportedAndNothingWritten) {
       // Lines that end in CR alone: one line, or nothing behind a comment.
       {"printer 41 42\rprinter 43 44\r", ":1: a CR without LF: lines must end in LF or CR LF"},
       {"# mine\rprinter 41 42\r", ":1: a CR without LF: lines must end in LF or CR LF"},
+      // A last line that ends in CR alone, or with one more CR before its LF.
+      {"printer 41 42\r", ":1: a CR without LF: lines must end in LF or CR LF"},
+      {"printer 41 42\r\r\n", ":1: a CR without LF: lines must end in LF or CR LF"},
+      {"printer 41 42\r\n\r", ":2: a CR without LF: lines must end in LF or CR LF"},
   };
   Driver d;
   for (const Case& c : cases) {
@@ -741,7 +913,7 @@ TEST(ExportApply, ANameNearAPresetIsOfferedWithTheFileError) {
   Driver::State before = d.state();
   const char* no_file = testing_dos_build() ? "File not found" : "No such file or directory";
   for (const auto& [typed, offered] : {std::pair{"epson-germny", "epson-germany"}, std::pair{"cp1253", "cp1252"},
-                                       std::pair{"graphicsibm", "graphics-ibm"}}) {
+                                       std::pair{"graphicsibm", "graphics-ibm"}, std::pair{"germany", "epson-germany"}}) {
     RunResult r = run({"--apply", typed, d.dir.path}, "C", d.dir.path);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
@@ -784,6 +956,16 @@ TEST(ExportApply, AMinusReadsTheTableFromStandardInput) {
   d.table("-", "graphics 8 fe\n");
   RunResult file = run({"--apply", "./-", "--dry-run", d.dir.path}, "C", d.dir.path);
   EXPECT_EQ(file.out, "graphics 8  07 -> FE  Bullet symbol\nDry run: nothing written.\n") << file.err;
+  // Any other name that begins with "-" is a file's, as the value of --apply.
+  d.table("-T.MAP", "graphics 8 fe\n");
+  for (const std::vector<std::string>& apply : {std::vector<std::string>{"--apply", "-T.MAP"},
+                                                {"--apply=-T.MAP"}}) {
+    std::vector<std::string> args = apply;
+    args.insert(args.end(), {"--dry-run", d.dir.path});
+    RunResult dashed = run(args, "C", d.dir.path);
+    EXPECT_EQ(dashed.status, 0) << dashed.err;
+    EXPECT_EQ(dashed.out, "graphics 8  07 -> FE  Bullet symbol\nDry run: nothing written.\n") << dashed.err;
+  }
   RunResult none = apply({"--apply", "-", d.dir.path}, "");
   EXPECT_EQ(none.out, "Nothing to change: " + d.shown() + " already holds every entry of standard input.\n");
   // An export piped back in.
@@ -980,6 +1162,88 @@ TEST(ExportApply, NulBytesWithoutAMarkAreRefusedInOneLine) {
   EXPECT_TRUE(d.state() == before);
 }
 
+// A table file that is a device is refused at once; a FIFO or pipe is read
+// as standard input is, its open never waiting for a writer: one with no
+// writer is an empty table. A pty's slave stands for a terminal, which
+// would wait for lines that never come.
+TEST(ExportApply, ADeviceIsRefusedAndAFifoWithoutAWriterIsEmpty) {
+  if (testing_windows_build() || testing_dos_build())
+    GTEST_SKIP() << "the host's FIFOs and devices; the Windows build's are TableFileDevicesOfWindowsAndDos";
+  Driver d;
+  Driver::State before = d.state();
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string terminal = ptsname(master);
+  for (const std::string& device : {terminal, std::string("/dev/null"), std::string("/dev/zero")}) {
+    SCOPED_TRACE(device);
+    RunOptions options;
+    options.args = {"--apply", device, d.dir.path};
+    options.timeout_seconds = 5;
+    RunResult r = run_kaltomod(options);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "kaltomod: " + device + ": a device, not a table file\n");
+  }
+  close(master);
+  std::string fifo = d.dir.file("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  RunOptions options;
+  options.args = {"--apply", fifo, d.dir.path};
+  options.timeout_seconds = 5;
+  RunResult empty = run_kaltomod(options);
+  EXPECT_EQ(empty.status, 0) << empty.err;
+  EXPECT_EQ(empty.err, "");
+  EXPECT_EQ(empty.out, "Nothing to change: " + d.shown() + " already holds every entry of " + fifo + ".\n");
+  EXPECT_TRUE(d.state() == before);
+
+  // A pipe with a writer, as a shell gives one, is read to its end.
+  const std::string dry = "printer 9B  00 -> 5C  e-grave\nDry run: nothing written.\n";
+  RunOptions substituted;
+  substituted.args = {"--dry-run", d.dir.path};
+  substituted.wrapper = {"bash", "-c", "exec \"$0\" --apply <(sleep 0.2; printf 'printer 9B 5C\\n') \"$@\""};
+  RunResult r = run_kaltomod(substituted);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, dry);
+  RunOptions piped;
+  piped.args = {"--apply", "/dev/stdin", "--dry-run", d.dir.path};
+  piped.input = "printer 9B 5C\n";
+  r = run_kaltomod(piped);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, dry);
+  std::string table = d.table("one.txt", "printer 9B 5C\n");
+  RunOptions redirected;
+  redirected.args = {"--apply", "/dev/stdin", "--dry-run", d.dir.path};
+  redirected.wrapper = {"sh", "-c", "exec \"$0\" \"$@\" < '" + table + "'"};
+  r = run_kaltomod(redirected);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, dry);
+  EXPECT_TRUE(d.state() == before);
+}
+
+// The devices that Windows and DOS find under any directory: each refused
+// at once, none read (AUX and CON would wait for a line).
+TEST(ExportApply, TableFileDevicesOfWindowsAndDos) {
+  if (!testing_windows_build() && !testing_dos_build())
+    GTEST_SKIP() << "DOS's device names; the POSIX build's devices are ADeviceIsRefusedAndAFifoWithoutAWriterIsEmpty";
+  Driver d;
+  Driver::State before = d.state();
+  std::vector<std::string> devices = {"NUL", "AUX", "nul.txt"};
+  devices.push_back(testing_windows_build() ? "COM1" : "CON");
+  for (const std::string& device : devices) {
+    SCOPED_TRACE(device);
+    RunOptions options;
+    options.args = {"--apply", device, d.dir.path};
+    options.timeout_seconds = 10;
+    RunResult r = run_kaltomod(options);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "kaltomod: " + device + ": a device, not a table file\n");
+  }
+  EXPECT_TRUE(d.state() == before);
+}
+
 TEST(ExportApply, DryRunAndNothingToChangeWriteNothing) {
   Driver d;
   Driver::State before = d.state();
@@ -1127,6 +1391,24 @@ TEST(ReadOnlyCommands, LoadFailuresGiveTheInteractiveMessageAndNeverWrite) {
   }
 }
 
+// The driver file given in place of its directory: the commands' not-found
+// text on standard error as ever, then the line that names the directory.
+TEST(ReadOnlyCommands, NameTheDirectoryWhenGivenTheDriverFileItself) {
+  for (const auto& command : std::vector<std::vector<std::string>>{
+           {"--show"}, {"--export"}, {"--test-screen"}, {"--apply", "cp437"}}) {
+    SCOPED_TRACE(command[0]);
+    Driver d;
+    std::vector<std::string> args = command;
+    args.push_back(d.path);
+    RunResult r = run(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, not_found_text() + "kaltomod: " + d.path +
+                         " is the driver file itself; give its directory: " + d.dir.path + "\n");
+    EXPECT_EQ(d.now(), d.original);
+  }
+}
+
 // The commands that never write on a driver file that may not be written,
 // run under wrapper: each reads it as on a writable one; --apply says that
 // it cannot open the file for writing, and why, and writes nothing.
@@ -1179,6 +1461,34 @@ TEST(ReadOnlyCommands, ReadADriverOfMode444) {
   ASSERT_EQ(chmod(d.dir.path.c_str(), 0755), 0);
   ASSERT_EQ(chmod(d.path.c_str(), 0444), 0);
   read_only_driver(d, wrapper, std::strerror(EACCES));
+}
+
+// An immutable file (chattr +i), which no one may open for writing, root
+// included: the read-only driver that Wine and DOSBox can be shown, since
+// they run as root and there open a file of mode 444 for writing.
+struct Immutable {
+  explicit Immutable(const std::string& file) : path(file) {
+    made = std::system(("chattr +i '" + path + "' 2>/dev/null").c_str()) == 0;
+  }
+  ~Immutable() {
+    if (made) (void)std::system(("chattr -i '" + path + "'").c_str());
+  }
+  std::string path;
+  bool made = false;
+};
+
+TEST(ReadOnlyCommands, ReadAnImmutableDriver) {
+  if (testing_dosbox_x())
+    GTEST_SKIP() << "DOSBox-X runs on copies of the files in memory, which no host attribute "
+                    "reaches, and opens a file of DOS's read-only attribute for writing";
+  Driver d;
+  Immutable fixed(d.path);
+  if (!fixed.made) GTEST_SKIP() << "chattr +i needs root and a file system that has it";
+  // Wine's words for the Windows error, DOS's own, Linux's.
+  const char* why = testing_windows_build() ? "Permission denied"
+                    : testing_dos_build()   ? "Access denied"
+                                            : std::strerror(EPERM);
+  read_only_driver(d, {}, why);
 }
 
 // A read-only mount: the directory bound read-only over itself in a mount
@@ -1330,6 +1640,202 @@ TEST(ReadOnlyCommands, AClosedStandardOutputEndsWithStatusOneAfterTheWork) {
   EXPECT_EQ(d.now(), saved);
 }
 
+// ---------------------------------------------------------------- --output
+
+// A run whose standard output is compared byte for byte (DOS's CR LF kept).
+RunResult run_raw(const std::vector<std::string>& args, const std::string& cwd = "") {
+  RunOptions options;
+  options.args = args;
+  options.cwd = cwd;
+  options.wrapper = {"env", "LC_ALL=C", "KALTOMOD_DOS_RAW_OUTPUT=1"};
+  return run_kaltomod(options);
+}
+
+std::set<std::string> names_in(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// What each command writes goes to FILE instead of standard output, the
+// very bytes, whether FILE was there (its old content replaced whole) or
+// not; nothing else is left in its directory.
+TEST(Output, FileHoldsExactlyWhatStandardOutputWouldCarry) {
+  Driver d(odd_driver());
+  const std::vector<std::vector<std::string>> commands = {
+      {"--export"},
+      {"--show"},
+      {"--show", "--printer", "epson-germany"},
+      {"--presets", "epson-germany"},
+      {"--test-page", "--printer", "epson-germany", "--select"},
+      {"--test-screen"},
+  };
+  for (const auto& command : commands) {
+    for (bool there : {false, true}) {
+      SCOPED_TRACE(command[0] + (command.size() > 1 ? " " + command[1] : "") + (there ? ", over a file" : ""));
+      std::vector<std::string> args = command;
+      if (command[0] != "--presets") args.push_back(d.dir.path);
+      RunResult plain = run_raw(args);
+      ASSERT_EQ(plain.status, 0) << plain.err;
+      std::string file = d.dir.file("OUT.TXT");
+      if (there) {
+        ASSERT_TRUE(write_file(file, Bytes(5000, 'x')));
+        if (!testing_windows_build() && !testing_dos_build()) chmod(file.c_str(), 0640);
+      }
+      args.insert(args.begin() + 1, {"--output", file});
+      RunResult r = run_raw(args);
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, "");
+      Bytes got = read_file(file);
+      EXPECT_EQ(std::string(got.begin(), got.end()), plain.out);
+      if (!testing_windows_build() && !testing_dos_build()) {
+        // FILE's permissions where it was there; a new file's otherwise.
+        struct stat st {};
+        stat(file.c_str(), &st);
+        mode_t mask = umask(0);
+        umask(mask);
+        EXPECT_EQ(st.st_mode & 07777, there ? 0640u : (0666u & ~mask));
+      }
+      EXPECT_EQ(names_in(d.dir.path), (std::set<std::string>{"KALTO3.COD", "OUT.TXT"}));
+      std::filesystem::remove(file);
+    }
+  }
+  EXPECT_EQ(d.now(), d.original);
+}
+
+// The driver file itself (under any name that leads to it) and a directory
+// are refused: status 1, a line that says why, nothing written anywhere.
+TEST(Output, RefusesTheDriverFileAndADirectory) {
+  Driver d;
+  std::filesystem::create_directory(d.dir.file("SUB"));
+  struct Case {
+    std::string file;
+    std::string why;
+  };
+  std::vector<Case> cases = {
+      {d.path, " is the driver file itself: --output does not write over it"},
+      {d.dir.file("SUB"), " is a directory: --output needs a file"},
+      {d.dir.path, " is a directory: --output needs a file"},
+  };
+  if (testing_windows_build() || testing_dos_build()) {
+    // The same file under its name in another case.
+    cases.push_back({d.dir.file("kalto3.cod"), " is the driver file itself: --output does not write over it"});
+  } else {
+    std::filesystem::create_symlink("KALTO3.COD", d.dir.file("LINK"));
+    std::filesystem::create_hard_link(d.path, d.dir.file("HARD"));
+    for (const char* other : {"LINK", "HARD"})
+      cases.push_back({d.dir.file(other), " is the driver file itself: --output does not write over it"});
+  }
+  for (const Case& c : cases) {
+    for (const char* command : {"--export", "--test-page"}) {
+      SCOPED_TRACE(c.file + " " + command);
+      std::set<std::string> before = names_in(d.dir.path);
+      RunResult r = run_raw({command, "--output", c.file, d.dir.path});
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, "kaltomod: " + c.file + c.why + "\n");
+      EXPECT_EQ(d.now(), d.original);
+      EXPECT_EQ(names_in(d.dir.path), before);
+    }
+  }
+}
+
+// A new file that cannot be made (its directory is not there) is told,
+// with status 1, and nothing is made.
+TEST(Output, ANewFileThatCannotBeMadeIsTold) {
+  Driver d;
+  std::string file = d.dir.file("NONE/OUT.TXT");
+  RunResult r = run_raw({"--export", "--output", file, d.dir.path});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  const std::string said = "kaltomod: " + file + ": can't make a new file beside it: ";
+  EXPECT_EQ(r.err.rfind(said, 0), 0u) << r.err;
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  EXPECT_EQ(names_in(d.dir.path), std::set<std::string>{"KALTO3.COD"});
+}
+
+// A device is written directly: a FIFO's reader gets the bytes (POSIX); the
+// null device takes them and no file is made (everywhere).
+TEST(Output, ADeviceIsWrittenDirectly) {
+  Driver d;
+  std::string null = testing_windows_build() || testing_dos_build() ? "NUL" : "/dev/null";
+  RunResult r = run_raw({"--test-page", "--output", null, d.dir.path}, d.dir.path);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(names_in(d.dir.path), std::set<std::string>{"KALTO3.COD"});
+  if (testing_windows_build() || testing_dos_build()) return;
+  std::string fifo = d.dir.file("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string got;
+  std::thread reader([&] {
+    std::ifstream in(fifo, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    got = text.str();
+  });
+  r = run_raw({"--test-page", "--output", fifo, d.dir.path});
+  reader.join();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(got, run_raw({"--test-page", d.dir.path}).out);
+  EXPECT_EQ(names_in(d.dir.path), (std::set<std::string>{"KALTO3.COD", "fifo"}));
+}
+
+// A failure anywhere on the way (the write, the flush to disk, the close,
+// the rename) is told, with status 1, and leaves FILE as it was (or not
+// there) and no new file beside it; a device that fails is told too.
+TEST(Output, AFailureLeavesNoPartialFile) {
+  if (testing_windows_build() || testing_dos_build())
+    GTEST_SKIP() << "strace injects failures into the POSIX build's system calls";
+  if (std::system("strace -qq -o /dev/null -e inject=fsync:error=EIO true >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "strace cannot inject faults here";
+  struct Case {
+    const char* fault;  // strace inject=
+    std::string said;   // after "kaltomod: FILE"
+  };
+  const Case cases[] = {
+      {"write:error=ENOSPC:when=1", ": the write failed: " + std::string(std::strerror(ENOSPC))},
+      {"fsync:error=EIO:when=1", ": the flush to disk failed: " + std::string(std::strerror(EIO))},
+      {"rename:error=EXDEV:when=1",
+       ": can't put the new file in its place: " + std::string(std::strerror(EXDEV))},
+  };
+  for (const Case& c : cases) {
+    for (bool there : {false, true}) {
+      SCOPED_TRACE(std::string(c.fault) + (there ? ", over a file" : ""));
+      Driver d;
+      std::string file = d.dir.file("OUT.TXT");
+      if (there) {
+        ASSERT_TRUE(write_file(file, Bytes{'o', 'l', 'd'}));
+      }
+      TempDir logs;
+      RunOptions options;
+      options.args = {"--export", "--output", file, d.dir.path};
+      // LeakSanitizer cannot work in a process that strace traces; the last
+      // setting of an option wins.
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      options.wrapper = {"env", "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0",
+                         "strace", "-f", "-qq", "-o", logs.file("log"), "-e",
+                         "trace=write,fsync,rename", "-e", std::string("inject=") + c.fault};
+      RunResult r = run_kaltomod(options);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, "kaltomod: " + file + c.said + "\nkaltomod: " + file + ": nothing was written\n");
+      if (there) {
+        EXPECT_EQ(read_file(file), (Bytes{'o', 'l', 'd'}));
+      }
+      std::set<std::string> left = {"KALTO3.COD"};
+      if (there) left.insert("OUT.TXT");
+      EXPECT_EQ(names_in(d.dir.path), left);
+    }
+  }
+  if (!std::filesystem::exists("/dev/full")) return;
+  Driver d;
+  RunResult r = run_raw({"--export", "--output", "/dev/full", d.dir.path});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "kaltomod: /dev/full: the write failed: " + std::string(std::strerror(ENOSPC)) + "\n");
+}
+
 // ---------------------------------------------------------------- --test-page
 
 // The test page, worked out here from the map.
@@ -1449,15 +1955,17 @@ TEST(TestPage, EveryNameItGivesIsPlainAsciiOfAtMostTwelveColumns) {
   }
 }
 
-// The page with --select: the command, a line that names it, then the
-// page as it is without --select.
-TEST(TestPage, SelectBeginsThePageWithTheCommandThatSelectsTheSet) {
+// The page with --select: a line that names the command and the page's
+// heading, each ended, in the printer's set as it was; then the command;
+// then the rows as they are without --select.
+TEST(TestPage, SelectSendsTheCommandThatSelectsTheSetBeforeTheRows) {
   Driver d;
   struct Case {
     std::vector<std::string> options;
     std::string command;
     std::string line;
   };
+  const std::string pc437 = "\x1B@\x1Bt\x01\x1B" "6";
   const Case cases[] = {
       {{"--printer", "epson-germany", "--select"}, std::string("\x1B@\x1BR\x02", 5),
        "Sent first: Epson ESC @ ESC R 2 (1B 40 1B 52 02) for epson-germany"},
@@ -1466,12 +1974,24 @@ TEST(TestPage, SelectBeginsThePageWithTheCommandThatSelectsTheSet) {
       {{"--select", "--printer", "epson-latin-america"}, "\x1B@\x1BR\x0C",
        "Sent first: Epson ESC @ ESC R 12 (1B 40 1B 52 0C) for epson-latin-america"},
       {{"--printer", "roman8", "--select"}, "\x1B(8U", "Sent first: PCL ESC ( 8 U (1B 28 38 55) for roman8"},
+      {{"--printer", "roman8", "--select=pcl"}, "\x1B(8U", "Sent first: PCL ESC ( 8 U (1B 28 38 55) for roman8"},
+      {{"--printer", "latin1", "--select"}, "\x1B(0N", "Sent first: PCL ESC ( 0 N (1B 28 30 4E) for latin1"},
       {{"--printer", "latin1", "--select=pcl"}, "\x1B(0N", "Sent first: PCL ESC ( 0 N (1B 28 30 4E) for latin1"},
+      {{"--printer", "latin1", "--select=epson"}, std::string("\x1B@\x1B(t\x03\x00\x01\x1D\x10\x1Bt\x01\x1B" "6", 15),
+       "Sent first: Epson ESC @ ESC ( t 3 0 1 29 16 ESC t 1 ESC 6 (1B 40 1B 28 74 03 00 01 1D 10 1B 74 01 1B 36) for latin1"},
       {{"--printer", "cp1252", "--select"}, "\x1B(19U", "Sent first: PCL ESC ( 1 9 U (1B 28 31 39 55) for cp1252"},
-      {{"--printer", "cp437", "--select=epson"}, "\x1B@\x1Bt\x01\x1B" "6",
+      {{"--printer", "cp437", "--select=epson"}, pc437,
        "Sent first: Epson ESC @ ESC t 1 ESC 6 (1B 40 1B 74 01 1B 36) for cp437"},
       {{"--printer", "cp437", "--select=pcl"}, "\x1B(10U", "Sent first: PCL ESC ( 1 0 U (1B 28 31 30 55) for cp437"},
       {{"--printer", "cp850", "--select=pcl"}, "\x1B(12U", "Sent first: PCL ESC ( 1 2 U (1B 28 31 32 55) for cp850"},
+      {{"--printer", "cp850", "--select=epson"}, std::string("\x1B@\x1B(t\x03\x00\x01\x03\x00\x1Bt\x01\x1B" "6", 15),
+       "Sent first: Epson ESC @ ESC ( t 3 0 1 3 0 ESC t 1 ESC 6 (1B 40 1B 28 74 03 00 01 03 00 1B 74 01 1B 36) for cp850"},
+      {{"--printer", "cp858", "--select"}, std::string("\x1B@\x1B(t\x03\x00\x01\x2C\x00\x1Bt\x01\x1B" "6", 15),
+       "Sent first: Epson ESC @ ESC ( t 3 0 1 44 0 ESC t 1 ESC 6 (1B 40 1B 28 74 03 00 01 2C 00 1B 74 01 1B 36) for cp858"},
+      {{"--printer", "cp858", "--select=epson"}, std::string("\x1B@\x1B(t\x03\x00\x01\x2C\x00\x1Bt\x01\x1B" "6", 15),
+       "Sent first: Epson ESC @ ESC ( t 3 0 1 44 0 ESC t 1 ESC 6 (1B 40 1B 28 74 03 00 01 2C 00 1B 74 01 1B 36) for cp858"},
+      {{"--printer", "cp865", "--select"}, std::string("\x1B@\x1B(t\x03\x00\x01\x09\x00\x1Bt\x01\x1B" "6", 15),
+       "Sent first: Epson ESC @ ESC ( t 3 0 1 9 0 ESC t 1 ESC 6 (1B 40 1B 28 74 03 00 01 09 00 1B 74 01 1B 36) for cp865"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -1483,7 +2003,14 @@ TEST(TestPage, SelectBeginsThePageWithTheCommandThatSelectsTheSet) {
     ASSERT_EQ(with.status, 0) << with.err;
     ASSERT_EQ(without.status, 0) << without.err;
     EXPECT_EQ(with.err, "");
-    EXPECT_EQ(with.out, c.command + c.line + "\r\n" + without.out);
+    // The heading, "After each byte" and the empty line, then the rows.
+    std::size_t rows = without.out.find("\r\n\r\n") + 4;
+    ASSERT_EQ(without.out.compare(rows, 10, "20  Space "), 0) << without.out;
+    EXPECT_EQ(with.out, c.line + "\r\n" + without.out.substr(0, rows) + c.command + without.out.substr(rows));
+    // Between the command and the first row: nothing.
+    std::size_t command = with.out.find(c.command);
+    ASSERT_NE(command, std::string::npos);
+    EXPECT_EQ(with.out.compare(command + c.command.size(), 10, "20  Space "), 0);
   }
   // Without --select the page is what it was.
   EXPECT_EQ(page({"--test-page", d.dir.path}).out, test_page(d.shown(), SampleDriver{}.printer_map));
@@ -1497,15 +2024,18 @@ TEST(TestPage, SelectUsageErrorsSayWhatAndOpenNothing) {
       // A value only after "=": "epson" here is the directory.
       {{"--test-page", "--printer", "cp437", "--select", "epson"},
        "cp437 is printed by both families: say --select=epson or --select=pcl"},
-      {{"--test-page", "--printer", "cp850", "--select"}, "cp850 is printed by both families: say --select=pcl"},
-      {{"--test-page", "--printer", "cp850", "--select=epson"},
-       "--select=epson: no Epson command selects cp850; it has --select=pcl"},
+      {{"--test-page", "--printer", "cp850", "--select"},
+       "cp850 is printed by both families: say --select=epson or --select=pcl"},
+      {{"--test-page", "--printer", "cp1252", "--select=epson"},
+       "--select=epson: no Epson command selects cp1252; it has --select=pcl"},
       {{"--test-page", "--printer", "epson-germany", "--select=pcl"},
        "--select=pcl: no PCL command selects epson-germany; it has --select=epson"},
       {{"--test-page", "--printer", "roman8", "--select=epson"},
        "--select=epson: no Epson command selects roman8; it has --select=pcl"},
-      {{"--test-page", "--printer", "cp858", "--select"}, "--select: no printer command selects cp858"},
-      {{"--test-page", "--printer", "cp865", "--select=pcl"}, "--select: no printer command selects cp865"},
+      {{"--test-page", "--printer", "cp858", "--select=pcl"},
+       "--select=pcl: no PCL command selects cp858; it has --select=epson"},
+      {{"--test-page", "--printer", "cp865", "--select=pcl"},
+       "--select=pcl: no PCL command selects cp865; it has --select=epson"},
       {{"--test-page", "--printer", "roman8", "--select=hp"}, "--select takes epson or pcl, not 'hp'"},
       {{"--test-page", "--printer", "roman8", "--select=PCL"}, "--select takes epson or pcl, not 'PCL'"},
       {{"--test-page", "--select=epson"}, "--select goes with --test-page --printer SET only"},

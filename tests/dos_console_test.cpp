@@ -4,6 +4,7 @@
 // line editing (0Ah), cursor and function keys, Ctrl-Z and Ctrl-C.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -52,8 +53,11 @@ TEST(DosConsole, KeysAndRepliesComeFromDosConsole) {
   const SampleDriver driver;
   const std::string menu = after_editor() + main_menu_screen();
   // DOSBox hands Ctrl-C over to the program, which ends the run with status
-  // 1. DOSBox-X's DOS breaks the run off itself: it shows "^C" and a line
-  // end, and the status is the one DOS gives, 0.
+  // 1: at once at the menu and the item prompt, but in a reply line only at
+  // Enter, since DOSBox's line editing takes Ctrl-C into the line and echoes
+  // it, and the keys after it too. DOSBox-X's DOS breaks the run off itself,
+  // at once everywhere: it shows "^C" and a line end, and the status is the
+  // one DOS gives, 0.
   const bool dos_breaks = testing_dosbox_x();
   const std::string broken = dos_breaks ? "^C\n" : "";
   const int break_status = dos_breaks ? 0 : 1;
@@ -66,10 +70,13 @@ TEST(DosConsole, KeysAndRepliesComeFromDosConsole) {
       {"Ctrl-Z ends the reply lines, the keys go on", typed("A5C") + kCtrlZ + kEnter + typed("Q"),
        menu + "Q\n\n", 0, false},
       {"Ctrl-C at the menu ends the run unsaved",
-       typed("A5C 9B") + kEnter + typed("Q") + kEnter + kCtrlC, menu + broken, break_status, false},
-      // DOSBox's line editing takes Ctrl-C into the line and echoes it.
-      {"Ctrl-C in a reply line ends the run unsaved", typed("A5") + kCtrlC + kEnter,
-       printer_code_prompt() + (dos_breaks ? "5^C\n" : "5\x03\n"), break_status, false},
+       typed("A5C 9B") + kEnter + typed("Q") + kEnter + kCtrlC + typed("W"), menu + broken,
+       break_status, false},
+      {"Ctrl-C at the item prompt ends the run unsaved", typed("B") + kCtrlC + typed("Q"),
+       graphics_screen(driver.graphics) + item_prompt() + broken, break_status, false},
+      {"Ctrl-C in a reply line ends the run unsaved, under DOSBox at Enter",
+       typed("A5") + kCtrlC + typed("C 9B") + kEnter + typed("Q") + kEnter + typed("W"),
+       printer_code_prompt() + (dos_breaks ? "5^C\n" : "5\x03" "C 9B\n"), break_status, false},
   };
   for (const ConsoleCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -112,6 +119,65 @@ TEST(DosVersion, BeforeThreePointThreeTheRunEndsAtOnce) {
     EXPECT_EQ(r.out, runs ? banner() + heading("KALTO3.COD", driver.text) + main_menu_screen() + "Q\n\n"
                           : "kaltomod needs DOS 3.3 or later.\n");
     EXPECT_EQ(r.status, runs ? 0 : 1);
+  }
+}
+
+// The start-up's first check, before any 386 instruction: on an 8086 or a
+// 286 (DOSBox-X emulates them) the program says so and changes nothing.
+// LAUNCH.COM needs a 386 itself: DOS's own shell starts it there.
+TEST(DosProcessor, OnAn8086OrA286TheRunEndsAtOnce) {
+  if (!testing_dosbox_x()) GTEST_SKIP() << "older processors, which DOSBox-X emulates";
+  TempDir dir;
+  const std::vector<std::uint8_t> original = make_sample_driver(SampleDriver{});
+  ASSERT_TRUE(write_file(dir.file("KALTO3.COD"), original));
+  const std::pair<const char*, bool> processors[] = {{"8086", false}, {"286", false}, {"386", true}};
+  for (const auto& [cpu, runs] : processors) {
+    SCOPED_TRACE(cpu);
+    RunOptions options;
+    options.args = {"--apply", "cp437", dir.path};
+    options.wrapper = {"env", "KALTOMOD_DOS_SHELL=1", std::string("KALTOMOD_DOSX_CPU=") + cpu};
+    RunResult r = run_kaltomod(options);
+    if (runs) {
+      // The same command changes the file where there is a 386.
+      EXPECT_EQ(r.status, 0) << r.out;
+      EXPECT_NE(read_file(dir.file("KALTO3.COD")), original);
+      ASSERT_TRUE(write_file(dir.file("KALTO3.COD"), original));
+    } else {
+      EXPECT_EQ(r.out, "kaltomod needs a 386 or later.\n");
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(read_file(dir.file("KALTO3.COD")), original);
+    }
+  }
+}
+
+// The memory check, before anything else is set up: the code and a whole
+// 64 KiB data segment, which a machine of 96 KiB has not got to give; one
+// of 128 KiB has.
+TEST(DosMemory, WithTooLittleTheRunSaysHowMuchItNeeds) {
+  if (!testing_dosbox_x()) GTEST_SKIP() << "a machine of little memory, which DOSBox-X emulates";
+  TempDir dir;
+  const std::vector<std::uint8_t> original = make_sample_driver(SampleDriver{});
+  ASSERT_TRUE(write_file(dir.file("KALTO3.COD"), original));
+  for (const char* kib : {"96", "128"}) {
+    SCOPED_TRACE(kib);
+    RunOptions options;
+    options.args = {"--apply", "cp437", dir.path};
+    options.wrapper = {"env", "KALTOMOD_DOS_SHELL=1", std::string("KALTOMOD_DOSX_MEMORY_KB=") + kib};
+    RunResult r = run_kaltomod(options);
+    if (std::string(kib) == "128") {
+      EXPECT_EQ(r.status, 0) << r.out;
+      EXPECT_NE(read_file(dir.file("KALTO3.COD")), original);
+      continue;
+    }
+    unsigned needs = 0;
+    char rest[64] = "";
+    ASSERT_EQ(std::sscanf(r.out.c_str(), "kaltomod needs %u KiB of free memor%63[^\n]", &needs, rest), 2) << r.out;
+    EXPECT_EQ(r.out, "kaltomod needs " + std::to_string(needs) + " KiB of free memory.\n");
+    // Its code, at least one byte of it, and its data segment.
+    EXPECT_GT(needs, 64u);
+    EXPECT_LT(needs, 128u);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(read_file(dir.file("KALTO3.COD")), original);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -134,9 +135,10 @@ struct Guarded {
   static constexpr std::uint8_t kGuardByte = 0xEE;
   Bytes buffer;
   DriverImage image;
-  explicit Guarded(const Bytes& bytes) : buffer(kGuard, kGuardByte) {
-    buffer.insert(buffer.end(), bytes.begin(), bytes.end());
-    buffer.insert(buffer.end(), kGuard, kGuardByte);
+  // (Filled, then copied into: GCC 12 at -O3 takes inserts into a vector of
+  // the guard's size for accesses out of its bounds.)
+  explicit Guarded(const Bytes& bytes) : buffer(kGuard + bytes.size() + kGuard, kGuardByte) {
+    std::copy(bytes.begin(), bytes.end(), buffer.begin() + kGuard);
     image.bytes = buffer.data() + kGuard;
     image.size = static_cast<std::uint16_t>(bytes.size());
   }

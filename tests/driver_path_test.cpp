@@ -68,4 +68,41 @@ TEST(BuildDriverPath, RefusesADirectoryThatLeavesNoRoomForTheFileName) {
   }
 }
 
+// The driver file's own name given for its directory: the directory to
+// give instead, its separator taken off unless that is all there is.
+TEST(NamesDriverFile, GivesTheDirectoryToGiveInstead) {
+  struct Case {
+    const char* given;
+    const char* directory;  // null: not the driver file's name
+  };
+  const Case cases[] = {
+      {"kalto/KALTO3.COD", "kalto"},
+      {"C:\\KALTO\\kalto3.cod", "C:\\KALTO"},
+      {"C:\\KALTO3.COD", "C:\\"},
+      {"a:Kalto3.Cod", "a:"},
+      {"/KALTO3.COD", "/"},
+      {"KALTO3.COD", "."},
+      {"/opt/kalto/", nullptr},
+      {"kalto/KALTO3.CO", nullptr},
+      {"kalto/XKALTO3.COD", nullptr},
+      {"kalto/KALTO3.COD.BAK", nullptr},
+      {"", nullptr},
+      {nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    char room[kPathSize] = "unchanged";
+    DriverPath file{};
+    const char* what = c.given ? c.given : "(none)";
+    ASSERT_EQ(names_driver_file(c.given, file, room), c.directory != nullptr) << what;
+    if (c.directory) {
+      EXPECT_STREQ(room, c.directory) << what;
+      EXPECT_STREQ(file.typed, c.given) << what;
+      std::string shown = c.given;
+      for (char& ch : shown)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 0x20);
+      EXPECT_EQ(std::string(file.shown), shown) << what;
+    }
+  }
+}
+
 }  // namespace

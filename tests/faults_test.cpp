@@ -234,6 +234,44 @@ TEST_F(SaveFaults, ApplySaysWhatFailedAndWhatTheFileHolds) {
   }
 }
 
+// A file system that gives no locks, as flock failing with ENOLCK says:
+// the session, --apply and the commands that only read go on without one.
+TEST_F(SaveFaults, WithoutLocksTheRunGoesOn) {
+  if (testing_windows_build() || testing_dos_build())
+    GTEST_SKIP() << "strace injects failures into the POSIX build's system calls";
+  if (!unusable->empty()) GTEST_SKIP() << *unusable;
+  const std::vector<std::uint8_t> original = make_sample_driver(SampleDriver{});
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;  // before the directory
+    std::string input;
+    bool edited;
+  };
+  const Case cases[] = {
+      {"session", {}, std::string(kSampleEditKeys) + "W", true},
+      {"--apply", {"--apply", "-"}, "printer 5C 00\nprinter 9B 5C\n", true},
+      {"--show", {"--show"}, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string path = dir.file("KALTO3.COD");
+    ASSERT_TRUE(write_file(path, original));
+    std::string log = dir.file("strace.log");
+    RunOptions options;
+    options.args = c.args;
+    options.args.push_back(dir.path);
+    options.input = c.input;
+    options.wrapper = {"strace", "-f", "-qq", "-o", log, "-P", path,
+                       "-e", "trace=flock", "-e", "inject=flock:error=ENOLCK"};
+    RunResult r = run_kaltomod(options);
+    EXPECT_EQ(count(read_text(log), "(INJECTED)"), 1) << read_text(log);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read_file(path), c.edited ? sample_driver_edited() : original);
+  }
+}
+
 // The driver file's calls in strace's log, each as its name and its number
 // among the calls of that name.
 std::vector<std::pair<std::string, int>> numbered_calls(const std::string& log) {
@@ -287,6 +325,48 @@ TEST_F(SaveFaults, AKillAtAnyCallOfASaveLeavesTheFileOldOrNew) {
     std::vector<std::uint8_t> after = read_file(dir.file("KALTO3.COD"));
     EXPECT_TRUE(after == original || after == edited);
   }
+}
+
+// W again over a file that another program made longer writes the image
+// over it, then cuts it to the image's length in a call of its own: a kill
+// between the two leaves the image followed by the end of the longer file.
+// No order of writes in place avoids that; the README and the manual name it.
+TEST_F(SaveFaults, AKillBeforeTheCutOfALongerFileLeavesTheImageAndItsTail) {
+  if (testing_windows_build() || testing_dos_build())
+    GTEST_SKIP() << "strace kills at the POSIX build's system calls";
+  if (!unusable->empty()) GTEST_SKIP() << *unusable;
+  TempDir dir;
+  std::string path = dir.file("KALTO3.COD");
+  const std::vector<std::uint8_t> original = make_sample_driver(SampleDriver{});
+  ASSERT_TRUE(write_file(path, original));
+  std::string log = dir.file("strace.log");
+  LiveRun run;
+  RunOptions options;
+  options.args = {dir.path};
+  options.input = kSampleEditKeys;
+  options.wrapper = {"strace", "-f", "-qq", "-o", log, "-P", path, "-e", "trace=write,ftruncate",
+                     "-e", "inject=ftruncate:signal=SIGKILL"};
+  live_start(run, options);
+  ASSERT_TRUE(live_wait_out(run, after_editor() + main_menu_screen()));
+  std::vector<std::uint8_t> longer(original.size() + 700);
+  for (std::size_t i = 0; i < longer.size(); ++i) longer[i] = static_cast<std::uint8_t>(i * 13 + 7);
+  ASSERT_TRUE(write_file(path, longer));
+
+  live_send(run, "W");
+  const std::string changed =
+      "\nKALTO3.COD was changed by another program since kaltomod read it: nothing was written\n"
+      "W again writes over those changes; Q quits without saving\n";
+  ASSERT_TRUE(live_wait_err(run, changed)) << run.result.err;
+  live_send(run, "W");
+  const RunResult& r = live_finish(run);
+  EXPECT_EQ(r.signal, SIGKILL);
+  std::string said = read_text(log);
+  // The image's one write went through; the kill came on entry to the cut.
+  EXPECT_EQ(calls(said, "write"), 1) << said;
+  EXPECT_EQ(calls(said, "ftruncate"), 1) << said;
+  std::vector<std::uint8_t> left = sample_driver_edited();
+  left.insert(left.end(), longer.begin() + static_cast<std::ptrdiff_t>(left.size()), longer.end());
+  EXPECT_EQ(read_file(path), left);
 }
 
 // Standard input and output under the same injections, on the console's

@@ -50,6 +50,10 @@ TEST(KeyDecoder, MakesWholeKeysOfTheBytes) {
       {"nothing above U+10FFFF", {"\xf4\x90\x80\x80"}, {kBadKey, kBadKey, kBadKey, kBadKey}},
       {"cursor and function keys", {"\x1b[A\x1bOQ\x1b[15~\x1b[1;5B"},
        {kSequenceKey, kSequenceKey, kSequenceKey, kSequenceKey}},
+      // 40 and 7E, the first and last final bytes, end a sequence; 3F and
+      // 20 (parameter and intermediate bytes) do not.
+      {"a sequence ends at @ or ~", {"\x1b[2@x\x1b[?1 @y\x1b[~z"},
+       {kSequenceKey, 'x', kSequenceKey, 'y', kSequenceKey, 'z'}},
       {"a key right after ESC is a key of its own, however soon",
        {"\x1bx\x1b\xc3\xa9\x1b\r\x1b\x7f"},
        {0x1B, 'x', 0x1B, kCharKey + 0xE9, 0x1B, '\r', 0x1B, 0x7F}},

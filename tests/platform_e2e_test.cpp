@@ -123,6 +123,36 @@ TEST(PlatformEndToEnd, TheFileIsFoundUnderItsShownPath) {
   }
 }
 
+// What loads also saves: a driver whose full path is longer than Windows'
+// MAX_PATH (260) is written by W and by --apply, as it is read.
+TEST(PlatformEndToEnd, ADriverOnALongPathIsSavedAsItIsRead) {
+  if (testing_dos_build()) GTEST_SKIP() << "a DOS path has room for 73 characters";
+  TempDir dir;
+  std::string deep = dir.path;
+  for (int i = 0; deep.size() <= 300; ++i) deep += "/directory-" + std::to_string(i);
+  fs::create_directories(deep);
+  const std::vector<std::uint8_t> original = make_sample_driver(SampleDriver{});
+  std::vector<std::uint8_t> expected = original;
+  expected[SampleDriver{}.graphics_offset + 5] = 0x41;
+  std::string shown = deep;
+  for (char& c : shown)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+  shown += "\\KALTO3.COD";
+
+  ASSERT_TRUE(write_file(deep + "/KALTO3.COD", original));
+  RunResult session = run_kaltomod(run_in(dir, "b541\nqw", {deep}));
+  EXPECT_EQ(session.err, "");
+  EXPECT_EQ(session.status, 0);
+  EXPECT_EQ(read_file(deep + "/KALTO3.COD"), expected);
+
+  ASSERT_TRUE(write_file(deep + "/KALTO3.COD", original));
+  RunResult apply = run_kaltomod(run_in(dir, "graphics 5 41\n", {"--apply", "-", deep}));
+  EXPECT_EQ(apply.err, "");
+  EXPECT_EQ(apply.status, 0);
+  EXPECT_TRUE(apply.out.ends_with("Saved " + shown + ".\n")) << apply.out;
+  EXPECT_EQ(read_file(deep + "/KALTO3.COD"), expected);
+}
+
 // A drive letter names a drive, as under DOS: Wine's drive Z: and the DOS
 // tests' drive C: are the root of the host's file system, and the letter
 // alone the current directory on it.

@@ -224,6 +224,36 @@ TEST(PlatformFile, TheLockKeepsASecondSessionOut) {
   file_release(second);
 }
 
+// The shared lock of the commands that only read: two readers hold it
+// together, a writer is kept out while either does, and a reader while a
+// writer holds the file.
+TEST(PlatformFile, ReadersShareTheLockAndKeepAWriterOut) {
+  Scratch scratch;
+  std::string path = scratch.path("KALTO3.COD");
+  ASSERT_TRUE(write_file(path, {1, 2, 3}));
+  DriverFile first, second, writer;
+  ASSERT_EQ(file_open(first, path.c_str(), path.c_str(), OpenMode::kReadOnly), 0);
+  LockResult locked = file_lock(first);
+  if (locked == LockResult::kNoLocks) GTEST_SKIP() << "this file system gives no locks";
+  ASSERT_EQ(locked, LockResult::kLocked);
+  ASSERT_EQ(file_open(second, path.c_str(), path.c_str(), OpenMode::kReadOnly), 0);
+  EXPECT_EQ(file_lock(second), LockResult::kLocked);
+  ASSERT_EQ(open_file(writer, path), 0);
+  EXPECT_EQ(file_lock(writer), LockResult::kBusy);
+  file_release(first);
+  EXPECT_EQ(file_lock(writer), LockResult::kBusy);
+  // The readers read as they hold it.
+  EXPECT_EQ(read_all(second, 4), (std::vector<std::uint8_t>{1, 2, 3}));
+  file_release(second);
+  EXPECT_EQ(file_lock(writer), LockResult::kLocked);
+
+  DriverFile late;
+  ASSERT_EQ(file_open(late, path.c_str(), path.c_str(), OpenMode::kReadOnly), 0);
+  EXPECT_EQ(file_lock(late), LockResult::kBusy);
+  file_release(late);
+  file_release(writer);
+}
+
 }  // namespace
 
 namespace {

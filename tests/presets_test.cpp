@@ -19,6 +19,7 @@
 #include "console/console.h"
 #include "console/terminal_memory.h"
 #include "data_section.h"
+#include "font_names.h"
 #include "reports/table_export.h"
 #include "tables/codes.h"
 #include "tables/font_table.h"
@@ -123,6 +124,17 @@ TEST(Presets, ANameWithinTwoEditsOfAPresetIsOffered) {
       {"graphics-ibn", false, "graphics-ibm"},
       {"graphics-ibn", true, nullptr},              // no printer set
       {"roman", true, "roman8"},
+      // A country alone is its Epson national set: exactly, or a letter off
+      // in a name of five letters or more; a short word is no country.
+      {"germany", false, "epson-germany"},
+      {"germany", true, "epson-germany"},
+      {"uk", true, "epson-uk"},
+      {"denmark", false, "epson-denmark1"},
+      {"germny", false, "epson-germany"},
+      {"latin-america", true, "epson-latin-america"},
+      {"uj", false, nullptr},
+      {"xx", false, nullptr},
+      {"spin", false, nullptr},
       {"", false, nullptr},
       {"x", false, nullptr},
       {"a/very/long/path/to/a/table/file/that/is/not/there.map", false, nullptr},
@@ -463,6 +475,28 @@ TEST(Presets, EightBitSetsAndAliasesPrintWhatPythonsCodecsDecodeAtEveryCode) {
   EXPECT_EQ(printed_at(cp850, 0x9B).unicode, 0xF8u);  // o-slash
 }
 
+// What a set prints that is one of KALTO III's own characters is named as
+// the font table's line for that host code names it, in every set; the font
+// table itself gives each line's name.
+TEST(Presets, KaltoIIIsOwnCharactersHaveTheFontTablesNames) {
+  for (int host = 0x20; host <= 0x9F; ++host) EXPECT_STREQ(font_name(host), kFontNames[host - 0x20]) << host;
+  for (const char* name : kAllPrinterSets) {
+    SCOPED_TRACE(name);
+    PrinterSet set;
+    ASSERT_TRUE(load_printer_set(name, set));
+    bool ascii_a = false;
+    for (int code = 1; code < 256; ++code) {
+      Printed p = printed_at(set, static_cast<std::uint8_t>(code));
+      if (p.kind != PrintedKind::kChar || p.host_code == 0) continue;
+      SCOPED_TRACE("at " + hex2(code));
+      ASSERT_TRUE(host_has_character(p.host_code));
+      EXPECT_STREQ(p.name, kFontNames[p.host_code - 0x20]);
+      ascii_a = ascii_a || (code == 'A' && p.host_code == 'A');
+    }
+    EXPECT_TRUE(ascii_a);
+  }
+}
+
 // The names of everything the sets print: plain ASCII of at most 12
 // columns, each naming one character, the letters and box drawings as
 // Python's Unicode names say.
@@ -595,7 +629,13 @@ TEST(Presets, PrinterCommandsAreTheReferenceTablesAndNoOthers) {
       expected[{slug(set[1]), family}] = with_n;
     }
   }
-  EXPECT_EQ(expected.size(), 13u + 6u);
+  // ESC/P2's code page tables: "cp850    03  00".
+  for (const auto& row : reference_table("Epson ESC/P2 code page tables").rows) {
+    ASSERT_EQ(row.size(), 3u) << row[0];
+    expected[{row[0], PrinterFamily::kEpson}] = {0x1B, '@', 0x1B, '(', 't', 3, 0, 1, hex_of(row[1]), hex_of(row[2]),
+                                                 0x1B, 't', 1, 0x1B, '6'};
+  }
+  EXPECT_EQ(expected.size(), 13u + 6u + 4u);
   for (const char* name : kAllPrinterSets) {
     const PrintedSet* set = find_printed_set(name);
     ASSERT_NE(set, nullptr) << name;
@@ -606,15 +646,73 @@ TEST(Presets, PrinterCommandsAreTheReferenceTablesAndNoOthers) {
       EXPECT_EQ(got, want == expected.end() ? std::vector<int>{} : want->second)
           << name << (family == PrinterFamily::kEpson ? " epson" : " pcl");
     }
-    // A set's own family is the one of its only command, but for the
-    // cp437 family, which printers of both print.
+    // --select alone takes the family of a set's only command, and PCL for
+    // latin1, made for PCL printers; cp437 and cp850, which printers of
+    // both families print and select, it does not choose.
     PrinterFamily own;
-    bool cp437_family = std::string(name).rfind("cp", 0) == 0 && std::string(name) != "cp1252";
-    EXPECT_EQ(own_family(*set, own), !cp437_family) << name;
-    if (!cp437_family) {
+    bool both = std::string(name) == "cp437" || std::string(name) == "cp850";
+    EXPECT_EQ(own_family(*set, own), !both) << name;
+    if (!both) {
       EXPECT_NE(printer_command(*set, own).length, 0) << name;
+      bool epson = expected.count({name, PrinterFamily::kEpson}) > 0, pcl = expected.count({name, PrinterFamily::kPcl}) > 0;
+      EXPECT_EQ(own, pcl ? PrinterFamily::kPcl : PrinterFamily::kEpson) << name;
+      EXPECT_TRUE(epson || pcl) << name;
     }
   }
+}
+
+// What a printer set's codes print on DOSBox-X's emulated printer, which
+// knows no PCL: the set --select=epson (or none) leaves it in.
+std::string dosbox_x_prints(const std::string& name) {
+  const Table table = reference_table("DOSBox-X's emulated printer");
+  std::vector<std::string> filled = words_of(table.rows.at(0).at(1)), taken = words_of(table.rows.at(1).at(1));
+  const PrintedSet* set = find_printed_set(name.c_str());
+  PrinterCommand command = printer_command(*set, PrinterFamily::kEpson);
+  if (command.length == 5 && command.bytes[3] == 'R') {
+    std::string n = std::to_string(command.bytes[4]);
+    return std::find(filled.begin(), filled.end(), n) != filled.end() ? name : "epson-usa";
+  }
+  if (command.length == 15) {
+    std::string d2 = std::to_string(command.bytes[8]);
+    if (std::find(taken.begin(), taken.end(), d2) != taken.end()) return name;
+  }
+  return "cp437";  // DOS's code page, at reset
+}
+
+TEST(Presets, EachPrinterPresetSaysWhatItPrintsOnDosboxXsPrinter) {
+  // Its own letters there when it sends some letters and every letter it
+  // sends as no stand-in prints as itself, its aliases selected too; USA's
+  // characters where DOSBox-X has not its national set; and where it has no
+  // letters or they do not print, the note names cp437, which prints all
+  // 29 there.
+  for (const char* name : kPrinterSets) {
+    SCOPED_TRACE(name);
+    const PresetData* preset = find_preset(name);
+    std::vector<std::string> names = {name};
+    for (const std::string& alias : words_of(preset->also)) names.push_back(alias);
+    TableEdits edits = edits_of(name);
+    int sent = 0, wrong = 0;
+    for (const std::string& as : names) {
+      PrinterSet there;
+      ASSERT_TRUE(load_printer_set(dosbox_x_prints(as).c_str(), there));
+      for (int host = 0x81; host <= 0x9F; ++host) {
+        auto code = static_cast<std::uint8_t>(code_of(edits, host));
+        if (!host_is_letter(host) || is_stand_in(host, code)) continue;
+        ++sent;
+        if (printed_at(there, code).host_code != host) ++wrong;
+      }
+    }
+    bool usa = dosbox_x_prints(name) == "epson-usa" && std::string(name) != "epson-usa";
+    const char* note = dosbox_x_note(*preset);
+    ASSERT_NE(note, nullptr);
+    std::string text = note;
+    EXPECT_EQ(text.rfind("on DOSBox-X's printer: ", 0), 0u) << text;
+    EXPECT_EQ(text.find("its own letters") != std::string::npos, sent > 0 && wrong == 0) << text;
+    EXPECT_EQ(text.find("USA's characters") != std::string::npos, usa) << text;
+    EXPECT_EQ(text.find("which have no letters") != std::string::npos, sent == 0 && !usa) << text;
+    EXPECT_EQ(text.find("cp437") != std::string::npos, sent == 0 || wrong > 0) << text;
+  }
+  EXPECT_EQ(dosbox_x_note(*find_preset("graphics-ibm")), nullptr);
 }
 
 TEST(Presets, GraphicsSetsAgreeWithTheReferenceTable) {

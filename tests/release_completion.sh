@@ -20,7 +20,8 @@ fail() {
 mkdir -p "$scratch/bin" "$scratch/cwd/kalto" "$scratch/cwd/other"
 touch "$scratch/cwd/table.txt"
 
-# complete PROGRAM WORD...: what bash offers for the last word.
+# complete PROGRAM WORD...: what bash offers for the last word ("=" as a
+# word of its own, as bash splits "--printer=ep").
 complete_words() {
   (
     cd "$scratch/cwd"
@@ -29,7 +30,9 @@ complete_words() {
     . "$source/packaging/bash-completion/kaltomod"
     COMP_WORDS=("$@")
     COMP_CWORD=$(($# - 1))
+    # A "=" word stands as bash split it, with no blank either side.
     COMP_LINE="$*"
+    COMP_LINE=${COMP_LINE// = /=}
     COMP_POINT=${#COMP_LINE}
     COMPREPLY=()
     _kaltomod "$1" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
@@ -65,6 +68,14 @@ expect "cp1252 " "$kaltomod" --printer cp1
 expect "cp1252 " "$kaltomod" --apply cp12
 expect "epson-germany " "$kaltomod" --presets epson-g
 expect "graphics-ascii graphics-ibm " "$kaltomod" --presets gr
+# The "=" forms, as bash splits them: "--printer", "=", "ep".
+expect "epson-germany " "$kaltomod" --printer = epson-g
+expect "cp850 cp858 cp865 " "$kaltomod" --show --printer = cp8
+expect "epson pcl " "$kaltomod" --test-page --select = ""
+expect "pcl " "$kaltomod" --select = p
+expect "kalto other " "$kaltomod" --select ""
+expect "kalto other table.txt " "$kaltomod" --output ""
+expect "table.txt " "$kaltomod" --output = t
 # A program without --presets: after --apply only files, and no error.
 cat >"$scratch/bin/without-presets" <<'STUB'
 #!/bin/sh

@@ -55,10 +55,12 @@ TEST(InformationalOptions, PrintOnlyTheirTextAndExitZero) {
     } else {
       EXPECT_EQ(r.out.rfind("Usage: kaltomod [DIRECTORY]\n", 0), 0u) << r.out;
       EXPECT_NE(r.out.find("--version"), std::string::npos);
-      // The last line says where to read more.
-      const std::string last = "\nFull documentation: man kaltomod, or kaltomod.txt beside the program.\n";
-      EXPECT_TRUE(r.out.ends_with(last)) << r.out;
-      EXPECT_EQ(r.out.find("KALTOMOD"), std::string::npos) << "the banner was printed";
+      // The last line says where this build's own manual is.
+      const std::string last = testing_dos_build()       ? "DOC\\KALTOMOD\\KALTOMOD.TXT in the zip"
+                               : testing_windows_build() ? "kaltomod.txt, beside kaltomod.exe"
+                                                         : "man kaltomod";
+      EXPECT_TRUE(r.out.ends_with("\nFull documentation: " + last + ".\n")) << r.out;
+      EXPECT_EQ(r.out.find("KALTOMOD  KALTO III"), std::string::npos) << "the banner was printed";
     }
     EXPECT_EQ(read_file(dir.file("KALTO3.COD")), driver);
   }

@@ -89,6 +89,38 @@ TEST(StandardStreams, AClosedOrFailingStreamNeverReachesTheFile) {
   }
 }
 
+// At the menu a closed standard input is the end of the keys, but --apply -
+// must read a whole table file there: a closed one is a file it cannot
+// read, not an empty one.
+TEST(StandardStreams, ApplyFromAClosedStandardInputCannotReadIt) {
+  if (testing_windows_build() || testing_dos_build())
+    GTEST_SKIP() << "the descriptors that the shell closes are the host's";
+  struct Case {
+    const char* redirection;
+    const char* out_end;
+    std::string err;
+    int status;
+  };
+  const Case cases[] = {
+      {"<&-", "", "kaltomod: standard input: Bad file descriptor\n", 2},
+      {"</dev/null", "already holds every entry of standard input.\n", "", 0},
+  };
+  TempDir dir;
+  ASSERT_TRUE(write_file(dir.file("KALTO3.COD"), kOriginal));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.redirection);
+    RunOptions options;
+    options.args = {"--apply", "-", dir.path};
+    options.wrapper = redirected(c.redirection);
+    RunResult r = run_kaltomod(options);
+    EXPECT_TRUE(r.out.ends_with(c.out_end)) << r.out;
+    EXPECT_EQ(r.out.empty(), *c.out_end == '\0') << r.out;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(read_file(dir.file("KALTO3.COD")), kOriginal);
+  }
+}
+
 TEST(StandardStreams, FailedInformationalOutputEndsWithStatusOne) {
   if (testing_windows_build() || testing_dos_build())
     GTEST_SKIP() << "/dev/full is the host's device";
@@ -160,6 +192,43 @@ Bytes other_program_file(std::size_t size) {
   Bytes bytes(size);
   for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 13 + 7);
   return bytes;
+}
+
+// A new file renamed over the driver: the W that finds it takes its lock
+// for the session, so that a second session on it is refused until the
+// first one ends.
+TEST(OneSession, TheLockMovesToAFileRenamedOverTheDriver) {
+  if (testing_dos_build())
+    GTEST_SKIP() << "DOS has no locks without SHARE, and runs one program at a time";
+  TempDir dir;
+  std::string path = dir.file("KALTO3.COD");
+  ASSERT_TRUE(write_file(path, kOriginal));
+  LiveRun first;
+  start_in(first, dir, kEdit);
+  ASSERT_TRUE(live_wait_out(first, after_editor() + main_menu_screen()));
+  const Bytes other = other_program_file(700);
+  rename_over(path, other);
+  live_send(first, "W");
+  ASSERT_TRUE(live_wait_err(first, kChanged)) << first.result.err;
+
+  for (const std::vector<std::string>& args : {std::vector<std::string>{dir.path},
+                                               {"--show", dir.path}}) {
+    SCOPED_TRACE(args[0]);
+    RunOptions options;
+    options.args = args;
+    options.input = kEdit + "W";
+    RunResult second = run_kaltomod(options);
+    EXPECT_EQ(second.out, args.size() == 1 ? banner() : "");
+    EXPECT_EQ(second.err, kLocked);
+    EXPECT_EQ(second.status, 1);
+  }
+  EXPECT_EQ(read_file(path), other);
+
+  live_send(first, "W");
+  const RunResult& r = live_finish(first);
+  EXPECT_EQ(r.err, kChanged);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(read_file(path), sample_driver_edited());
 }
 
 // Another program's change between load and W: the first W writes nothing

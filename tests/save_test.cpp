@@ -44,6 +44,14 @@ Bytes other_file() {
 void change_in_place() { memory_file_change(other_file()); }
 void replace_by_rename() { memory_file_replace(other_file()); }
 void remove_file() { memory_file_remove(); }
+// The other file cut short, as a truncate between the length's call and the
+// read would.
+Bytes short_file() {
+  Bytes bytes = other_file();
+  bytes.resize(100);
+  return bytes;
+}
+void shorten() { memory_file_change(short_file()); }
 
 std::string text(int error) { return std::string(": ") + std::strerror(error) + "\n"; }
 
@@ -73,6 +81,7 @@ struct TornCase {
   Bytes file;                  // at the path afterwards
   std::string errors;
   int status;
+  bool edit = true;  // the sample edit first, else W with nothing edited
 };
 
 void PrintTo(const TornCase& c, std::ostream* os) { *os << c.name; }
@@ -89,14 +98,15 @@ TEST_P(TornSaves, LeaveTheFileOldOrNewOrSaySo) {
   for (const FileFault& f : c.faults) memory_file_add_fault(f);
   for (const Before& b : c.others) memory_file_before(b.call, b.nth, b.action);
 
-  memory_terminal_reset(std::string(kSampleEditKeys) + c.keys);
+  const std::string edit = c.edit ? kSampleEditKeys : "";
+  memory_terminal_reset(edit + c.keys);
   reset_console();
   int status = main_menu(session);
   flush_output();
   EXPECT_EQ(memory_file_contents(), c.file);
   EXPECT_EQ(memory_terminal_errors(), c.errors);
   EXPECT_EQ(status, c.status);
-  EXPECT_EQ(memory_terminal_consumed(), std::strlen(kSampleEditKeys) + c.keys.size());
+  EXPECT_EQ(memory_terminal_consumed(), edit.size() + c.keys.size());
   // The keys after the edit are all read at the menu's one prompt.
   EXPECT_TRUE(memory_terminal_output().ends_with("Enter selection: " + c.keys +
                                                  (c.keys.back() == 'Q' ? "\n\n" : "")));
@@ -139,7 +149,13 @@ INSTANTIATE_TEST_SUITE_P(
                      text(ENOENT),
                  0},
         TornCase{"ReadBackFails", {{FileCall::kRead, 2, EIO}}, {}, "WQ", kOriginal,
-                 write_failed(EIO) + kAsRead, 0}),
+                 write_failed(EIO) + kAsRead, 0},
+        // W with nothing edited writes the very bytes read: a failed flush,
+        // and a failed close after it, leave nothing to put back.
+        TornCase{"UneditedFlushFails", {{FileCall::kSync, 1, EIO}}, {}, "WQ", kOriginal,
+                 write_failed(EIO) + kAsRead, 0, false},
+        TornCase{"UneditedFlushAndCloseFail", {{FileCall::kSync, 1, EIO}, {FileCall::kClose, 1, EIO}},
+                 {}, "WQ", kOriginal, write_failed(EIO) + close_failed(EIO) + kAsRead, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -163,7 +179,21 @@ INSTANTIATE_TEST_SUITE_P(
         // Writing over the longer file fails at cutting it to the image's size.
         TornCase{"CutFailsOverTheOtherFile", {{FileCall::kSetLength, 1, EIO}},
                  {{FileCall::kPathIdentity, 1, change_in_place}}, "WWQ", other_file(),
-                 kChanged + write_failed(EIO) + kPutBack, 0}),
+                 kChanged + write_failed(EIO) + kPutBack, 0},
+        // The cut to the image's size succeeds and the flush fails: all of
+        // the longer file goes back, not only the image's length of it.
+        TornCase{"FlushFailsAfterTheCutOverTheOtherFile", {{FileCall::kSync, 1, EIO}},
+                 {{FileCall::kPathIdentity, 1, change_in_place}}, "WWQ", other_file(),
+                 kChanged + write_failed(EIO) + kPutBack, 0},
+        // W again reads the changed file anew (the load's read is the first,
+        // the change check's the second and third, to the end); it ends
+        // early, cut by another program.
+        TornCase{"TheChangedFileReadsShort", {},
+                 {{FileCall::kPathIdentity, 1, change_in_place}, {FileCall::kRead, 4, shorten}}, "WQ",
+                 short_file(),
+                 "\nKALTO3.COD was changed by another program since kaltomod read it: nothing was "
+                 "written\nCan't read KALTO3.COD again" + text(EIO),
+                 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 
@@ -254,6 +284,29 @@ INSTANTIATE_TEST_SUITE_P(
                         kNamed + ": can't open it to save it" + text(ENOENT)}),
     [](const auto& info) { return std::string(info.param.name); });
 
+
+// A file system that gives no locks: the session goes on without one, and
+// saves, also over a file that another program put at the path.
+TEST(Locks, WithoutLocksTheSessionGoesOnAndSaves) {
+  for (bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced ? "replaced" : "as read");
+    memory_terminal_reset("");
+    reset_console();
+    memory_file_reset(kOriginal.data(), kOriginal.size());
+    memory_file_set_locks(false);
+    DriverSession session;
+    ASSERT_EQ(load_driver(session, "KALTO3.COD", "KALTO3.COD").result, LoadResult::kLoaded);
+    if (replaced) memory_file_before(FileCall::kPathIdentity, 1, replace_by_rename);
+    memory_terminal_reset(std::string(kSampleEditKeys) + (replaced ? "WW" : "W"));
+    reset_console();
+    EXPECT_EQ(main_menu(session), 0);
+    flush_output();
+    EXPECT_EQ(memory_terminal_errors(), replaced ? kChanged : "");
+    EXPECT_EQ(memory_file_contents(), kEdited);
+    EXPECT_EQ(memory_file_calls(FileCall::kLock), replaced ? 2u : 1u);
+    end_session(session);
+  }
+}
 
 // A file that may be read but not written: the commands that only read
 // load it, and a session that may save is told why it cannot, apart from a

@@ -88,6 +88,18 @@ class ScreenTest : public ::testing::Test {
                                                  << screen();
   }
 
+  // Types keys that end a reply line and waits until the line, as echoed,
+  // is in the history and the next prompt stands alone on the last line:
+  // the prompt may be the one the line was typed at, so it alone tells
+  // nothing.
+  void reply(const std::vector<std::string>& keys, const std::string& echoed,
+             const std::string& prompt) {
+    tmux_keys(tmux, keys);
+    ASSERT_TRUE(tmux_wait([&] {
+      return last_line(tmux_screen(tmux)) == prompt && history().find(echoed + "\n") != std::string::npos;
+    })) << "after keys, never saw \"" << echoed << "\" and then: " << prompt << "\n" << history();
+  }
+
   // Waits until the screen's row shows text and the cursor is at (x, y).
   void expect_row_and_cursor(int row, const std::string& text, int x, int y) {
     bool ok = tmux_wait(
@@ -169,29 +181,57 @@ INSTANTIATE_TEST_SUITE_P(Screen, MenuStrayKey, ::testing::ValuesIn(kStrayKeys),
 
 class ItemStrayKey : public ScreenTest, public ::testing::WithParamInterface<StrayKey> {};
 
+// Whether the cursor stands right after prompt, alone on the last line;
+// lines and (x, y) are then the screen and the cursor.
+bool at_fresh_prompt(const Tmux& tmux, const std::string& prompt, std::vector<std::string>& lines,
+                     std::pair<int, int>& cursor) {
+  lines = tmux_screen(tmux);
+  cursor = tmux_cursor(tmux);
+  return cursor.second < static_cast<int>(lines.size()) && lines[cursor.second] == prompt &&
+         cursor.first == static_cast<int>(prompt.size()) + 1 && last_line(lines) == prompt;
+}
+
 // At the item prompt each key stays echoed: as one column, so the prompt
 // that follows two lines below starts where it should and the digit after
 // the keys is taken. A cursor or function key is no key and shows nothing.
+// Each wait is for the whole screen the key should leave (the echoes and
+// the next prompt, the cursor after it): the next key is typed only then,
+// so an Esc is alone however late kaltomod runs.
 TEST_P(ItemStrayKey, IsEchoedInOneColumn) {
   start_kaltomod(kShortEscDelay);
   if (HasFatalFailure()) return;
   type({"b"}, kItemPrompt);
   if (HasFatalFailure()) return;
-  send(tmux, GetParam());
-  type({"5"}, kNewCodePrompt);
-  if (HasFatalFailure()) return;
-  auto lines = tmux_screen(tmux);
-  auto [x, y] = tmux_cursor(tmux);
-  EXPECT_EQ(x, static_cast<int>(kNewCodePrompt.size()) + 1) << screen();
   const std::vector<std::string>& shown = GetParam().shown;
-  int first = y - 1 - 2 * static_cast<int>(shown.size());  // the first prompt's row
+  const int n = static_cast<int>(shown.size());
+  std::vector<std::string> lines;
+  std::pair<int, int> cursor;
+  // Each key echoed on a prompt of its own, a blank line after it, above
+  // the prompt on row last.
+  auto echoed = [&](int last) {
+    int first = last - 2 * n;  // the first echo's row
+    if (first < 0) return false;
+    for (int i = 0; i < n; ++i)
+      if (lines[first + 2 * i] != kItemPrompt + " " + shown[i] || lines[first + 2 * i + 1] != "")
+        return false;
+    return true;
+  };
+  StrayKey key = GetParam();
+  key.alone = false;  // the wait below is the pause
+  send(tmux, key);
+  ASSERT_TRUE(tmux_wait([&] {
+    return at_fresh_prompt(tmux, kItemPrompt, lines, cursor) && echoed(cursor.second);
+  })) << screen();
+  tmux_keys(tmux, {"5"});
+  ASSERT_TRUE(tmux_wait([&] { return at_fresh_prompt(tmux, kNewCodePrompt, lines, cursor); }))
+      << screen();
+  // (The screen may have scrolled: rows count from the last prompt.)
+  int five = cursor.second - 1;
+  EXPECT_EQ(lines[five], kItemPrompt + " 5") << screen();
+  EXPECT_TRUE(echoed(five)) << screen();
+  int first = five - 2 * n;
   ASSERT_GE(first, 2) << screen();
   EXPECT_NE(lines[first - 2].rfind(kItemPrompt, 0), 0u) << "a prompt too many\n" << screen();
-  for (std::size_t i = 0; i < shown.size(); ++i) {
-    EXPECT_EQ(lines[first + 2 * i], kItemPrompt + " " + shown[i]) << screen();
-    EXPECT_EQ(lines[first + 2 * i + 1], "") << screen();
-  }
-  EXPECT_EQ(lines[y - 1], kItemPrompt + " 5") << screen();
 }
 
 INSTANTIATE_TEST_SUITE_P(Screen, ItemStrayKey, ::testing::ValuesIn(kStrayKeys),
@@ -205,9 +245,8 @@ TEST_F(ScreenTest, KeysTypedAheadCanBeErased) {
   tmux_text(tmux, "a5");
   tmux_keys(tmux, {"BSpace"});
   tmux_text(tmux, "41 9A");
-  type({"Enter"}, kCodePrompt);
+  reply({"Enter"}, kCodePrompt + " 41 9A", kCodePrompt);
   if (HasFatalFailure()) return;
-  EXPECT_NE(history().find(kCodePrompt + " 41 9A\n"), std::string::npos) << history();
   type({"Q", "Enter"}, kMenuPrompt);
   tmux_keys(tmux, {"w"});
   EXPECT_EQ(exit_status(), 0) << screen();
@@ -304,9 +343,8 @@ TEST_F(ScreenTest, ArrowsInAReplyLineDoNothing) {
   tmux_text(tmux, "5C");
   tmux_keys(tmux, {"Left", "Up", "Right", "Down", "F1", "Home"});
   tmux_text(tmux, " 9B");
-  type({"Enter"}, kCodePrompt);
+  reply({"Enter"}, kCodePrompt + " 5C 9B", kCodePrompt);
   if (HasFatalFailure()) return;
-  EXPECT_NE(history().find(kCodePrompt + " 5C 9B\n"), std::string::npos) << history();
   type({"Q", "Enter"}, kMenuPrompt);
   tmux_keys(tmux, {"w"});
   EXPECT_EQ(exit_status(), 0) << screen();
@@ -316,6 +354,7 @@ TEST_F(ScreenTest, ArrowsInAReplyLineDoNothing) {
 struct CtrlDCase {
   const char* name;
   std::vector<std::pair<std::vector<std::string>, std::string>> steps;  // keys, then the prompt
+  std::string up_to;  // the prompt that Ctrl-D goes back to
   std::vector<std::uint8_t> saved;
 };
 
@@ -323,17 +362,22 @@ void PrintTo(const CtrlDCase& c, std::ostream* os) { *os << c.name; }
 
 class CtrlDAtPrompt : public ScreenTest, public ::testing::WithParamInterface<CtrlDCase> {};
 
-// Ctrl-D on an empty reply line ends that prompt only: the menu comes back
-// and still saves with W the edits made before.
-TEST_P(CtrlDAtPrompt, ReturnsToTheMenuWhichStillSaves) {
+// Ctrl-D on an empty reply line goes up one level, never two: from an
+// editor's second prompt back to its first, from the first out of the
+// editor. The menu then still saves with W the edits made before.
+TEST_P(CtrlDAtPrompt, GoesUpOneLevelAndTheMenuStillSaves) {
   start_kaltomod();
   for (const auto& [keys, prompt] : GetParam().steps) {
     if (HasFatalFailure()) return;
     type(keys, prompt);
   }
   if (HasFatalFailure()) return;
-  type({"C-d"}, kMenuPrompt);
+  type({"C-d"}, GetParam().up_to);
   if (HasFatalFailure()) return;
+  if (GetParam().up_to != kMenuPrompt) {
+    type({"C-d"}, kMenuPrompt);
+    if (HasFatalFailure()) return;
+  }
   tmux_keys(tmux, {"w"});
   EXPECT_EQ(exit_status(), 0) << screen();
   EXPECT_EQ(file(), GetParam().saved);
@@ -350,14 +394,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CtrlDCase{"PrinterCode",
                   {{{"a"}, kCodePrompt}, {{"5C 9B", "Enter"}, kCodePrompt}},
+                  kMenuPrompt,
                   sample_driver_edited()},
         CtrlDCase{"HostCode",
                   {{{"a"}, kCodePrompt}, {{"5C 9B", "Enter"}, kCodePrompt},
                    {{"41", "Enter"}, kHostPrompt}},
+                  kCodePrompt,
                   sample_driver_edited()},
+        CtrlDCase{"ItemNumber",
+                  {{{"b"}, kItemPrompt}, {{"5"}, kNewCodePrompt}, {{"41", "Enter"}, kItemPrompt}},
+                  kMenuPrompt,
+                  graphics_item_5_is_41()},
         CtrlDCase{"GraphicsCode",
                   {{{"b"}, kItemPrompt}, {{"5"}, kNewCodePrompt}, {{"41", "Enter"}, kItemPrompt},
                    {{"3"}, kNewCodePrompt}},
+                  kItemPrompt,
                   graphics_item_5_is_41()}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -373,7 +424,10 @@ TEST_F(ScreenTest, CtrlZAndFgInAReplyLine) {
   tmux_text(tmux, "'" + kaltomod_path() + "' .");
   type({"Enter"}, kMenuPrompt);
   type({"a"}, kCodePrompt);
+  // Ctrl-Z makes the terminal drop what is typed and not yet read: it is
+  // typed once kaltomod has taken (and echoed) the line so far.
   tmux_text(tmux, "5C");
+  ASSERT_TRUE(tmux_wait_last_line(tmux, kCodePrompt + " 5C")) << screen();
   type({"C-z"}, "$");
   EXPECT_NE(screen().find("Stopped"), std::string::npos) << screen();
   tmux_text(tmux, "fg");
@@ -382,10 +436,13 @@ TEST_F(ScreenTest, CtrlZAndFgInAReplyLine) {
   auto [x, y] = tmux_cursor(tmux);
   EXPECT_EQ(x, static_cast<int>(kCodePrompt.size() + 3)) << screen();
   tmux_text(tmux, " 9B");
-  type({"Enter"}, kCodePrompt);
+  reply({"Enter"}, kCodePrompt + " 5C 9B", kCodePrompt);
   type({"Q", "Enter"}, kMenuPrompt);
+  // The shell's line only once kaltomod is gone, which would read it as
+  // keys: the shell's prompt follows the W on its line.
   tmux_keys(tmux, {"w"});
-  if (HasFatalFailure()) return;
+  ASSERT_TRUE(tmux_wait([&] { return last_line(tmux_screen(tmux)) == kMenuPrompt + " W$"; }))
+      << screen();
   tmux_text(tmux, "stty -a > after; echo done > status");
   tmux_keys(tmux, {"Enter"});
   EXPECT_EQ(exit_status(), 0) << screen();

@@ -94,6 +94,48 @@ TEST(StartUp, ShowsTheNotFoundTextWhenNoDriverFileOpens) {
   }
 }
 
+// The driver file given in place of its directory: the not-found screen as
+// it is on standard output, and one line on standard error naming the
+// directory to give. Only a file that is there, named KALTO3.COD in any
+// case, gets that line.
+TEST(StartUp, NamesTheDirectoryWhenGivenTheDriverFileItself) {
+  struct Case {
+    const char* what;
+    const char* file;      // a sample driver written there, relative to the temp directory
+    const char* argument;  // "$D" is the temp directory
+    bool in_dir;           // run with the temp directory as the current one
+    const char* directory;  // the directory named, or null for no line
+  };
+  const Case cases[] = {
+      {"a path to the file", "drv/KALTO3.COD", "$D/drv/KALTO3.COD", false, "$D/drv"},
+      {"the name in lower case", "drv/kalto3.cod", "$D/drv/kalto3.cod", false, "$D/drv"},
+      {"typed in another case than the file's", "drv/kalto3.cod", "$D/drv/Kalto3.Cod", false,
+       "$D/drv"},
+      {"the name alone", "KALTO3.COD", "KALTO3.COD", true, "."},
+      {"a DOS path", "drv/KALTO3.COD", "drv\\KALTO3.COD", true, "drv"},
+      {"no such file", "drv/KALTO3.COD", "$D/other/KALTO3.COD", false, nullptr},
+      {"another file name", "drv/KALTO3.BAK", "$D/drv/KALTO3.BAK", false, nullptr},
+      {"a longer name ending so", "drv/XKALTO3.COD", "$D/drv/XKALTO3.COD", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::string file = dir.file(c.file);
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    const Bytes driver = make_sample_driver({});
+    ASSERT_TRUE(write_file(file, driver));
+    std::string argument = expand(c.argument, dir);
+    RunResult r = run({argument}, "W", c.in_dir ? dir.path : "");
+    EXPECT_EQ(r.out, banner() + not_found_text()) << c.what;
+    EXPECT_EQ(r.err, c.directory ? "kaltomod: " + argument +
+                                       " is the driver file itself; give its directory: " +
+                                       expand(c.directory, dir) + "\n"
+                                 : "")
+        << c.what;
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(read_file(file), driver) << c.what;
+  }
+}
+
 struct PathCase {
   const char* what;
   const char* file;   // the driver file, relative to the temp directory
@@ -162,6 +204,45 @@ TEST(StartUp, FindsTheFileAtALongPath) {
   expect_found(cases);
 }
 
+const std::string kOverDosLimit =
+    "kaltomod: the full path to KALTO3.COD, the current directory included, is over DOS's "
+    "limit of 80 characters\n";
+
+// A relative directory that DOS's limit on the whole path stops, though the
+// file is there: the not-found screen as it always is, and a line on
+// standard error that names the limit. A shorter one loads.
+TEST(StartUp, SaysWhenTheFullPathIsOverDosLimit) {
+  if (!testing_dos_build()) GTEST_SKIP() << "DOS's own limit on a full path";
+  TempDir dir;
+  std::string deep, typed;
+  for (int i = 1; deep.size() < 60; ++i) {
+    std::string part = "DIRNUM0" + std::to_string(i);
+    deep += (deep.empty() ? "" : "/") + part;
+    typed += (typed.empty() ? "" : "\\") + part;
+    std::filesystem::create_directories(dir.path + "/" + deep);
+    ASSERT_TRUE(write_file(dir.path + "/" + deep + "/KALTO3.COD", make_sample_driver(SampleDriver{})));
+  }
+  // "C:", the current directory, "\\", the typed directory, "\\KALTO3.COD".
+  std::size_t full = 2 + dir.path.size() + 1 + typed.size() + 11;
+  ASSERT_GT(full, 90u);
+  // DOSBox-X opens paths that DOSBox 0.74 does not.
+  if (!testing_dosbox_x()) {
+    RunResult r = run({typed}, "Q", dir.path);
+    EXPECT_EQ(r.out, banner() + not_found_text());
+    EXPECT_EQ(r.err, kOverDosLimit);
+    EXPECT_EQ(r.status, 1);
+    RunResult show = run({"--show", typed}, "", dir.path);
+    EXPECT_EQ(show.out, "");
+    EXPECT_EQ(show.err, not_found_text() + kOverDosLimit);
+    EXPECT_EQ(show.status, 1);
+  }
+  std::string shorter = typed.substr(0, typed.size() - 3 * 9);
+  RunResult r = run({shorter}, "Q", dir.path);
+  EXPECT_EQ(r.out, up_to_menu(shorter + "\\KALTO3.COD") + "Q\n\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+}
+
 // The path, "\KALTO3.COD" and its terminator included, has room for 74
 // bytes on DOS, for 4096 elsewhere; a directory that leaves no room for the
 // rest is refused before anything is opened or shown.
@@ -188,11 +269,11 @@ TEST(StartUp, RefusesADirectoryThatLeavesNoRoomForThePath) {
   }
   // The longest paths are built and tried: no such directory, and the
   // system's own limit on a whole path, which the current directory counts
-  // towards, is lower still on DOS.
+  // towards, is lower still on DOS, as standard error says there.
   for (const std::string& arg : {longest, longest + "\\", longest + ":"}) {
     RunResult r = run({arg}, "Q", d.dir.path);
     EXPECT_EQ(r.out, banner() + not_found_text()) << arg;
-    EXPECT_EQ(r.err, "") << arg;
+    EXPECT_EQ(r.err, dos ? kOverDosLimit : "") << arg;
     EXPECT_EQ(r.status, 1) << arg;
   }
 }
@@ -326,6 +407,19 @@ TEST(StartUp, RefusesABadDriverFileAndLeavesItAlone) {
     EXPECT_EQ(r.status, 1) << c.what;
     EXPECT_EQ(read_file(dir.file("KALTO3.COD")), c.bytes) << c.what;
   }
+}
+
+// The keys as a file of lines with CR LF ends, made with Notepad or EDIT,
+// as the Windows and DOS manuals show it: the same save as LF lines.
+TEST(StartUp, AKeysFileWithCrLfLinesSavesAsLfLinesDo) {
+  DriverInDir lf(SampleDriver{}), crlf(SampleDriver{});
+  RunResult a = run({}, "A5C 9B\nQ\nW", lf.dir.path);
+  RunResult b = run({}, "A5C 9B\r\nQ\r\nW\r\n", crlf.dir.path);
+  EXPECT_EQ(a.status, 0) << a.err;
+  EXPECT_EQ(b.status, 0) << b.err;
+  EXPECT_EQ(b.err, "");
+  EXPECT_NE(lf.now(), lf.original);
+  EXPECT_EQ(crlf.now(), lf.now());
 }
 
 // The largest file, 64 KiB less one byte, with its printer map in its last

@@ -89,6 +89,8 @@ TEST(TableText, EachBadLineNamesItsLineAndWhatIsWrong) {
       {"printer A0 41\n", 1, "host code 'A0' outside 20-9F"},
       {"printer 100000000000000000020 41\n", 1,
        "host code '10000000000000000002...' outside 20-9F"},
+      // Cut off only beyond 20 bytes: one of 20 is shown whole.
+      {"printer 10000000000000000002 41\n", 1, "host code '10000000000000000002' outside 20-9F"},
       {"graphics A 41\n", 1, "item 'A' outside 0-9"},
       {"graphics 10 41\n", 1, "item '10' outside 0-9"},
       {"printer 41 100\n", 1, "printer code '100' outside 00-FF"},
@@ -111,6 +113,12 @@ TEST(TableText, EachBadLineNamesItsLineAndWhatIsWrong) {
       {"printer 41 42\rprinter 43 44\r", 1, "a CR without LF: lines must end in LF or CR LF"},
       {"# heading\rprinter 41 42\r", 1, "a CR without LF: lines must end in LF or CR LF"},
       {"printer 41 42\r\nprinter 43\r44\r\n", 2, "a CR without LF: lines must end in LF or CR LF"},
+      // A CR that no LF follows at once ends a line too, the last one's or
+      // one before blanks.
+      {"printer 41 42\r", 1, "a CR without LF: lines must end in LF or CR LF"},
+      {"printer 41 42\r\r\n", 1, "a CR without LF: lines must end in LF or CR LF"},
+      {"printer 41 42\r\n\r", 2, "a CR without LF: lines must end in LF or CR LF"},
+      {"printer 41 42\r \t\n", 1, "a CR without LF: lines must end in LF or CR LF"},
       // The first bad line counts, after comments, blanks and good lines.
       {"# c\n\nprinter 41 42\r\ngraphics 3 C4\nprinter 41 4x\nbad\n", 5, "bad hex number '4x'"},
   };
@@ -123,9 +131,8 @@ TEST(TableText, EachBadLineNamesItsLineAndWhatIsWrong) {
   }
 }
 
-TEST(TableText, CrLfAndTrailingBlanksAfterCrAreLineEnds) {
-  for (const char* text : {"printer 41 42\r\n", "printer 41 42\r\r\n", "printer 41 42\r \t\n",
-                           "printer 41 42\r"}) {
+TEST(TableText, CrLfIsALineEndAfterBlanksToo) {
+  for (const char* text : {"printer 41 42\r\n", "printer 41 42 \t\r\n", "printer 41 42\r\n\r\n"}) {
     Parsed p = parse(text);
     EXPECT_TRUE(p.ok) << describe_bad_line(p.error).text;
     EXPECT_EQ(p.edits.printer[0x41 - 0x20], 0x42);

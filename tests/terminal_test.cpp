@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "editor_screens.h"
 #include "pty.h"
 #include "run_program.h"
 #include "sample_driver.h"
@@ -312,6 +313,62 @@ TEST_F(TerminalTest, CtrlDEndsThePromptNotTheRun) {
   expect_settings_restored();
 }
 
+// Ctrl-D goes up one level, never two. At the printer editor's second
+// prompt it goes back to the first, shown again alone as after a rejected
+// reply; the Q that follows leaves the editor (it does not quit), and W
+// saves the edit made before.
+TEST_F(TerminalTest, CtrlDAtTheHostCodePromptGoesBackToThePrinterCodePrompt) {
+  edit_and_await_line();
+  if (HasFatalFailure()) return;
+  pty_send(run, "41\n");
+  ASSERT_TRUE(pty_expect(run, on_screen("41\n" + host_code_prompt()))) << after_menu();
+  std::size_t at = run.output.size();
+  pty_send(run, "\x04");
+  ASSERT_TRUE(pty_expect(run, on_screen(printer_code_prompt()))) << after_menu();
+  EXPECT_EQ(run.output.substr(at), on_screen(printer_code_prompt()));
+  at = run.output.size();
+  pty_send(run, "Q\n");
+  ASSERT_TRUE(pty_expect(run, on_screen("Q\n" + after_editor() + main_menu_screen())))
+      << after_menu();
+  EXPECT_EQ(run.output.substr(at), on_screen("Q\n" + after_editor() + main_menu_screen()));
+  pty_send(run, "w");
+  ASSERT_TRUE(pty_wait_end(run)) << after_menu();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(file(), sample_driver_edited());
+  expect_settings_restored();
+}
+
+// The same in the graphics editor: at the code prompt Ctrl-D goes back to
+// the item prompt, alone; at the item prompt it leaves the editor as Q
+// does, with nothing echoed; W saves.
+TEST_F(TerminalTest, CtrlDInTheGraphicsEditorGoesUpOneLevel) {
+  SampleDriver changed;
+  GraphicsCodes codes = changed.graphics;
+  pty_send(run, "B5");
+  ASSERT_TRUE(pty_expect(run, on_screen(graphics_screen(codes) + item_prompt() + "5" +
+                                        code_prompt())))
+      << after_menu();
+  std::size_t at = run.output.size();
+  pty_send(run, "\x04");
+  ASSERT_TRUE(pty_expect(run, on_screen(item_prompt()))) << after_menu();
+  EXPECT_EQ(run.output.substr(at), on_screen(item_prompt()));
+  pty_send(run, "341\n");
+  codes[3] = 0x41;
+  changed.graphics[3] = 0x41;
+  ASSERT_TRUE(pty_expect(run, on_screen("3" + code_prompt() + "41\n" + graphics_screen(codes) +
+                                        item_prompt())))
+      << after_menu();
+  at = run.output.size();
+  pty_send(run, "\x04");
+  ASSERT_TRUE(pty_expect(run, on_screen(after_editor() + main_menu_screen()))) << after_menu();
+  EXPECT_EQ(run.output.substr(at), on_screen(after_editor() + main_menu_screen()));
+  pty_send(run, "w");
+  ASSERT_TRUE(pty_wait_end(run)) << after_menu();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(file(), make_sample_driver(changed));
+  expect_settings_restored();
+}
+
 struct StopCase {
   const char* name;
   Await await;
@@ -430,6 +487,28 @@ TEST_P(HostileText, ReachesTheTerminalOnlyAsText) {
       << run.output;
 }
 
+// The driver's text goes to the terminal in parts of 64 bytes: a CR LF
+// that falls across two of them is still a line end, not a mark for a CR.
+TEST(DriverText, ACrLfAcrossItsPartsIsALineEnd) {
+  if (testing_windows_build() || testing_dos_build())
+    GTEST_SKIP() << "pseudo-terminals are the POSIX build's";
+  TempDir dir;
+  SampleDriver driver;
+  driver.text = std::string(63, 'a') + "\r\n" + std::string(61, 'b') + "\r\nend";
+  ASSERT_TRUE(write_file(dir.file("KALTO3.COD"), make_sample_driver(driver)));
+  PtyRun run;
+  std::string why;
+  ASSERT_TRUE(pty_start(run, {dir.path}, "", pty_default_settings(), &why, {"LC_ALL=C"})) << why;
+  ASSERT_TRUE(pty_expect(run, kMenuPrompt)) << run.output;
+  pty_send(run, "q");
+  ASSERT_TRUE(pty_wait_end(run)) << run.output;
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output.find("^M"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(std::string(63, 'a') + "\r\r\n" + std::string(61, 'b') + "\r\r\nend"),
+            std::string::npos)
+      << run.output;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Terminal, HostileText,
     ::testing::Values(
@@ -447,7 +526,9 @@ INSTANTIATE_TEST_SUITE_P(
 // file's line) through every command, on a terminal: each stream judged by
 // itself, so what reaches the terminal shows them only as marks, and what
 // goes to a file keeps their bytes.
-enum class Streams { kBothOnTerminal, kOutputToFile, kErrorsToFile };
+// kOutputOption: standard output on the terminal, the command's output to a
+// file through --output, which is judged as the file it is.
+enum class Streams { kBothOnTerminal, kOutputToFile, kErrorsToFile, kOutputOption };
 
 struct NamesCase {
   const char* name;
@@ -545,13 +626,18 @@ TEST_P(HostileNames, ReachTheTerminalOnlyAsMarks) {
     SCOPED_TRACE(r.args[0] + " " + r.args[1]);
     const std::string file = root.file("stream");
     std::vector<std::string> wrapper;
+    std::vector<std::string> args = r.args;
+    if (c.streams == Streams::kOutputOption) {
+      if (r.to_error || r.args[0] == "--apply") continue;  // no output to take
+      args.insert(args.begin() + 1, {"--output", file});
+    }
     if (c.streams == Streams::kOutputToFile)
       wrapper = {"/bin/sh", "-c", "exec \"$0\" \"$@\" >'" + file + "'"};
     else if (c.streams == Streams::kErrorsToFile)
       wrapper = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>'" + file + "'"};
     PtyRun run;
     std::string why;
-    ASSERT_TRUE(pty_start(run, r.args, root.path, pty_default_settings(), &why,
+    ASSERT_TRUE(pty_start(run, args, root.path, pty_default_settings(), &why,
                           {std::string("LC_ALL=") + c.locale}, wrapper))
         << why;
     ASSERT_TRUE(pty_wait_end(run)) << run.output;
@@ -565,6 +651,7 @@ TEST_P(HostileNames, ReachTheTerminalOnlyAsMarks) {
       EXPECT_NE(run.output.find(r.shown), std::string::npos) << run.output;
     } else {
       EXPECT_NE(in_file.find(r.raw), std::string::npos) << in_file;
+      EXPECT_EQ(run.output.find(r.shown), std::string::npos) << run.output;
     }
     std::remove(file.c_str());
   }
@@ -577,7 +664,94 @@ INSTANTIATE_TEST_SUITE_P(
                       NamesCase{"Utf8LocaleErrorsToAFile", "C.UTF-8", true, Streams::kErrorsToFile},
                       NamesCase{"CLocale", "C", false, Streams::kBothOnTerminal},
                       NamesCase{"CLocaleOutputToAFile", "C", false, Streams::kOutputToFile},
-                      NamesCase{"CLocaleErrorsToAFile", "C", false, Streams::kErrorsToFile}),
+                      NamesCase{"CLocaleErrorsToAFile", "C", false, Streams::kErrorsToFile},
+                      NamesCase{"Utf8LocaleOutputOption", "C.UTF-8", true, Streams::kOutputOption},
+                      NamesCase{"CLocaleOutputOption", "C", false, Streams::kOutputOption}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The test page on a terminal: each byte meant for the printer (the map's
+// codes, the select command, the form feed) shows as a mark where it is no
+// printable text; written to a file, the same page is the raw bytes a pipe
+// gets.
+struct PageCase {
+  const char* name;
+  const char* locale;
+  bool utf8;
+};
+
+void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
+
+class TestPageOnATerminal : public ::testing::TestWithParam<PageCase> {};
+
+// The first byte the terminal was sent that shows nothing or acts (a
+// control byte but the line ends, or a byte that is no character in the
+// locale); empty when there is none.
+std::string unmarked_byte(const std::string& out, bool utf8) {
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    auto c = static_cast<unsigned char>(out[i]);
+    if ((c < 0x20 && c != '\r' && c != '\n') || c == 0x7F || (utf8 && c >= 0x80) || (c >= 0x80 && c < 0xA0))
+      return "byte " + std::to_string(c) + " at " + std::to_string(i);
+  }
+  return "";
+}
+
+TEST_P(TestPageOnATerminal, ShowsEveryByteForThePrinterAsAMarkAndSendsFilesTheRawPage) {
+  if (testing_windows_build() || testing_dos_build())
+    GTEST_SKIP() << "pseudo-terminals are the POSIX build's";
+  const PageCase& c = GetParam();
+  TempDir root;
+  struct Page {
+    std::vector<std::string> options;
+    int shift;        // host code 20+i sends (20+i+shift) mod 256: every code 01-FF in two pages
+    std::string shown;  // a part of the page as the terminal shows it
+  };
+  const Page pages[] = {
+      {{"--printer", "cp858", "--select"}, 0,
+       "\r\r\n\r\r\n^[@^[(t^C^@^A,^@^[t^A^[620  Space       :         Space\r\r\n"},
+      {{"--printer", "epson-germany", "--select"}, 0x60, "\r\r\n\r\r\n^[@^[R^B20  Space       : M-^@       nothing\r\r\n"},
+      {{}, 0xE0, "\r\r\n20  Space       : ^A\r\r\n21  expl mark   : ^A"},
+  };
+  for (const Page& p : pages) {
+    SCOPED_TRACE(p.shown);
+    SampleDriver s;
+    for (int i = 0; i < 128; ++i) s.printer_map[i] = static_cast<std::uint8_t>((0x20 + i + p.shift) % 256);
+    if (p.shift == 0xE0) s.printer_map[0] = 0x01;  // 00 would be no code
+    const std::string dir = root.path + "/k" + std::to_string(p.shift);
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    ASSERT_TRUE(write_file(dir + "/KALTO3.COD", make_sample_driver(s)));
+    std::vector<std::string> args = {"--test-page", dir};
+    args.insert(args.end(), p.options.begin(), p.options.end());
+    RunOptions piped;
+    piped.args = args;
+    piped.wrapper = {"env", std::string("LC_ALL=") + c.locale};
+    RunResult raw = run_kaltomod(piped);
+    ASSERT_EQ(raw.status, 0) << raw.err;
+    const std::string file = root.file("page.prn");
+    for (bool to_file : {false, true}) {
+      std::vector<std::string> wrapper;
+      if (to_file) wrapper = {"/bin/sh", "-c", "exec \"$0\" \"$@\" >'" + file + "'"};
+      PtyRun run;
+      std::string why;
+      ASSERT_TRUE(pty_start(run, args, root.path, pty_default_settings(), &why,
+                            {std::string("LC_ALL=") + c.locale}, wrapper))
+          << why;
+      ASSERT_TRUE(pty_wait_end(run)) << run.output;
+      EXPECT_EQ(run.status, 0);
+      if (to_file) {
+        std::vector<std::uint8_t> bytes = read_file(file);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), raw.out);
+        continue;
+      }
+      EXPECT_EQ(unmarked_byte(run.output, c.utf8), "") << run.output;
+      EXPECT_NE(run.output.find(p.shown), std::string::npos) << run.output;
+      EXPECT_TRUE(run.output.ends_with("\r\r\n^L")) << run.output.substr(run.output.size() - 20);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, TestPageOnATerminal,
+                         ::testing::Values(PageCase{"Utf8Locale", "C.UTF-8", true},
+                                           PageCase{"CLocale", "C", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,7 +2,7 @@
 # kaltomod.exe on Wine's console, typed at through tmux: a menu key and an
 # item number are taken without Enter, a stray key leaves the prompt as it
 # was, a cursor key is swallowed whole, a reply line is echoed and edited by
-# kaltomod itself (Backspace, a cursor key in it), Ctrl-D ends one prompt
+# kaltomod itself (Backspace, a cursor key in it), Ctrl-D goes up one level
 # only, and W saves.
 # Usage: windows_console_keys.sh KALTOMOD-WINE WINE-RUN MAKE-SAMPLE-DRIVER.EXE
 set -eu
@@ -74,9 +74,15 @@ wait_for "$item_prompt"
 [ "$(screen | grep -c '^ 5   41  Vertical segment')" = 1 ] || fail "the reply line was not taken"
 [ "$(count 'Enter new hexadecimal code: 41')" = 1 ] || fail "the reply line was not shown as typed"
 
-# Ctrl-D at the code prompt: back to the menu, the edit kept.
+# Ctrl-D at the code prompt: one level up, to the item prompt alone (the
+# items not shown again); Ctrl-D there: out of the editor, the edit kept.
+# (tmux's Ctrl-Z never reaches the program through Wine's console.)
 tm send-keys -t smoke 3
 wait_for "Enter new hexadecimal code:"
+tm send-keys -t smoke C-d
+wait_for "$item_prompt"
+[ "$(screen | grep -c '^ 5   41  Vertical segment')" = 1 ] ||
+  fail "Ctrl-D at the code prompt did not go back to the item prompt alone"
 tm send-keys -t smoke C-d
 wait_for "Enter selection:"
 tm send-keys -t smoke b

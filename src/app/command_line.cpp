@@ -30,7 +30,24 @@ const Option kOptions[] = {
     {"--printer", Command::kInteractive, Value::kRequired, &CommandLine::printer},
     {"--dry-run", Command::kInteractive, Value::kNone, nullptr},
     {"--select", Command::kInteractive, Value::kOptional, &CommandLine::select},
+    {"--output", Command::kInteractive, Value::kRequired, &CommandLine::output},
 };
+
+// The commands whose standard output --output may take: those that write
+// a table file, a report or a page (--presets only with a preset's name).
+bool writes_output(const CommandLine& line) {
+  switch (line.command) {
+    case Command::kShow:
+    case Command::kExport:
+    case Command::kTestPage:
+    case Command::kTestScreen:
+      return true;
+    case Command::kPresets:
+      return line.preset != nullptr;
+    default:
+      return false;
+  }
+}
 
 const char* name_of(Command command) {
   for (const Option& o : kOptions)
@@ -127,6 +144,10 @@ bool parse_command_line(int argc, char** argv, CommandLine& line) {
       if (i + 1 == argc) return usage_error("option ", option->name, " requires an argument");
       value = argv[++i];
     }
+    // --presets' name may also be the plain argument, so a second --presets,
+    // with or without "=", would drop a name given first without a word.
+    if (option->command == Command::kPresets && line.command == Command::kPresets)
+      return usage_error("option ", option->name, " may be given only once");
     if (option->slot == &CommandLine::select) {
       // With a family or without; "--select=" says none, as --select does.
       if (line.select) return usage_error("option ", option->name, " may be given only once");
@@ -158,6 +179,9 @@ bool parse_command_line(int argc, char** argv, CommandLine& line) {
     return unknown_preset("unknown printer set ", line.printer, true);
   // --presets reads no driver: its plain argument is the preset's name.
   if (line.command == Command::kPresets && !line.preset) line.preset = line.directory;
+  if (line.output && !writes_output(line))
+    return usage_error(
+        "--output goes with --show, --export, --presets PRESET, --test-page or --test-screen only");
   if (line.preset && !(line.preset_data = find_preset(line.preset)))
     return unknown_preset("unknown preset ", line.preset, false);
   PrinterSetup setup;

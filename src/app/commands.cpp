@@ -68,6 +68,9 @@ int read_edits(const char* source, TableEdits& edits) {
     case TableFileResult::kNulBytes:
       file_error(name, "holds NUL bytes: a table file in UTF-16 must begin with its byte order mark", 0);
       return kUsageStatus;
+    case TableFileResult::kDevice:
+      file_error(name, "a device, not a table file", 0);
+      return kUsageStatus;
     case TableFileResult::kCannotOpen:
       file_error(name, "", read_error);
       if (const char* near = nearest_preset(source, false)) say_near_preset(near);

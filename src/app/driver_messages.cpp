@@ -42,6 +42,15 @@ void report_file_error(const char* name, const char* text, int error) { say(name
 
 void report_path_too_long() { report_error(kPathTooLong, 0); }
 
+void report_driver_file_given(const char* given, const char* directory) {
+  ErrorText m{};
+  error_text_add(m, "kaltomod: ");
+  error_text_add_outside(m, given);
+  error_text_add(m, " is the driver file itself; give its directory: ");
+  error_text_add_outside(m, directory);
+  report_error(m.text, 0);
+}
+
 void report_load(const LoadReport& report, NotFoundTo not_found_to, const char* shown_path) {
   switch (report.result) {
     case LoadResult::kLoaded:
@@ -56,6 +65,7 @@ void report_load(const LoadReport& report, NotFoundTo not_found_to, const char* 
     case LoadResult::kCannotOpen:
       if (not_found_to == NotFoundTo::kStandardOutput) print("%s", kDriverNotFound);
       else report_error(kDriverNotFound, 0);
+      if (report.over_path_limit && kFullPathOverLimit) report_error(kFullPathOverLimit, 0);
       return;
     case LoadResult::kLocked:
       report_error("KALTO3.COD is open in another kaltomod session; end that one first", 0);
@@ -80,6 +90,26 @@ void report_load(const LoadReport& report, NotFoundTo not_found_to, const char* 
       return;
   }
 }
+
+void report_output(const OutputReport& r, const char* file) {
+  static const char* const kWhat[] = {
+      "",
+      " is the driver file itself: --output does not write over it",
+      " is a directory: --output needs a file",
+      "",
+      ": can't make a new file beside it",
+      ": can't open it for writing",
+      ": can't send the output there",
+      ": the write failed",
+      ": the flush to disk failed",
+      ": the close failed",
+      ": can't put the new file in its place",
+  };
+  if (r.failure == OutputFailure::kNone) return;
+  say(file, kWhat[static_cast<int>(r.failure)], r.error);
+}
+
+void report_output_not_written(const char* file) { say(file, ": nothing was written", 0); }
 
 void report_save(const SaveReport& r) {
   switch (r.result) {

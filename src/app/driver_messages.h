@@ -3,6 +3,7 @@
 #pragma once
 
 #include "driver/driver_session.h"
+#include "driver/output_file.h"
 
 // Where the text for a driver file that cannot be opened goes: the
 // interactive program shows it on its screen; a command on standard error,
@@ -14,9 +15,17 @@ enum class NotFoundTo { kStandardOutput, kStandardError };
 void report_file_error(const char* name, const char* text, int error);
 
 void report_path_too_long();
+// After the not-found text, when the argument given for the directory is
+// the driver file itself: the directory to give instead.
+void report_driver_file_given(const char* given, const char* directory);
 // Any outcome but kLoaded; shown_path names the file in a command's
 // message that the file cannot be written.
 void report_load(const LoadReport& report, NotFoundTo not_found_to, const char* shown_path);
+// --output FILE: a failure to begin, write or end it, each line
+// "kaltomod: " and FILE; and after a failure, that a regular FILE was left
+// as it was.
+void report_output(const OutputReport& report, const char* file);
+void report_output_not_written(const char* file);
 // Any outcome but kSaved, as the interactive W tells it after its echoed
 // key; nothing for kSaved.
 void report_save(const SaveReport& report);

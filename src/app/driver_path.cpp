@@ -6,6 +6,11 @@ namespace {
 
 constexpr const char* kFileName = "KALTO3.COD";
 
+// "\\" and ":" as DOS has them, "/" as POSIX and Windows read it too.
+bool is_separator(char c) { return c == '\\' || c == '/' || c == ':'; }
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
+
 }  // namespace
 
 bool build_driver_path(const char* directory, DriverPath& path) {
@@ -18,8 +23,34 @@ bool build_driver_path(const char* directory, DriverPath& path) {
   if (separator) path.typed[length++] = '\\';
   std::memcpy(path.typed + length, kFileName, name + 1);
   for (std::size_t i = 0; i <= length + name; ++i) {
-    char c = path.typed[i];
-    path.shown[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c;
+    path.shown[i] = upper(path.typed[i]);
+  }
+  return true;
+}
+
+bool names_driver_file(const char* directory, DriverPath& file, char (&room)[kPathSize]) {
+  if (!directory) return false;
+  std::size_t length = std::strlen(directory);
+  std::size_t name = std::strlen(kFileName);
+  if (length < name || length >= kPathSize) return false;
+  std::size_t start = length - name;
+  if (start > 0 && !is_separator(directory[start - 1])) return false;
+  for (std::size_t i = 0; i < name; ++i)
+    if (upper(directory[start + i]) != kFileName[i]) return false;
+  // The separator goes too, unless it is all there is or a drive's colon
+  // (A:, \ and / stay as they are).
+  std::size_t keep = start;
+  if (keep > 1 && directory[keep - 1] != ':' && directory[keep - 2] != ':') --keep;
+  if (keep == 0) {
+    room[0] = '.';
+    room[1] = '\0';
+  } else {
+    std::memcpy(room, directory, keep);
+    room[keep] = '\0';
+  }
+  for (std::size_t i = 0; i <= length; ++i) {
+    file.typed[i] = directory[i];
+    file.shown[i] = upper(directory[i]);
   }
   return true;
 }

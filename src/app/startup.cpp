@@ -7,6 +7,7 @@
 #include "app/main_menu.h"
 #include "console/console.h"
 #include "driver/driver_session.h"
+#include "driver/output_file.h"
 #include "platform_facts.h"
 #include "presets/presets.h"
 #include "reports/table_export.h"
@@ -15,12 +16,13 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: kaltomod [DIRECTORY]\n"
-    "       kaltomod --show [--printer SET] [DIRECTORY]\n"
-    "       kaltomod --export [DIRECTORY]\n"
+    "       kaltomod --show [--printer SET] [--output FILE] [DIRECTORY]\n"
+    "       kaltomod --export [--output FILE] [DIRECTORY]\n"
     "       kaltomod --apply FILE|PRESET [--dry-run] [DIRECTORY]\n"
-    "       kaltomod --presets [PRESET]\n"
-    "       kaltomod --test-page [--printer SET [--select[=FAMILY]]] [DIRECTORY]\n"
-    "       kaltomod --test-screen [DIRECTORY]\n"
+    "       kaltomod --presets [PRESET [--output FILE]]\n"
+    "       kaltomod --test-page [--printer SET [--select[=FAMILY]]] [--output FILE]\n"
+    "                [DIRECTORY]\n"
+    "       kaltomod --test-screen [--output FILE] [DIRECTORY]\n"
     "Changes the printer character set and the screen block graphics codes in\n"
     "KALTO3.COD, the KALTO III console driver, in DIRECTORY or else in the current\n"
     "directory. DIRECTORY may be written as under DOS (C:\\KALTO); on POSIX systems\n"
@@ -42,8 +44,11 @@ constexpr const char* kUsage =
     "                   (> /dev/lp0, | lp, or on DOS > PRN)\n"
     "  --select[=FAMILY] with --test-page --printer SET: the page begins with the\n"
     "                   command that selects SET on an epson or pcl printer\n"
-    "                   (FAMILY; needed for cp437, cp850, cp858 and cp865)\n"
+    "                   (FAMILY; needed for cp437 and cp850, which have both)\n"
     "  --test-screen    a box drawn with the screen graphics codes\n"
+    "  --output FILE    with the commands above that print: the output goes to\n"
+    "                   FILE instead, byte for byte, written whole or not at all;\n"
+    "                   a device (a printer, PRN) is written directly\n"
     "  --help           show this text\n"
     "  --version        show the version\n"
     "Options may stand anywhere; \"--\" ends them. Only W and --apply write the file.\n"
@@ -51,10 +56,6 @@ constexpr const char* kUsage =
     "Exit status: 0 after Q or a completed W or command, 1 when the file cannot be\n"
     "used, input ends at the menu or --apply cannot save, 2 for a bad option or a\n"
     "bad table file.\n";
-// After the build's own notes (kBuildNotes).
-constexpr const char* kUsageEnd =
-    "\n"
-    "Full documentation: man kaltomod, or kaltomod.txt beside the program.\n";
 
 constexpr const char* kVersion =
     "kaltomod " KALTOMOD_VERSION "\n"
@@ -77,6 +78,49 @@ void show_driver_text(const DriverText& text) {
   }
 }
 
+// A directory argument that is the driver file itself, there to be read:
+// the not-found text stays as it is, and a line after it says what to give.
+void point_to_directory(const char* given) {
+  DriverPath as_file;
+  char directory[kPathSize];
+  if (!names_driver_file(given, as_file, directory)) return;
+  DriverFile file;
+  if (file_open(file, as_file.typed, as_file.shown, OpenMode::kReadOnly) != 0) return;
+  file_release(file);
+  report_driver_file_given(given, directory);
+}
+
+// --output FILE: standard output goes there from before the command's
+// first byte to after its last.
+CommandOutput output;
+
+bool begin_output(const CommandLine& line, const char* driver_path) {
+  if (!line.output) return true;
+  flush_output();  // nothing of before goes to FILE
+  OutputReport begun = output_begin(output, line.output, driver_path);
+  if (begun.failure != OutputFailure::kNone) {
+    report_output(begun, line.output);
+    return false;
+  }
+  standard_output_moved(true);
+  return true;
+}
+
+// The command's status, or 1 when its output did not reach FILE whole.
+int end_output(const CommandLine& line, int status) {
+  if (!line.output) return status;
+  flush_output();
+  int write_error = standard_output_error();
+  bool keep = status == 0 && write_error == 0;
+  OutputReport ended = output_end(output, keep);
+  standard_output_moved(false);
+  if (write_error != 0) report_output({OutputFailure::kWrite, write_error}, line.output);
+  if (ended.failure != OutputFailure::kNone) report_output(ended, line.output);
+  if (keep && ended.failure == OutputFailure::kNone) return status;
+  if (!output.device) report_output_not_written(line.output);
+  return status != 0 ? status : 1;
+}
+
 void show_banner() {
   print("\n\n\n\n\n\n\n\n");
   print("KALTOMOD  KALTO III Console Driver Modification Program  Version " KALTOMOD_VERSION "\n"
@@ -95,18 +139,21 @@ int run_kaltomod(int argc, char** argv) {
   if (!parse_command_line(argc, argv, line)) return 2;
   switch (line.command) {
     case Command::kHelp:
-      print("%s%s%s", kUsage, kBuildNotes, kUsageEnd);
+      // After the build's own notes, where its own manual is.
+      print("%s%s\nFull documentation: %s.\n", kUsage, kBuildNotes, kManualPlace);
       return 0;
     case Command::kVersion:
       print("%s", kVersion);
       return 0;
     case Command::kPresets:
       // The name was found when the command line was read.
-      if (line.preset_data)
-        print_preset(*line.preset_data);
-      else
+      if (!line.preset_data) {
         list_presets();
-      return 0;
+        return 0;
+      }
+      if (!begin_output(line, nullptr)) return 1;
+      print_preset(*line.preset_data);
+      return end_output(line, 0);
     default:
       break;
   }
@@ -126,9 +173,15 @@ int run_kaltomod(int argc, char** argv) {
   if (loaded.result != LoadResult::kLoaded) {
     report_load(loaded, interactive ? NotFoundTo::kStandardOutput : NotFoundTo::kStandardError,
                 path.shown);
+    if (loaded.result == LoadResult::kCannotOpen ||
+        (interactive && loaded.result == LoadResult::kCannotWrite))
+      point_to_directory(line.directory);
     return 1;
   }
-  if (!interactive) return run_command(line, path, session);
+  if (!interactive) {
+    if (!begin_output(line, session.file.opened_path)) return 1;
+    return end_output(line, run_command(line, path, session));
+  }
 
   print("Modifying ");
   put_outside_text(path.shown);

@@ -19,7 +19,9 @@ int read_key() {
 
 int read_key_echo() {
   int key = read_key();
-  if (key != kEndOfInput) echo_key(key);
+  if (key == kEndOfInput) return key;
+  if (input_is_terminal() && ends_prompt(key)) return kPromptEnded;
+  echo_key(key);
   return key;
 }
 

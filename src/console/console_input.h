@@ -10,7 +10,10 @@ constexpr int kEndOfInput = -1;
 // keyboard a key is a whole character: a byte up to 0x7F, or a code above
 // 0xFF for one of several bytes; cursor and function keys are no keys.
 int read_key();
-// The same, echoing the key.
+// The same, echoing the key. At a keyboard the key that ends a prompt
+// (Ctrl-D, or Ctrl-Z where it does not suspend) is not echoed: it gives
+// kPromptEnded, and the input goes on.
+constexpr int kPromptEnded = -2;
 int read_key_echo();
 
 // Waits for a line of standard input: from a keyboard, typed, echoed and

@@ -52,9 +52,11 @@ int write_lines(int fd, const char* data, std::size_t n) {
 // Every write to the standard streams ends here, with what it returned: the
 // first failure is told on standard error.
 void note_written(int fd, int error) {
-  if (error == 0 || out.write_failed) return;
+  if (error == 0) return;
+  if (fd == 1 && out.output_error == 0) out.output_error = error;
+  if (out.write_failed) return;
   out.write_failed = true;
-  if (fd == 2) return;  // nowhere left to say it
+  if (fd == 2 || out.output_told_by_caller) return;  // nowhere left to say it, or not here
   const char* parts[] = {"kaltomod: error writing standard output: ", std::strerror(error), "\n"};
   for (const char* part : parts) (void)write_lines(2, part, std::strlen(part));
 }
@@ -195,6 +197,14 @@ void flush_output() {
 }
 
 bool output_failed() { return out.write_failed; }
+
+int standard_output_error() { return out.output_error; }
+
+void standard_output_moved(bool told_by_caller) {
+  flush_output();
+  terminal_output_moved();
+  out.output_told_by_caller = told_by_caller;
+}
 
 // printf-style by design: the compiler checks every call's format. The
 // conversions the screens use, done here, need no C library: %s, %c, %d,

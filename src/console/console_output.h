@@ -18,6 +18,13 @@ void put_char(int c);
 // Shows a key as typed; on a screen as one column, so that "\b \b" takes it
 // off again (a key that would not show as one column is shown as a mark).
 void echo_key(int key);
+// After standard output was pointed elsewhere (--output FILE) or back:
+// judges again whether it shows on a screen. While it goes to a file the
+// caller names (told_by_caller), a failed write to it is not told here but
+// left to the caller, with standard_output_error.
+void standard_output_moved(bool told_by_caller);
+// The error of the first failed write to standard output itself, or 0.
+int standard_output_error();
 // Sends whatever print has not yet written.
 void flush_output();
 // Whether a write to standard output or standard error has failed. The

@@ -23,6 +23,8 @@ struct ConsoleOutput {
   std::size_t shown_len;
   int backed;  // columns gone back over since the last character shown
   bool write_failed;
+  int output_error;     // of the first failed write to standard output itself
+  bool output_told_by_caller;
 };
 
 struct ConsoleInput {
@@ -42,6 +44,9 @@ struct ConsoleInput {
   std::size_t line_len;
   std::size_t line_pos;
   bool replies_ended;
+  // The last line asked for was ended by the user at a keyboard, for that
+  // one prompt only (the input goes on).
+  bool line_cancelled;
 };
 
 struct ConsoleState {

@@ -28,6 +28,8 @@ void erase_columns(int columns) {
 
 }  // namespace
 
+bool ends_prompt(int key) { return key == kEndKey || key == kSuspendKey; }
+
 LineEnd edit_line(char* buf, std::size_t cap, std::size_t& length) {
   length = 0;
   // Each character's bytes and columns, to take it back whole.
@@ -53,7 +55,7 @@ LineEnd edit_line(char* buf, std::size_t cap, std::size_t& length) {
       put_char('\n');
       return LineEnd::kEntered;
     }
-    if ((code == kEndKey || code == kSuspendKey) && length == 0) return LineEnd::kCancelled;
+    if (ends_prompt(code) && length == 0) return LineEnd::kCancelled;
     if (code == kBackspace || code == kDelete || code == kEraseLine) {
       do {
         if (chars == 0) break;

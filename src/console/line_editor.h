@@ -12,6 +12,10 @@ enum class LineEnd {
   kEnded,      // standard input ended; the line holds what was typed
 };
 
+// Whether a key typed at a keyboard ends the prompt it answers: Ctrl-D, or
+// Ctrl-Z, which reaches the program only where it does not suspend it.
+bool ends_prompt(int key);
+
 // Edits a line into buf (at most cap bytes, "\n" included); its byte count
 // in length. The line never runs past the screen's last column, so that
 // every erasure stays on the prompt's row.

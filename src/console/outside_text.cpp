@@ -134,6 +134,14 @@ void error_text_add_number(ErrorText& m, unsigned number, unsigned base, unsigne
   while (n > 0) put_in(m, shown[--n]);
 }
 
+void put_printer_byte(unsigned char c) {
+  bool screen = terminal_output_is_screen();
+  bool no_character = c >= 0x80 && (terminal_locale_utf8() || (c < 0xA0 && !terminal_high_bytes_are_text()));
+  if (screen && is_c0_or_del(c)) put_caret(kOutput, c);
+  else if (screen && no_character) put_meta(kOutput, c);
+  else put_char(c);
+}
+
 bool output_takes_as_c1(unsigned char c) {
   return c >= 0x80 && c < 0xA0 && terminal_output_is_screen() && !terminal_locale_utf8() &&
          !terminal_high_bytes_are_text();

@@ -17,6 +17,11 @@ void put_outside_text(const char* text);
 // of a table file): its line ends are shown as marks wherever it goes.
 void put_outside_line(const char* text);
 void put_dos_text(const unsigned char* bytes, std::size_t n);
+// A byte meant for a printer, on standard output: as it is, but on a
+// screen, where a control byte would act and a byte that is no character
+// there shows nothing, as a mark (caret form, or M- and the byte without
+// its top bit).
+void put_printer_byte(unsigned char c);
 // Whether byte c, written to standard output as it is, may act as a C1
 // control: 80-9F on a screen that shows no UTF-8 and no code page there.
 bool output_takes_as_c1(unsigned char c);

@@ -18,6 +18,7 @@ bool have_byte() {
   in.line_len = read_input_line(in.line, sizeof in.line, cancelled);
   in.line_pos = 0;
   // A cancelled line ends only the prompt that waited for it.
+  in.line_cancelled = in.line_len == 0 && cancelled;
   if (in.line_len == 0 && !cancelled) in.replies_ended = true;
   return in.line_len > 0;
 }
@@ -41,7 +42,7 @@ int read_token(char* buffer, int max) {
 }
 
 Reply read_reply(char (&buffer)[kReplyMax + 1]) {
-  if (read_token(buffer, kReplyMax) < 0) return Reply::kEnded;
+  if (read_token(buffer, kReplyMax) < 0) return in.line_cancelled ? Reply::kCancelled : Reply::kEnded;
   bool longer = false;
   while (have_byte() && !is_blank(static_cast<unsigned char>(in.line[in.line_pos]))) {
     ++in.line_pos;
@@ -72,16 +73,16 @@ int parse_hex(const char* token, std::uint16_t& value) {
   return 1;
 }
 
-bool ask_hex_reply(const char* prompt, unsigned low, unsigned high, std::uint16_t& value) {
+Reply ask_hex_reply(const char* prompt, unsigned low, unsigned high, std::uint16_t& value) {
   for (;;) {
     print("%s", prompt);
     char reply[kReplyMax + 1];
     Reply got = read_reply(reply);
-    if (got == Reply::kEnded) return false;
+    if (got == Reply::kEnded || got == Reply::kCancelled) return got;
     std::uint16_t number;
     if (got == Reply::kTaken && parse_hex(reply, number) == 1 && number >= low && number <= high) {
       value = number;
-      return true;
+      return Reply::kTaken;
     }
   }
 }

@@ -19,10 +19,11 @@ enum class Reply : std::uint8_t {
   kTaken,    // a token of up to kReplyMax characters, in the buffer
   kTooLong,  // a longer one, consumed whole and rejected
   kEnded,    // none: the input has ended
+  kCancelled,  // none: the user ended this prompt at a keyboard, the input goes on
 };
 Reply read_reply(char (&buffer)[kReplyMax + 1]);
 
 // Prints prompt and reads replies without a limit of their own until one is
-// a number from low to high; repeats the prompt otherwise. False at the end
-// of input.
-bool ask_hex_reply(const char* prompt, unsigned low, unsigned high, std::uint16_t& value);
+// a number from low to high (kTaken); repeats the prompt otherwise. kEnded
+// at the end of input, kCancelled when the user ended the prompt.
+Reply ask_hex_reply(const char* prompt, unsigned low, unsigned high, std::uint16_t& value);

@@ -36,6 +36,9 @@ InputKind terminal_input_kind();
 // once; elsewhere output may wait until the program waits for input.
 bool terminal_output_is_screen();
 
+// Judges standard output again, after it was pointed elsewhere.
+void terminal_output_moved();
+
 // Whether standard error shows on a screen: judged apart, since it may
 // while standard output goes to a file or the printer.
 bool terminal_error_is_screen();

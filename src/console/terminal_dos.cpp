@@ -55,6 +55,11 @@ InputKind terminal_input_kind() { return input_kind; }
 
 bool terminal_output_is_screen() { return out_screen; }
 
+void terminal_output_moved() {
+  constexpr std::uint16_t kScreen = dos::kIsDevice | dos::kConsoleOut;
+  out_screen = (info_of(dos::kStdout) & kScreen) == kScreen;
+}
+
 bool terminal_error_is_screen() { return err_screen; }
 
 // The screen draws every byte as a character of the code page.
@@ -96,6 +101,7 @@ std::size_t terminal_console_line(char* buf, std::size_t cap, bool& last) {
   std::uint16_t put;
   (void)dos::write(dos::kStdout, "\n", 1, put);
   std::size_t n = room[1];
+  // DOSBox's line editing keeps Ctrl-C in the line: the run ends at Enter.
   if (std::memchr(room + 2, kCtrlC, n)) interrupted();
   // Ctrl-Z in a line ends standard input; what stands before it counts,
   // and the keys go on.

@@ -68,6 +68,7 @@ InputKind terminal_input_kind() {
   return file ? InputKind::kFile : InputKind::kStream;
 }
 bool terminal_output_is_screen() { return keyboard; }
+void terminal_output_moved() {}
 bool terminal_error_is_screen() { return error_screen; }
 bool terminal_high_bytes_are_text() { return high_bytes_text; }
 bool terminal_locale_utf8() { return utf8; }

@@ -140,6 +140,8 @@ InputKind terminal_input_kind() { return input_kind; }
 
 bool terminal_output_is_screen() { return out_screen; }
 
+void terminal_output_moved() { out_screen = isatty(1) == 1; }
+
 bool terminal_error_is_screen() { return err_screen; }
 
 // A terminal without UTF-8 may be one that acts on 8-bit C1 controls.

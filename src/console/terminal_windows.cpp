@@ -81,6 +81,8 @@ InputKind terminal_input_kind() { return input_kind; }
 
 bool terminal_output_is_screen() { return out_console; }
 
+void terminal_output_moved() { out_console = is_console(STD_OUTPUT_HANDLE); }
+
 bool terminal_error_is_screen() { return err_console; }
 
 // The console turns each byte into a character of its code page before it

@@ -1,18 +1,28 @@
-/* A flat DOS .COM: one 64 KiB segment, loaded at 100h after the PSP, the
-   stack at its top. The driver image gets a block of its own. Linked by
-   ld.lld with --oformat=binary. */
+/* A DOS .COM in two segments. The code is loaded at 100h after the PSP and
+   runs in CS; the data segment (DS = ES = SS) starts at the paragraph after
+   it and holds the read-only data, the data, the BSS and, at its top, the
+   16 KiB of stack. The data's bytes follow the code in the file, already
+   where that segment puts them, so nothing is copied at start-up. The
+   driver image and the copy of the file as read get blocks of their own.
+   Linked by ld.lld into an ELF file; objcopy makes the .COM of it. */
 ENTRY(_start)
 
 SECTIONS {
   . = 0x100;
   .text : { KEEP(*(.startup)) *(.text .text.*) }
-  .rodata : { *(.rodata .rodata.*) }
+  dos_code_end = .;
+  /* Offset 0 of the data segment is the null pointer: the data starts at
+     10h, and its segment one paragraph before. */
+  dos_data_load = ALIGN(16);
+  dos_data_paragraph = (dos_data_load >> 4) - 1;
+  .rodata 0x10 : AT(dos_data_load) { *(.rodata .rodata.*) }
   .data : {
     *(.data .data.*)
     __ctors_start = .;
     *(.init_array*) *(.ctors*)
     __ctors_end = .;
   }
+  dos_image_end = LOADADDR(.data) + SIZEOF(.data);
   .bss (NOLOAD) : {
     __bss_start = .;
     *(.bss .bss.*) *(COMMON)
@@ -21,8 +31,16 @@ SECTIONS {
   }
   /DISCARD/ : { *(.eh_frame*) *(.comment) *(.note*) }
 }
-/* The segment's one limit: the program and its buffers below C000h, the
-   16 KiB above for the stack. */
-ASSERT(__bss_end <= 0xC000, "no room left for the 16 KiB of stack")
+/* What start-up asks DOS to keep: the code's paragraphs and a whole 64 KiB
+   data segment above them. */
+dos_program_paragraphs = dos_data_paragraph + 0x1000;
+dos_program_kib = (dos_program_paragraphs + 63) / 64;
+
+/* DOS loads the image below its stack at FFFEh in the PSP's segment, which
+   the 386 check and any interrupt before it use: 512 bytes are left them. */
+ASSERT(dos_image_end <= 0xFE00, "the code and initialised data are too long for a .COM")
+/* The data segment: the stack's 16 KiB at C000h and above, and at least
+   16 KiB free below it for what is to come. */
+ASSERT(__bss_end <= 0x8000, "the data segment has less than 16 KiB free below the stack")
 /* Nothing runs static constructors. */
 ASSERT(__ctors_end == __ctors_start, "a static object needs a constructor")

@@ -1,6 +1,8 @@
-/* Start-up of a DOS .COM built from 16-bit-mode C++: CS = DS = ES = SS,
-   the PSP at 0. Checks for a 386 and a whole 64 KiB segment, zeroes the
-   BSS, then runs dos_start (DOS version, command tail) and main. */
+/* Start-up of a DOS .COM built from 16-bit-mode C++: the code in CS, the
+   PSP at 0; the data in a segment of its own above it (src/dos/com.ld),
+   DS = ES = SS. Checks for a 386 and the memory for both, moves the stack
+   to the data segment's top, zeroes the BSS, copies the command tail, then
+   runs dos_start (DOS version, memory, arguments) and main. */
   .code16
   .section .startup, "ax"
   .globl _start
@@ -34,9 +36,14 @@ _start:
   mov 2, %ax
   mov %cs, %bx
   sub %bx, %ax
-  cmp $0x1000, %ax
+  cmp $dos_program_paragraphs, %ax
   jb no_memory
 
+  /* The stack leaves DOS's, at the top of the PSP's segment, which may lie
+     over the BSS, before the BSS is zeroed. */
+  add $dos_data_paragraph, %bx
+  mov %bx, %es
+  mov %bx, %ss
   mov $0xFFFE, %sp
   movzwl %sp, %esp
   xorl %ebp, %ebp
@@ -51,6 +58,12 @@ _start:
   mov %dx, %cx
   and $3, %cx
   rep stosb
+  /* The command tail, the PSP's last 128 bytes, is read from a copy. */
+  mov $0x80, %si
+  mov $dos_command_tail, %di
+  mov $64, %cx
+  rep movsw
+  mov %bx, %ds
 
   calll dos_start
   pushl dos_argv
@@ -67,7 +80,22 @@ no_386:
   mov $no_386_text, %dx
   jmp fail
 no_memory:
+  /* The figure, in KiB, written into the text in front of its words. */
+  mov $dos_program_kib, %ax
+  mov $no_memory_words, %di
+  mov $10, %cl
+next_digit:
+  div %cl
+  add $'0', %ah
+  dec %di
+  mov %ah, (%di)
+  xor %ah, %ah
+  test %al, %al
+  jnz next_digit
   mov $no_memory_text, %dx
+  mov $0x09, %ah
+  int $0x21
+  mov %di, %dx
 fail:
   mov $0x09, %ah
   int $0x21
@@ -77,4 +105,7 @@ fail:
 no_386_text:
   .ascii "kaltomod needs a 386 or later.\r\n$"
 no_memory_text:
-  .ascii "kaltomod needs 64 KiB of free memory.\r\n$"
+  .ascii "kaltomod needs $"
+  .ascii "000"
+no_memory_words:
+  .ascii " KiB of free memory.\r\n$"

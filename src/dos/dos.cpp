@@ -33,6 +33,12 @@ std::uint16_t own_segment() {
   return ds;
 }
 
+std::uint16_t psp_segment() {
+  std::uint16_t cs;
+  asm("mov %%cs, %0" : "=r"(cs));
+  return cs;
+}
+
 int call(Regs& r) { return call_on(r, own_segment()); }
 
 std::uint16_t offset_of(const void* p) {
@@ -121,9 +127,22 @@ bool key_waiting() {
   return (r.ax & 0xFF) != 0;
 }
 
-int keep_memory(std::uint16_t paragraphs) {
-  Regs r{0x4A00, paragraphs, 0, 0};  // ES is the PSP's segment, as in any .COM
-  return call(r);
+namespace {
+
+// A call whose ES is segment: DS and ES stay the data segment elsewhere.
+int call_with_es(std::uint16_t ax, std::uint16_t bx, std::uint16_t segment) {
+  std::uint8_t failed;
+  asm volatile("push %%es\n\tmov %3, %%es\n\tint $0x21\n\tpop %%es\n\tsetc %1"
+               : "+a"(ax), "=m"(failed), "+b"(bx)
+               : "r"(segment)
+               : "memory", "cc");
+  return failed ? extended_error() : 0;
+}
+
+}  // namespace
+
+int keep_memory(std::uint16_t psp, std::uint16_t paragraphs) {
+  return call_with_es(0x4A00, paragraphs, psp);
 }
 
 int allocate(std::uint16_t paragraphs, std::uint16_t& segment) {
@@ -133,15 +152,7 @@ int allocate(std::uint16_t paragraphs, std::uint16_t& segment) {
   return 0;
 }
 
-int release(std::uint16_t segment) {
-  std::uint16_t ax = 0x4900;
-  std::uint8_t failed;
-  asm volatile("push %%es\n\tmov %2, %%es\n\tint $0x21\n\tpop %%es\n\tsetc %1"
-               : "+a"(ax), "=m"(failed)
-               : "r"(segment)
-               : "memory", "cc");
-  return failed ? extended_error() : 0;
-}
+int release(std::uint16_t segment) { return call_with_es(0x4900, 0, segment); }
 
 void set_image_segment(std::uint16_t segment) { asm volatile("mov %0, %%fs" : : "r"(segment)); }
 
@@ -164,11 +175,67 @@ int transfer_far(Transfer transfer, std::uint16_t segment, std::uint16_t handle,
   return dos::transfer(static_cast<std::uint16_t>(transfer), segment, handle, offset, n, count);
 }
 
+int current_directory(std::uint8_t drive, char (&path)[64]) {
+  std::uint16_t ax = 0x4700;
+  std::uint8_t failed;
+  asm volatile("int $0x21\n\tsetc %1"
+               : "+a"(ax), "=m"(failed)
+               : "d"(std::uint16_t{drive}), "S"(offset_of(path))
+               : "memory", "cc");
+  return failed ? extended_error() : 0;
+}
+
 int attributes(const char* path, std::uint16_t& attributes) {
   Regs r{0x4300, 0, 0, offset_of(path)};
   if (int error = call(r)) return error;
   attributes = r.cx;
   return 0;
+}
+
+int create_unique(char* path, std::uint16_t& handle) {
+  Regs r{0x5A00, 0, 0, offset_of(path)};  // CX 0: a plain file
+  if (int error = call(r)) return error;
+  handle = r.ax;
+  return 0;
+}
+
+int remove(const char* path) {
+  Regs r{0x4100, 0, 0, offset_of(path)};
+  return call(r);
+}
+
+namespace {
+
+// A call with SI and DI as well (ES is the program's own segment, as DS).
+int call_si_di(std::uint16_t ax, std::uint16_t dx, std::uint16_t si, std::uint16_t di) {
+  std::uint8_t failed;
+  asm volatile("int $0x21\n\tsetc %1"
+               : "+a"(ax), "=m"(failed), "+d"(dx), "+S"(si), "+D"(di)
+               :
+               : "ebx", "ecx", "memory", "cc");
+  return failed ? extended_error() : 0;
+}
+
+}  // namespace
+
+int rename(const char* from, const char* to) {
+  return call_si_di(0x5600, offset_of(from), 0, offset_of(to));
+}
+
+int true_name(const char* path, char* full) {
+  return call_si_di(0x6000, 0, offset_of(path), offset_of(full));
+}
+
+int duplicate(std::uint16_t handle, std::uint16_t& copy) {
+  Regs r{0x4500, handle, 0, 0};
+  if (int error = call(r)) return error;
+  copy = r.ax;
+  return 0;
+}
+
+int duplicate_onto(std::uint16_t handle, std::uint16_t target) {
+  Regs r{0x4600, handle, target, 0};
+  return call(r);
 }
 
 void exit(std::uint8_t status) {

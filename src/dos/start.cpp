@@ -1,5 +1,5 @@
-// What a DOS program gets before main: the DOS version checked, and argv
-// made from the command tail in the PSP.
+// What a DOS program gets before main: the DOS version checked, its memory
+// cut to what it uses, and argv made from the command tail in the PSP.
 #include <cstdint>
 
 #include "dos/dos.h"
@@ -8,6 +8,11 @@ extern "C" {
 int dos_argc;
 char** dos_argv;
 void dos_start();
+// The PSP's command tail, copied by crt0.S into the data segment: a length
+// byte, then up to 127 bytes ending in a CR.
+std::uint8_t dos_command_tail[128];
+// Set by src/dos/com.ld: its address is the number.
+extern const char dos_program_paragraphs[];
 // The oldest DOS that runs the program, major version in the high byte:
 // 3.30 brought the commit (68h) that the save relies on. A program of its
 // own may set another.
@@ -17,8 +22,6 @@ __attribute__((weak)) std::uint16_t dos_oldest_version = 0x031E;
 
 namespace {
 
-// The tail: a length byte at 80h, then up to 127 bytes ending in a CR.
-constexpr std::uintptr_t kTailAt = 0x80;
 constexpr int kMostArguments = 64;
 
 char tail[128];
@@ -44,13 +47,15 @@ void dos_start() {
     fail("kaltomod needs DOS 3.3 or later.\r\n$");
 
   // The rest of memory is for the driver image.
-  if (dos::keep_memory(0x1000) != 0) fail("kaltomod cannot free memory for the driver file.\r\n$");
+  auto paragraphs =
+      static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(dos_program_paragraphs));
+  if (dos::keep_memory(dos::psp_segment(), paragraphs) != 0)
+    fail("kaltomod cannot free memory for the driver file.\r\n$");
 
-  const auto* psp_tail = reinterpret_cast<const std::uint8_t*>(kTailAt);
-  unsigned length = psp_tail[0] < 127 ? psp_tail[0] : 127;
-  // cppcheck-suppress knownConditionTrueFalse  // it takes the PSP's bytes for zeros
-  for (unsigned i = 0; i < length && psp_tail[1 + i] != '\r'; ++i)
-    tail[i] = static_cast<char>(psp_tail[1 + i]);
+  unsigned length = dos_command_tail[0] < 127 ? dos_command_tail[0] : 127;
+  // cppcheck-suppress knownConditionTrueFalse  // crt0.S fills what it takes for zeros
+  for (unsigned i = 0; i < length && dos_command_tail[1 + i] != '\r'; ++i)
+    tail[i] = static_cast<char>(dos_command_tail[1 + i]);
 
   // Words apart by blanks, as DOS programs have always split them.
   int argc = 0;

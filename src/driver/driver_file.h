@@ -42,7 +42,7 @@ enum class LockResult {
 enum class OpenMode {
   kReadWrite,  // the driver file, to be written
   kReadOnly,   // the driver file, only to be read
-  kWholeFile,  // another file, read whole; its open may wait for a pipe's writer
+  kWholeFile,  // another file, read whole; its open never waits for a FIFO's writer
 };
 
 // The path the driver file is opened under: typed_path is the path as built
@@ -55,11 +55,19 @@ const char* disk_driver_path(const char* typed_path, const char* shown_path,
 // the file system tells case apart (POSIX). False when there is none.
 bool disk_other_case(const char* path, int open_error, char (&found)[kPathSize]);
 
+// Whether the full path that path names, the current drive and directory
+// included, is over a limit of the system's own on it (DOS), which finds no
+// file there then. Never where there is no such limit.
+bool disk_path_over_limit(const char* path);
+
 // Opens an existing file, never creating or truncating it, in binary mode;
 // the driver file's open never waits.
 int disk_open(const char* path, OpenMode mode, FileHandle& handle);
 // Whether the open file is a regular file: no directory, device or FIFO.
 bool disk_is_regular(FileHandle handle);
+// Whether it is a device (a terminal, a serial port, the null device),
+// whose reads may wait for ever.
+bool disk_is_device(FileHandle handle);
 // One read of at most n bytes at the position: got is 0 at the end of the
 // file, and says how many arrived also on a failure.
 int disk_read(FileHandle handle, std::uint8_t* data, std::size_t n, std::size_t& got);

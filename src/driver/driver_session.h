@@ -38,6 +38,8 @@ enum class LoadResult {
 struct LoadReport {
   LoadResult result = LoadResult::kLoaded;
   int error = 0;
+  // After kCannotOpen: the full path is over the system's own limit (DOS).
+  bool over_path_limit = false;
 };
 
 // Opens, locks, reads and checks the file: read-write with the exclusive

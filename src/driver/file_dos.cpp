@@ -6,6 +6,8 @@
 // SHARE: identities stay unknown and the session goes on without a lock.
 #include "driver/driver_file.h"
 
+#include <cstring>
+
 #include "dos/dos.h"
 
 namespace {
@@ -49,6 +51,32 @@ const char* disk_driver_path(const char*, const char* shown_path, char (&)[kPath
 
 bool disk_other_case(const char*, int, char (&)[kPathSize]) { return false; }
 
+// "C:" and path, after the current directory of the drive when path is
+// relative; leading "." and ".." parts counted as DOS resolves them.
+bool disk_path_over_limit(const char* path) {
+  std::uint8_t drive = 0;  // the current one
+  if (path[0] && path[1] == ':') {
+    drive = static_cast<std::uint8_t>((path[0] | 0x20) - 'a' + 1);
+    path += 2;
+  }
+  std::size_t length = 2;
+  if (path[0] != '\\') {
+    char current[64];
+    if (dos::current_directory(drive, current) != 0) return false;
+    std::size_t here = std::strlen(current);
+    for (;;) {
+      std::size_t dots = path[0] != '.' ? 0 : path[1] == '.' ? 2 : 1;
+      if (dots == 0 || (path[dots] != '\\' && path[dots] != '\0')) break;
+      path += path[dots] ? dots + 1 : dots;
+      if (dots == 2)
+        while (here > 0 && current[--here] != '\\') {
+        }
+    }
+    length += 1 + here + (here > 0 ? 1 : 0);
+  }
+  return length + std::strlen(path) > kDosFullPathLimit;
+}
+
 int disk_open(const char* path, OpenMode mode, FileHandle& handle) {
   std::uint16_t h;
   int error = mode == OpenMode::kReadWrite ? dos::open_read_write(path, h)
@@ -61,6 +89,11 @@ int disk_open(const char* path, OpenMode mode, FileHandle& handle) {
 bool disk_is_regular(FileHandle handle) {
   std::uint16_t info;
   return dos::device_info(handle_of(handle), info) == 0 && (info & dos::kIsDevice) == 0;
+}
+
+bool disk_is_device(FileHandle handle) {
+  std::uint16_t info;
+  return dos::device_info(handle_of(handle), info) == 0 && (info & dos::kIsDevice) != 0;
 }
 
 // Through the segment that each kind of pointer is an offset in.

@@ -52,6 +52,11 @@ int file_open(DriverFile& file, const char* typed_path, const char* shown_path, 
   return 0;
 }
 
+bool file_path_over_limit(const char* typed_path, const char* shown_path) {
+  char room[kPathSize];
+  return disk_path_over_limit(disk_driver_path(typed_path, shown_path, room));
+}
+
 int file_reopen(DriverFile& file) {
   if (file_is_open(file)) return 0;
   return open_regular(file.opened_path, file.mode, file.handle);
@@ -60,6 +65,10 @@ int file_reopen(DriverFile& file) {
 int file_open_read(DriverFile& file, const char* path) {
   if (int error = retried([&] { return disk_open(path, OpenMode::kWholeFile, file.handle); }))
     return error;
+  if (disk_is_device(file.handle)) {
+    (void)close_handle(file.handle);
+    return kDeviceFile;
+  }
   copy_path(file.opened_path, path);
   return 0;
 }

@@ -24,11 +24,19 @@ struct DriverFile {
 // tried too.
 int file_open(DriverFile& file, const char* typed_path, const char* shown_path,
               OpenMode mode = OpenMode::kReadWrite);
+// Whether the path that file_open would open is over a limit of the
+// system's own on a full path (disk_path_over_limit).
+bool file_path_over_limit(const char* typed_path, const char* shown_path);
 // Opens what is now at the opened path again, after a save closed the file.
 int file_reopen(DriverFile& file);
 inline bool file_is_open(const DriverFile& file) { return file.handle != kNoFile; }
+// What file_open_read returns for a device: no platform's error value is
+// negative.
+constexpr int kDeviceFile = -2;
 // Opens another file, for reading only: a table file for --apply. The path
-// is used as given, with no mapping.
+// is used as given, with no mapping. A FIFO opens without waiting for a
+// writer and is then read as a pipe is; a device is refused (kDeviceFile),
+// nothing read from it.
 int file_open_read(DriverFile& file, const char* path);
 
 // Takes the session's lock, never waiting: exclusive for a file opened

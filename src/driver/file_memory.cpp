@@ -117,6 +117,7 @@ const char* disk_driver_path(const char* typed_path, const char*, char (&)[kPath
 }
 
 bool disk_other_case(const char*, int, char (&)[kPathSize]) { return false; }
+bool disk_path_over_limit(const char*) { return false; }
 
 // The driver file is whatever the path is opened under, read-write or read
 // only.
@@ -144,6 +145,7 @@ int disk_open(const char* path, OpenMode mode, FileHandle& handle) {
 }
 
 bool disk_is_regular(FileHandle) { return true; }
+bool disk_is_device(FileHandle) { return false; }
 
 int disk_read(FileHandle handle, std::uint8_t* data, std::size_t n, std::size_t& got) {
   got = 0;

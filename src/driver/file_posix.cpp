@@ -57,19 +57,32 @@ bool disk_other_case(const char* path, int open_error, char (&found)[kPathSize])
   return true;
 }
 
-// O_NONBLOCK keeps the driver file's open from waiting on a FIFO; on a
-// regular file it changes nothing.
+bool disk_path_over_limit(const char*) { return false; }
+
+// O_NONBLOCK keeps the open from waiting for a FIFO's writer; on a regular
+// file it changes nothing. Another file's reads then wait as a pipe's do,
+// and a FIFO without a writer reads as its end.
 int disk_open(const char* path, OpenMode mode, FileHandle& handle) {
-  int flags = mode == OpenMode::kReadWrite  ? O_RDWR | O_NONBLOCK
-              : mode == OpenMode::kReadOnly ? O_RDONLY | O_NONBLOCK
-                                            : O_RDONLY;
-  handle = open(path, flags | O_NOCTTY | O_CLOEXEC);
-  return handle < 0 ? error_now() : 0;
+  int flags = mode == OpenMode::kReadWrite ? O_RDWR : O_RDONLY;
+  handle = open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (handle < 0) return error_now();
+  if (mode != OpenMode::kWholeFile) return 0;
+  int status = fcntl(handle, F_GETFL);
+  if (status >= 0 && fcntl(handle, F_SETFL, status & ~O_NONBLOCK) == 0) return 0;
+  int error = errno;
+  close(handle);
+  handle = kNoFile;
+  return error;
 }
 
 bool disk_is_regular(FileHandle handle) {
   struct stat st;
   return fstat(handle, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool disk_is_device(FileHandle handle) {
+  struct stat st;
+  return fstat(handle, &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode));
 }
 
 int disk_read(FileHandle handle, std::uint8_t* data, std::size_t n, std::size_t& got) {

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <string>
 
 namespace {
 
@@ -49,6 +50,28 @@ int identity_of(HANDLE h, FileIdentity& identity) {
   return 0;
 }
 
+// The one form of a path that every open and look-up here is given, so that
+// a file that loads also saves: wide, and where the full path reaches
+// MAX_PATH, that full path behind "\\?\", which has no such limit. Shorter
+// paths stay as they are, where "NUL" or "COM1" still names the device.
+bool wide_path(const char* path, std::wstring& wide) {
+  int n = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
+  if (n <= 0) return false;
+  wide.assign(static_cast<std::size_t>(n), L'\0');
+  if (MultiByteToWideChar(CP_ACP, 0, path, -1, wide.data(), n) != n) return false;
+  wide.resize(static_cast<std::size_t>(n - 1));
+  DWORD full = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (full == 0 || full < MAX_PATH) return true;  // full counts the terminator
+  std::wstring whole(full, L'\0');
+  DWORD got = GetFullPathNameW(wide.c_str(), full, whole.data(), nullptr);
+  if (got == 0 || got >= full) return false;
+  whole.resize(got);
+  if (whole.rfind(L"\\\\?\\", 0) == 0) wide = whole;
+  else if (whole.rfind(L"\\\\", 0) == 0) wide = L"\\\\?\\UNC\\" + whole.substr(2);
+  else wide = L"\\\\?\\" + whole;
+  return true;
+}
+
 }  // namespace
 
 const char* disk_driver_path(const char*, const char* shown_path, char (&)[kPathSize]) {
@@ -57,11 +80,17 @@ const char* disk_driver_path(const char*, const char* shown_path, char (&)[kPath
 
 bool disk_other_case(const char*, int, char (&)[kPathSize]) { return false; }
 
+// Past MAX_PATH the path is given as "\\?\" and its full path (wide_path).
+bool disk_path_over_limit(const char*) { return false; }
+
 // Without _O_CREAT or _O_TRUNC: an existing file only, left as long as it
 // is. A directory does not open.
 int disk_open(const char* path, OpenMode mode, FileHandle& handle) {
-  handle = _open(path, (mode == OpenMode::kReadWrite ? _O_RDWR : _O_RDONLY) | _O_BINARY |
-                           _O_NOINHERIT);
+  handle = kNoFile;
+  std::wstring wide;
+  if (!wide_path(path, wide)) return ENOENT;
+  handle = _wopen(wide.c_str(), (mode == OpenMode::kReadWrite ? _O_RDWR : _O_RDONLY) | _O_BINARY |
+                                    _O_NOINHERIT);
   return handle < 0 ? errno : 0;
 }
 
@@ -69,6 +98,9 @@ bool disk_is_regular(FileHandle handle) {
   struct _stat64 st;
   return _fstat64(handle, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG;
 }
+
+// NUL, CON, AUX, COM1 and the like.
+bool disk_is_device(FileHandle handle) { return GetFileType(handle_of(handle)) == FILE_TYPE_CHAR; }
 
 int disk_read(FileHandle handle, std::uint8_t* data, std::size_t n, std::size_t& got) {
   int r = _read(handle, data, chunk(n));
@@ -106,8 +138,10 @@ int disk_identity(FileHandle handle, FileIdentity& identity) {
 }
 
 int disk_path_identity(const char* path, FileIdentity& identity) {
+  std::wstring wide;
+  if (!wide_path(path, wide)) return ENOENT;
   // Asks for no access at all: sharing modes of other openers cannot stop it.
-  HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+  HANDLE h = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return from_windows(GetLastError());
   int error = identity_of(h, identity);

@@ -171,7 +171,7 @@ TableFileResult read_table_file(const char* path, TableInput& input, TableEdits&
   if (!path)
     file.handle = 0;  // standard input's number on every platform
   else if ((error = file_open_read(file, path)) != 0)
-    return TableFileResult::kCannotOpen;
+    return error == kDeviceFile ? TableFileResult::kDevice : TableFileResult::kCannotOpen;
   std::uint8_t piece[kTableFilePiece];
   std::size_t got = 0;
   do {

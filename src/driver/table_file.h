@@ -18,7 +18,8 @@ constexpr unsigned kBadLinesKept = 20;
 // kBytes: no byte order mark, the bytes as they are; kUtf8: behind its mark.
 enum class TableEncoding : std::uint8_t { kUndecided, kBytes, kUtf8, kUtf16Le, kUtf16Be };
 
-enum class TableFileResult { kRead, kCannotOpen, kTooLarge, kNulBytes, kReadFailed };
+// kDevice: a device, refused unread.
+enum class TableFileResult { kRead, kCannotOpen, kTooLarge, kNulBytes, kReadFailed, kDevice };
 
 // The bytes of a file being read.
 struct TableInput {

@@ -66,8 +66,9 @@ bool fail(TableTextError& error, const char* what, const TableToken& t, const ch
 
 // The line just ended, its tokens read.
 bool parse_line(const TableText& r, TableEdits& edits, TableTextError& error) {
-  // A CR with more after it on the line: lines that end in CR alone, which
-  // would otherwise be read as one (or hidden behind a first comment).
+  // Any CR but the one of a CR LF: lines that end in CR alone, which would
+  // otherwise be read as one (or hidden behind a first comment), or a last
+  // line that ends in one.
   if (r.cr_alone) return fail(error, "a CR without LF: lines must end in LF or CR LF");
   if (r.count == 0) return true;
   const TableToken* w = r.token;
@@ -142,8 +143,8 @@ bool table_text_byte(TableText& reader, TableEdits& edits, char c, TableTextErro
   if (c == '\n') return end_line(reader, edits, error);
   TableText& r = reader;
   r.begun = true;
-  if (r.cr && !is_blank(c)) r.cr_alone = true;
-  if (c == '\r') r.cr = true;
+  if (r.cr) r.cr_alone = true;
+  r.cr = c == '\r';
   if (r.comment) return false;
   if (c == '#' || is_blank(c)) {
     r.comment = c == '#';
@@ -164,18 +165,12 @@ std::size_t table_text_bytes(TableText& reader, TableEdits& edits, const char* t
   bad = false;
   for (std::size_t i = 0; i < n;) {
     if (reader.comment && text[i] != '\n') {
-      // Only a CR with more after it matters in a comment.
+      // Only a CR matters in a comment: one that the LF does not follow.
       const void* nl = std::memchr(text + i, '\n', n - i);
       std::size_t end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - text) : n;
-      const char* c = text + i;
-      if (!reader.cr) {
-        const void* cr = std::memchr(c, '\r', end - i);
-        c = cr ? static_cast<const char*>(cr) : text + end;
-      }
-      for (; c < text + end && !reader.cr_alone; ++c) {
-        if (reader.cr && !is_blank(*c)) reader.cr_alone = true;
-        if (*c == '\r') reader.cr = true;
-      }
+      const void* cr = std::memchr(text + i, '\r', end - i);
+      if (reader.cr || (cr && cr != text + end - 1)) reader.cr_alone = true;
+      reader.cr = text[end - 1] == '\r';
       i = end;
       continue;
     }
@@ -188,6 +183,7 @@ std::size_t table_text_bytes(TableText& reader, TableEdits& edits, const char* t
 }
 
 bool end_table_text(TableText& reader, TableEdits& edits, TableTextError& error) {
+  if (reader.cr) reader.cr_alone = true;
   return reader.begun && end_line(reader, edits, error);
 }
 

@@ -2,8 +2,8 @@
 // line: "printer HH PP" gives host code HH (20-9F) the printer code PP,
 // "graphics N CC" gives screen graphics item N (0-9) the code CC. Numbers are
 // hexadecimal in either case; "#" starts a comment; blank lines are skipped.
-// Lines end in LF or CR LF; a CR alone ends none. The text is read as it
-// comes, in pieces, so that no line, however long, needs room of its own.
+// Lines end in LF or CR LF; any other CR makes its line bad. The text is
+// read as it comes, in pieces, so that no line, however long, needs room of its own.
 #pragma once
 
 #include <cstddef>
@@ -62,8 +62,8 @@ struct TableToken {
 struct TableText {
   unsigned line;     // lines ended so far
   bool begun;        // whether the line being read holds a byte yet
-  bool cr;           // a CR seen on the line
-  bool cr_alone;     // and something but blanks after it
+  bool cr;           // the byte before was a CR
+  bool cr_alone;     // a CR that no LF followed at once
   bool comment;      // inside the line's comment
   bool in_token;     // inside the token[count - 1]
   bool more;         // a fourth token begun

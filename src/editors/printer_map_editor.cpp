@@ -68,7 +68,7 @@ void edit_printer_map(DriverImage& image) {
           "\n"
           "Enter \"Q\", \"?\" to view KALTO III font table, or the a printer code: ");
       char reply[3];
-      if (read_token(reply, 2) < 0) return;  // end of input: leave as Q would
+      if (read_token(reply, 2) < 0) return;  // end of input, or ended by the user: as Q
       if (reply[0] == '?') {
         show_font_reference();
         break;
@@ -77,8 +77,10 @@ void edit_printer_map(DriverImage& image) {
       std::uint16_t printer_code;
       if (parse_hex(reply, printer_code) != 1 || !in_editor_grid(printer_code)) continue;
       std::uint16_t host_code;
-      if (!ask_hex_reply("Enter KALTO III code: ", kFirstHostCode, kLastHostCode, host_code))
-        return;  // end of input: map unchanged
+      Reply got = ask_hex_reply("Enter KALTO III code: ", kFirstHostCode, kLastHostCode, host_code);
+      // Ended by the user: up one level only, to the printer-code prompt.
+      if (got == Reply::kCancelled) continue;
+      if (got == Reply::kEnded) return;  // end of input: map unchanged
       assign(image, printer_code, host_code);
       break;
     }

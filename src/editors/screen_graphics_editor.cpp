@@ -49,12 +49,13 @@ void show_items(const DriverImage& image) {
   }
 }
 
-// The item typed, 0..9, or -1 for Q, q or the end of input.
+// The item typed, 0..9, or -1 for Q, q, the end of input or the prompt
+// ended by the user.
 int ask_item() {
   for (;;) {
     print("\n\nEnter item number to change or \"Q\" to quit: ");
     int key = read_key_echo();
-    if (key == kEndOfInput || key == 'q' || key == 'Q') return -1;
+    if (key == kEndOfInput || key == kPromptEnded || key == 'q' || key == 'Q') return -1;
     if (key >= '0' && key <= '9') return key - '0';
   }
 }
@@ -62,13 +63,17 @@ int ask_item() {
 }  // namespace
 
 void edit_screen_graphics(DriverImage& image) {
+  show_items(image);
   for (;;) {
-    show_items(image);
     int item = ask_item();
     if (item < 0) return;
     std::uint16_t code;
+    Reply got = ask_hex_reply("\nEnter new hexadecimal code: ", 0, 0xFF, code);
+    // Ended by the user: up one level only, to the item prompt, alone.
+    if (got == Reply::kCancelled) continue;
     // At the end of input the table stays as it was.
-    if (!ask_hex_reply("\nEnter new hexadecimal code: ", 0, 0xFF, code)) return;
+    if (got == Reply::kEnded) return;
     set_graphics_code(image, item, static_cast<std::uint8_t>(code));
+    show_items(image);
   }
 }

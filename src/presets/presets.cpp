@@ -64,8 +64,11 @@ const PresetData* find_preset(const char* name) {
   return nullptr;
 }
 
-const char* nearest_preset(const char* name, bool printer_sets_only) {
-  static char nearest[kLongestName + 1];
+namespace {
+
+// The nearest name or alias to name, into nearest; its distance, which is
+// above kNear when none is within reach.
+unsigned nearest_to(const char* name, bool printer_sets_only, char (&nearest)[kLongestName + 1]) {
   unsigned best = kNear + 1;
   for (int i = 0; i < kPresetCount; ++i) {
     const PresetData& p = kPresetData[i];
@@ -82,7 +85,24 @@ const char* nearest_preset(const char* name, bool printer_sets_only) {
       }
     }
   }
-  return best <= kNear ? nearest : nullptr;
+  return best;
+}
+
+}  // namespace
+
+const char* nearest_preset(const char* name, bool printer_sets_only) {
+  static char nearest[kLongestName + 1];
+  if (nearest_to(name, printer_sets_only, nearest) <= kNear) return nearest;
+  // A country alone (germany) names the Epson national set of that name:
+  // as it is, or a letter off in a longer one (denmark, epson-denmark1).
+  constexpr char kEpson[] = "epson-";
+  std::size_t n = std::strlen(name);
+  char epson[kLongestName + 1];
+  if (n + sizeof kEpson > sizeof epson) return nullptr;
+  std::memcpy(epson, kEpson, sizeof kEpson - 1);
+  std::memcpy(epson + sizeof kEpson - 1, name, n + 1);
+  unsigned d = nearest_to(epson, printer_sets_only, nearest);
+  return d == 0 || (d == 1 && n >= 5) ? nearest : nullptr;
 }
 
 bool preset_edits(const PresetData& preset, TableEdits& edits) {
@@ -108,6 +128,16 @@ bool preset_is_printer_set(const PresetData& preset) {
   for (std::uint8_t given : preset.printer_given)
     if (given) return true;
   return false;
+}
+
+const char* dosbox_x_note(const PresetData& preset) {
+  constexpr char kNote[] = "# on DOSBox-X's printer: ";
+  for (const char* at = preset.header; *at; ++at) {
+    if (static_cast<unsigned char>(*at) < kHeaderPooled) continue;
+    const char* line = kPresetHeaderLines[static_cast<unsigned char>(*at) - kHeaderPooled];
+    if (std::strncmp(line, kNote, sizeof kNote - 1) == 0) return line + 2;
+  }
+  return nullptr;
 }
 
 bool is_stand_in(int host_code, std::uint8_t printer_code) {

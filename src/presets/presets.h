@@ -17,6 +17,9 @@ const char* nearest_preset(const char* name, bool printer_sets_only);
 bool preset_edits(const PresetData& preset, TableEdits& edits);
 // Whether it sets printer codes (a printer set) rather than graphics codes.
 bool preset_is_printer_set(const PresetData& preset);
+// What it prints on DOSBox-X's emulated printer, as its header line "# on
+// DOSBox-X's printer: ..." says, without the "# "; null where it has none.
+const char* dosbox_x_note(const PresetData& preset);
 
 // A letter sent as an ASCII letter: the stand-in for a letter a printer set
 // lacks (a-ring as a).
@@ -31,7 +34,7 @@ struct Printed {
   std::uint8_t cp437;     // kChar: its code in code page 437 (20-FF); 0: none
   const char* name;       // plain ASCII, at most 12 columns; null: see printed_name
   char utf8[4];           // kChar: as UTF-8
-  char code_point[7];     // kChar: "U+" and its code point, for a build without its name
+  char code_point[7];     // kChar: "U+" and its code point, for a character without a name
 };
 
 struct PrinterSet {
@@ -45,7 +48,7 @@ struct PrinterSet {
 bool load_printer_set(const char* name, PrinterSet& set);
 // code 0 is no code at all: nothing is sent.
 Printed printed_at(const PrinterSet& set, std::uint8_t code);
-// Its name ("U+00F8" where the build has none); its text: the character on
+// Its name ("U+00F8" where it has none); its text: the character on
 // a UTF-8 locale, else its name.
 const char* printed_name(const Printed& printed);
 const char* printed_text(const Printed& printed, bool utf8);

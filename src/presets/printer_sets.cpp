@@ -110,23 +110,30 @@ struct PrintedSet {
   std::int8_t national;  // Epson national set n (ESC R n); -1: none
   std::uint8_t first_patch, patch_count;
   bool both_families;  // printed by printers of either family
-  // The commands that select it other than ESC @ ESC R n, in kCommands.
+  // The PCL command that selects it, and the Epson one other than ESC @
+  // ESC R n, in kCommands.
   std::uint8_t pcl, epson;
 };
 
 namespace {
 
 // The "Printer commands that select a set" of the presets' reference
-// tables; cp858 and cp865 have none.
-enum : std::uint8_t { kNoCommand, kPc8, kPc437Table, kPc850, kRoman8Pcl, kLatin1Pcl, kWindowsPcl };
+// tables. From kCp850Table on: an ESC/P2 code page table, put in register 1
+// (ESC ( t 03 00 01 d2 d3), register 1 selected and 80-9F made printable.
+enum : std::uint8_t {
+  kNoCommand, kPc8, kPc437Table, kPc850, kRoman8Pcl, kLatin1Pcl, kWindowsPcl,
+  kCp850Table, kCp858Table, kCp865Table, kLatin1Table
+};
+// d2 and d3 of each table, from kCp850Table on.
+const std::uint8_t kEpsonTables[][2] = {{3, 0}, {44, 0}, {9, 0}, {29, 16}};
 const char* const kCommands[] = {"", "\x1B(10U", "\x1B@\x1Bt\x01\x1B\x36", "\x1B(12U", "\x1B(8U", "\x1B(0N", "\x1B(19U"};
 const PrintedSet kSets[] = {
     {"cp437", Base::kCp437, -1, 0, 0, true, kPc8, kPc437Table},
-    {"cp850", Base::kCp850, -1, 0, 0, true, kPc850, kNoCommand},
-    {"cp858", Base::kCp850, -1, 0, 1, true, kNoCommand, kNoCommand},
-    {"cp865", Base::kCp437, -1, 1, 3, true, kNoCommand, kNoCommand},
+    {"cp850", Base::kCp850, -1, 0, 0, true, kPc850, kCp850Table},
+    {"cp858", Base::kCp850, -1, 0, 1, true, kNoCommand, kCp858Table},
+    {"cp865", Base::kCp437, -1, 1, 3, true, kNoCommand, kCp865Table},
     {"roman8", Base::kRoman8, -1, 0, 0, false, kRoman8Pcl, kNoCommand},
-    {"latin1", Base::kLatin1, -1, 0, 0, false, kLatin1Pcl, kNoCommand},
+    {"latin1", Base::kLatin1, -1, 0, 0, false, kLatin1Pcl, kLatin1Table},
     {"cp1252", Base::kCp1252, -1, 0, 0, false, kWindowsPcl, kNoCommand},
     {"epson-usa", Base::kSevenBit, 0, 0, 0, false, kNoCommand, kNoCommand},
     {"epson-france", Base::kSevenBit, 1, 0, 0, false, kNoCommand, kNoCommand},
@@ -146,7 +153,7 @@ const PrintedSet kSets[] = {
 // The names of the characters the sets print that are none of the host's
 // (whose names are the font table's), in code point order, in the font
 // table's style and at most 12 columns: those the Epson national sets
-// print, then the rest, which a build without kEightBitSetNames leaves out.
+// print, then the rest.
 // "box" names a box drawing character by the lines that leave it, u(p),
 // d(own), l(eft) and r(ight), a capital for a double line.
 const std::uint16_t kNationalUnicode[] = {
@@ -262,8 +269,7 @@ std::uint16_t printed_unicode(const PrintedSet& set, std::uint8_t code) {
 
 const char* character_name(std::uint16_t unicode) {
   const char* name = name_in(kNationalUnicode, sizeof kNationalUnicode / 2, kNationalNames, unicode);
-  if (!name && kEightBitSetNames)
-    name = name_in(kEightBitUnicode, sizeof kEightBitUnicode / 2, kEightBitNames, unicode);
+  if (!name) name = name_in(kEightBitUnicode, sizeof kEightBitUnicode / 2, kEightBitNames, unicode);
   return name;
 }
 
@@ -291,7 +297,7 @@ void utf8_of(std::uint16_t unicode, char out[4]) {
 
 PrinterCommand printer_command(const PrintedSet& set, PrinterFamily family) {
   PrinterCommand command{};
-  const char* bytes = kCommands[family == PrinterFamily::kPcl ? set.pcl : set.epson];
+  std::uint8_t which = family == PrinterFamily::kPcl ? set.pcl : set.epson;
   if (family == PrinterFamily::kEpson && set.national >= 0) {
     // ESC @ ESC R n: a reset, then the national set.
     const std::uint8_t reset_and_set[] = {0x1B, '@', 0x1B, 'R', static_cast<std::uint8_t>(set.national)};
@@ -299,7 +305,15 @@ PrinterCommand printer_command(const PrintedSet& set, PrinterFamily family) {
     command.length = sizeof reset_and_set;
     return command;
   }
-  while (bytes[command.length] && command.length < sizeof command.bytes) {
+  if (which >= kCp850Table) {
+    const std::uint8_t* table = kEpsonTables[which - kCp850Table];
+    const std::uint8_t assign_and_select[] = {0x1B, '@', 0x1B, '(', 't', 3, 0, 1, table[0], table[1],
+                                              0x1B, 't', 1, 0x1B, '6'};
+    std::memcpy(command.bytes, assign_and_select, sizeof assign_and_select);
+    command.length = sizeof assign_and_select;
+    return command;
+  }
+  for (const char* bytes = kCommands[which]; bytes[command.length] && command.length < sizeof command.bytes;) {
     command.bytes[command.length] = static_cast<std::uint8_t>(bytes[command.length]);
     ++command.length;
   }
@@ -307,7 +321,8 @@ PrinterCommand printer_command(const PrintedSet& set, PrinterFamily family) {
 }
 
 bool own_family(const PrintedSet& set, PrinterFamily& family) {
-  if (set.both_families) return false;
-  family = set.national >= 0 || set.epson ? PrinterFamily::kEpson : PrinterFamily::kPcl;
+  bool epson = set.national >= 0 || set.epson != kNoCommand, pcl = set.pcl != kNoCommand;
+  if (epson && pcl && set.both_families) return false;
+  family = pcl ? PrinterFamily::kPcl : PrinterFamily::kEpson;
   return true;
 }

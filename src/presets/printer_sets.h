@@ -29,10 +29,12 @@ void utf8_of(std::uint16_t unicode, char out[4]);
 // HP PCL.
 enum class PrinterFamily : std::uint8_t { kEpson, kPcl };
 struct PrinterCommand {
-  std::uint8_t bytes[7];
+  std::uint8_t bytes[15];
   std::uint8_t length;  // 0: the family has no command for the set
 };
 PrinterCommand printer_command(const PrintedSet& set, PrinterFamily family);
-// The family whose printers the set is made for; false for the cp437
-// family, which printers of either family print, so only the user knows.
+// The family --select alone takes: the one with a command for the set, or
+// the one whose printers it is made for (latin1: PCL); false for cp437 and
+// cp850, which printers of both families print and select, so only the
+// user knows.
 bool own_family(const PrintedSet& set, PrinterFamily& family);

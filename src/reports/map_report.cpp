@@ -100,6 +100,54 @@ void show_printer_line(const MapFacts& facts, int entry, const PrinterSet* set, 
   line_print(line, "\n");
 }
 
+// Whether set prints the host code's character at some code.
+bool set_has(const PrinterSet& set, int host) {
+  for (int code = 1; code < 256; ++code) {
+    Printed printed = printed_at(set, static_cast<std::uint8_t>(code));
+    if (printed.kind == PrintedKind::kChar && printed.host_code == host) return true;
+  }
+  return false;
+}
+
+// The printer section's last word: whether the map is what --apply SET
+// sets (where not, the host codes), and how the host codes print on SET.
+void show_verdict(const MapFacts& facts, const PrinterSet& set) {
+  TableEdits edits;
+  preset_edits(*set.preset, edits);
+  constexpr int kMostNamed = 16;
+  int differ = 0, own = 0, stand_ins = 0, other = 0;
+  ReportLine where;
+  line_start(where);
+  line_add(where, "  it differs at");
+  for (int entry = 0; entry < kPrinterEntries; ++entry) {
+    int host = entry + kFirstHostCode;
+    std::uint8_t code = facts.codes[entry];
+    if (edits.printer_given[entry] && edits.printer[entry] != code && differ++ < kMostNamed) {
+      line_add(where, " ");
+      line_add_hex(where, static_cast<unsigned>(host));
+    }
+    if (!host_has_character(host)) continue;
+    Printed printed = printed_at(set, code);
+    if (printed.kind == PrintedKind::kChar && printed.host_code == host) ++own;
+    else if (is_stand_in(host, code) && !set_has(set, host)) ++stand_ins;
+    else ++other;
+  }
+  print("\nVerdict on %s: the map is %swhat --apply %s sets%s\n", set.name, differ ? "not " : "", set.name,
+        differ ? ";" : ".");
+  if (differ > kMostNamed) {
+    line_print(where, "");
+    print(" and %d more\n", differ - kMostNamed);
+  } else if (differ) {
+    line_print(where, "\n");
+  }
+  print(own == 1 ? "%4d host code prints as its own character\n" : "%4d host codes print as their own characters\n",
+        own);
+  print(stand_ins == 1 ? "%4d letter goes out as an ASCII stand-in (%s lacks it)\n"
+                       : "%4d letters go out as ASCII stand-ins (%s lacks them)\n",
+        stand_ins, set.name);
+  print(other == 1 ? "%4d host code prints something else\n" : "%4d host codes print something else\n", other);
+}
+
 void show_graphics(const DriverImage& image, bool utf8) {
   print("\nScreen graphics codes\n\n");
   print(utf8 ? "Item  Code  Glyph  Name\n" : "Item  Code  Name\n");
@@ -151,5 +199,6 @@ void show_map(const DriverImage& image, const char* shown_path, const PrinterSet
   MapFacts facts;
   find_facts(image, facts);
   for (int entry = 0; entry < kPrinterEntries; ++entry) show_printer_line(facts, entry, set, utf8);
+  if (set) show_verdict(facts, *set);
   show_graphics(image, utf8);
 }

@@ -34,6 +34,7 @@ void list_presets() {
     const PresetData& p = kPresetData[i];
     print("%-20s %s", p.name, p.description);
     if (p.also[0]) print(" (also %s)", p.also);
+    if (const char* note = dosbox_x_note(p)) print("; %s", note);
     print("\n");
   }
 }

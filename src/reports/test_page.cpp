@@ -45,17 +45,23 @@ bool fail(char* problem, std::size_t size, const char* text, const Wording& w) {
   return false;
 }
 
-// The command as the printer manuals write it ("ESC ( 8 U"), then its bytes.
+// The command as the printer manuals write it ("ESC ( 8 U", "ESC R 2"),
+// then its bytes: after ESC its name up to a letter or "@" as characters,
+// then its parameters as numbers.
 void print_command(const PrinterCommand& command) {
+  bool parameters = false;
   for (int i = 0; i < command.length; ++i) {
     std::uint8_t byte = command.bytes[i];
     if (i > 0) put_char(' ');
-    if (byte == 0x1B)
+    if (byte == 0x1B) {
       print("ESC");
-    else if (byte > 0x20 && byte < 0x7F)
+      parameters = false;
+    } else if (!parameters && byte > 0x20 && byte < 0x7F) {
       put_char(byte);
-    else
+      parameters = byte == '@' || ((byte | 0x20) >= 'a' && (byte | 0x20) <= 'z');
+    } else {
       print("%u", static_cast<unsigned>(byte));
+    }
   }
   print(" (");
   for (int i = 0; i < command.length; ++i) print(i > 0 ? " %02X" : "%02X", static_cast<unsigned>(command.bytes[i]));
@@ -77,7 +83,6 @@ bool find_printer_setup(const PrinterSet& set, const char* family, PrinterSetup&
     if (found < 0) return fail(problem, size, "--select takes epson or pcl, not '%f'", w);
     setup.family = static_cast<PrinterFamily>(found);
   }
-  if (!has) return fail(problem, size, "--select: no printer command selects %s", w);
   if (!*family && !own_family(prints, setup.family))
     return fail(problem, size, "%s is printed by both families: say%h", w);
   setup.command = printer_command(prints, setup.family);
@@ -88,10 +93,13 @@ bool find_printer_setup(const PrinterSet& set, const char* family, PrinterSetup&
 
 void print_test_page(const DriverImage& image, const char* shown_path, const PrinterSet* set,
                      const char* select) {
+  // The page's own words go out in the printer's set as it was, each line
+  // ended, before the command that selects the set; after it only the
+  // rows, whose bytes are meant for that set.
   PrinterSetup setup;
   char problem[2];  // checked with the command line already
-  if (set && select && find_printer_setup(*set, select, setup, problem, sizeof problem)) {
-    for (int i = 0; i < setup.command.length; ++i) put_char(setup.command.bytes[i]);
+  bool selects = set && select && find_printer_setup(*set, select, setup, problem, sizeof problem);
+  if (selects) {
     print("Sent first: %s ", kFamilyNames[static_cast<int>(setup.family)]);
     print_command(setup.command);
     print(" for %s%s", set->name, kEnd);
@@ -101,6 +109,8 @@ void print_test_page(const DriverImage& image, const char* shown_path, const Pri
   print("%s", kEnd);
   if (set) print("After each byte: what %s prints there.%s", set->name, kEnd);
   print("%s", kEnd);
+  if (selects)
+    for (int i = 0; i < setup.command.length; ++i) put_printer_byte(setup.command.bytes[i]);
   for (int host = kFirstHostCode; host < kFirstHostCode + kPrinterEntries; ++host) {
     if (!host_has_character(host)) continue;
     std::uint8_t code = printer_entry(image, host - kFirstHostCode);
@@ -109,7 +119,7 @@ void print_test_page(const DriverImage& image, const char* shown_path, const Pri
       print("(none)%s", kEnd);
       continue;
     }
-    put_char(code);  // the byte itself: the point of the page
+    put_printer_byte(code);  // the byte itself: the point of the page
     if (set) {
       Printed printed = printed_at(*set, code);
       print("       %s", printed_name(printed));
@@ -121,7 +131,8 @@ void print_test_page(const DriverImage& image, const char* shown_path, const Pri
     if (!host_is_letter(host)) continue;
     std::uint8_t code = printer_entry(image, host - kFirstHostCode);
     put_char(' ');
-    put_char(code == 0 ? ' ' : code);
+    put_printer_byte(code == 0 ? ' ' : code);
   }
-  print("%s\f", kEnd);
+  print("%s", kEnd);
+  put_printer_byte('\f');
 }

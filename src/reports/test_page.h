@@ -9,8 +9,10 @@
 // byte the map sends for it, then the letters' bytes side by side; CR LF
 // lines and a form feed, for a printer. With a printer set, each line also
 // names what that set prints at the byte; with select (--select's FAMILY,
-// "" for the set's own), the page begins with the command that selects the
-// set on such a printer, and a line that says so.
+// "" for the set's own), a line that names the command that selects the
+// set on such a printer comes first, and the command itself right before
+// the rows. On a screen, every byte meant for the printer is a mark where
+// it is no printable text.
 void print_test_page(const DriverImage& image, const char* shown_path, const PrinterSet* set,
                      const char* select);
 

@@ -13,6 +13,10 @@
 // a failed run reaches the host.
 // KALTOMOD_DOSX_EMULATORS: the package's directory.
 // KALTOMOD_DOSX_CRASHES: a file that gets a line for each such trap.
+// KALTOMOD_DOSX_CPU: the processor DOSBox-X emulates (its cputype, such as
+// 8086 or 286); unset, its default.
+// KALTOMOD_DOSX_MEMORY_KB: the memory it gives the machine, in KiB (its
+// memsizekb); unset, 16 MiB.
 "use strict";
 const fs = require("fs");
 const path = require("path");
@@ -162,9 +166,10 @@ function regularFiles(dir) {
 const conf = `[sdl]
 output=surface
 [dosbox]
-memsize=16
+${process.env.KALTOMOD_DOSX_MEMORY_KB ? `memsize=0\nmemsizekb=${process.env.KALTOMOD_DOSX_MEMORY_KB}` : "memsize=16"}
 [cpu]
 cycles=max
+${process.env.KALTOMOD_DOSX_CPU ? `cputype=${process.env.KALTOMOD_DOSX_CPU}` : ""}
 [mixer]
 nosound=true
 [speaker]

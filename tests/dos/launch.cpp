@@ -30,12 +30,6 @@ using dos::call;
 using dos::offset_of;
 using dos::Regs;
 
-std::uint16_t our_segment() {
-  std::uint16_t cs;
-  asm("mov %%cs, %0" : "=r"(cs));
-  return cs;
-}
-
 // Puts handle `to` (0, 1 or 2) on a file: opened for reading, or created.
 bool redirect(const char* path, std::uint16_t to, bool create) {
   Regs r{static_cast<std::uint16_t>(create ? 0x3C00 : 0x3D00), 0, 0, offset_of(path)};
@@ -73,17 +67,20 @@ std::uint8_t tail[128];  // length, up to 126 bytes, CR
 ExecBlock block;
 
 bool run(const char* program) {
-  std::uint16_t segment = our_segment();
-  block = {0, offset_of(tail), segment, 0x5C, segment, 0x6C, segment};
+  // The tail is in the data segment, the FCBs in the PSP.
+  std::uint16_t data = dos::own_segment(), psp = dos::psp_segment();
+  block = {0, offset_of(tail), data, 0x5C, psp, 0x6C, psp};
   std::uint16_t ax = 0x4B00;
   std::uint32_t failed;
   // DOS 2 keeps no register but CS and IP across 4Bh: the stack and the
-  // segments come back from CS, which is ours in a .COM.
+  // segments come back from CS, the data segment being CS's paragraphs on
+  // (src/dos/com.ld).
   asm volatile(
       "pushl %%ebp\n\tpushl %%esi\n\tpushl %%edi\n\tpush %%ds\n\tpush %%es\n\t"
-      "mov %%sp, %%cs:launch_saved_sp\n\t"
+      "mov %%sp, launch_saved_sp\n\t"
       "int $0x21\n\t"
-      "mov %%cs, %%bx\n\tmov %%bx, %%ss\n\tmov %%cs:launch_saved_sp, %%sp\n\t"
+      "mov %%cs, %%bx\n\tadd $dos_data_paragraph, %%bx\n\t"
+      "mov %%bx, %%ss\n\tmov %%bx, %%ds\n\tmov launch_saved_sp, %%sp\n\t"
       "pop %%es\n\tpop %%ds\n\tpopl %%edi\n\tpopl %%esi\n\tpopl %%ebp\n\t"
       "sbbl %%ecx, %%ecx"
       : "+a"(ax), "=c"(failed)

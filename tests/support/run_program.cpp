@@ -16,6 +16,8 @@ std::string kaltomod_path() {
   return env ? env : KALTOMOD_BINARY;
 }
 
+std::string host_kaltomod_path() { return KALTOMOD_BINARY; }
+
 namespace {
 
 bool target_is(const char* name) {
@@ -53,7 +55,7 @@ pid_t spawn(const RunOptions& options, int& in_end, int& out_end, int& err_end) 
   int in[2], out[2], err[2];
   if (pipe(in) || pipe(out) || pipe(err)) throw std::runtime_error("pipe");
   std::vector<std::string> argv = options.wrapper;
-  argv.push_back(kaltomod_path());
+  argv.push_back(options.program.empty() ? kaltomod_path() : options.program);
   argv.insert(argv.end(), options.args.begin(), options.args.end());
 
   pid_t pid = fork();

@@ -17,11 +17,15 @@ struct RunOptions {
   std::string input;              // standard input, through a pipe
   std::string cwd;                // empty: the test's own
   std::vector<std::string> wrapper;  // e.g. {"strace", "-f", ...}: run kaltomod under it
+  std::string program;            // empty: kaltomod_path()
   int timeout_seconds = 20;
 };
 
 // The kaltomod under test (KALTOMOD_BINARY, set by the build).
 std::string kaltomod_path();
+// The host's own build, which these tests were built beside: what another
+// build's output may be held against.
+std::string host_kaltomod_path();
 // Whether that is the Windows build, run under Wine (KALTOMOD_TARGET=windows).
 // A test of behaviour that only the POSIX build has (path mapping, ptys,
 // strace, file modes) skips there: if (testing_windows_build()) GTEST_SKIP() << why;

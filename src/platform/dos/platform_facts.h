@@ -10,6 +10,13 @@ constexpr std::size_t kPathSize = 74;
 // What start-up says when the directory leaves no room for the file name.
 constexpr const char* kPathTooLong =
     "kaltomod: the directory is too long: a DOS path to KALTO3.COD has room for 73 characters";
+// DOS opens no file whose full path (drive, current directory and name) is
+// longer than this, and finds none; DOSBox-X allows more. What start-up
+// adds to a file not found over it (null: the system has no such limit).
+constexpr std::size_t kDosFullPathLimit = 80;
+constexpr const char* kFullPathOverLimit =
+    "kaltomod: the full path to KALTO3.COD, the current directory included, is over DOS's "
+    "limit of 80 characters";
 
 // A file length, and a number of a file's identity.
 using FileLength = std::uint32_t;
@@ -28,10 +35,6 @@ constexpr bool kTerminalPossible = false;
 // Whether the console shows code page 437 whatever the locale: then a
 // character it has is shown as its byte there.
 constexpr bool kConsoleCodePage437 = true;
-// Whether the build names every character the 8-bit printer sets print
-// (else only those of the Epson national sets): names take room the DOS
-// program has not got.
-constexpr bool kEightBitSetNames = false;
 
 // Buffers: output waiting for a write, the reply line being read, the
 // pieces a save reads the file back in and those a table file for --apply
@@ -52,6 +55,9 @@ constexpr const char* kPrinterLineEnd = "\n";
 // What --help adds about this build ("" for nothing).
 constexpr const char* kBuildNotes =
     "\nThis DOS build needs a 386 or later and DOS 3.3 or later. --show --printer\n"
-    "shows what the set prints as code page 437's character where it has one. It\n"
-    "has no room for the names of the 8-bit sets' other characters: they are U+\n"
-    "and their code point (U+00F8), there and on the test page.\n";
+    "shows what the set prints as code page 437's character where it has one, and\n"
+    "by name where it has not.\n";
+
+// Where --help's last line sends the reader: the manual in the DOS zip,
+// laid out as a FreeDOS package.
+constexpr const char* kManualPlace = "DOC\\KALTOMOD\\KALTOMOD.TXT in the zip";

@@ -10,6 +10,9 @@ constexpr std::size_t kPathSize = 4096;
 // What start-up says when the directory leaves no room for the file name.
 constexpr const char* kPathTooLong =
     "kaltomod: the directory is too long: the path to KALTO3.COD has room for 4095 characters";
+// What start-up adds to a file not found whose full path is over a limit of
+// the system's own (null: none that a path passing kPathSize meets).
+constexpr const char* kFullPathOverLimit = nullptr;
 
 // A file length, and a number of a file's identity.
 using FileLength = std::uint64_t;
@@ -28,9 +31,6 @@ constexpr bool kTerminalPossible = true;
 // Whether the console shows code page 437 whatever the locale: then a
 // character it has is shown as its byte there.
 constexpr bool kConsoleCodePage437 = false;
-// Whether the build names every character the 8-bit printer sets print
-// (else only those of the Epson national sets).
-constexpr bool kEightBitSetNames = true;
 
 // Buffers: output waiting for a write, the reply line being read, the
 // pieces a save reads the file back in and those a table file for --apply
@@ -50,3 +50,11 @@ constexpr const char* kPrinterLineEnd = "\r\n";
 
 // What --help adds about this build ("" for nothing).
 constexpr const char* kBuildNotes = "";
+
+// Where --help's last line sends the reader: the manual that comes with
+// the build (the Windows zip's text beside the program).
+#ifdef _WIN32
+constexpr const char* kManualPlace = "kaltomod.txt, beside kaltomod.exe";
+#else
+constexpr const char* kManualPlace = "man kaltomod";
+#endif
