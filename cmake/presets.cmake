@@ -7,7 +7,22 @@
 include(${PROJECT_SOURCE_DIR}/cmake/preset_list.cmake)
 set(preset_files "")
 foreach(name ${kaltomod_presets})
+  if(NOT EXISTS ${PROJECT_SOURCE_DIR}/presets/${name}.txt)
+    message(FATAL_ERROR "cmake/preset_list.cmake names presets/${name}.txt, which is not there")
+  endif()
   list(APPEND preset_files ${PROJECT_SOURCE_DIR}/presets/${name}.txt)
+endforeach()
+# The list is the one place a preset is named, in the order --presets shows
+# them: a table file it lacks would be left out without a word. The build
+# looks again whenever presets/ changes.
+file(GLOB preset_tables CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/presets
+     ${PROJECT_SOURCE_DIR}/presets/*.txt)
+foreach(table ${preset_tables})
+  string(REGEX REPLACE "[.]txt$" "" name ${table})
+  if(NOT name IN_LIST kaltomod_presets)
+    message(FATAL_ERROR "presets/${table} is not in cmake/preset_list.cmake: add its name there, "
+                        "where --presets is to list it")
+  endif()
 endforeach()
 
 if(CMAKE_CROSSCOMPILING)

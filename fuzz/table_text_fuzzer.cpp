@@ -8,9 +8,11 @@
 // every line before it must read; a good text, applied to an image, must
 // change exactly the entries it names, and the export of that image must
 // read back whole to the same tables.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "console/terminal_memory.h"
 #include "driver/driver_image.h"
 #include "driver/table_file.h"
+#include "driver/table_edits.h"
 #include "driver/table_text.h"
 #include "reports/table_apply.h"
 #include "reports/table_export.h"
@@ -53,12 +56,22 @@ unsigned lines_in(const char* text, std::size_t n) {
 
 void check_bad(const char* text, std::size_t n, const TableTextError& error) {
   require(error.line >= 1 && error.line <= lines_in(text, n), "a bad line is one of the text's lines");
-  const BadLineText what = describe_bad_line(error);
-  std::size_t length = strnlen(what.text, sizeof what.text);
-  require(length > 0 && length < sizeof what.text, "the message is there and terminated");
-  // The token it quotes is the line's own bytes, for the console to show.
-  for (std::size_t i = 0; i < length; ++i)
-    require(what.text[i] != '\n' && what.text[i] != '\r', "the message is on one line");
+  require(error.what && error.what[0], "the message is there");
+  for (const char* words : {error.what, error.after ? error.after : ""})
+    for (; *words; ++words) require(*words != '\n' && *words != '\r', "the message is on one line");
+  // The token it quotes is the bad line's own bytes, for the console to show.
+  require(error.token_length <= kTokenShown && (error.token_cut ? error.token_length + 3 >= kTokenShown : true),
+          "a token cut is cut to its first bytes, short of a broken character at most");
+  if (error.after) {
+    std::size_t start = 0;
+    for (unsigned line = 1; line < error.line; ++line)
+      start = static_cast<std::size_t>(static_cast<const char*>(std::memchr(text + start, '\n', n - start)) - text) + 1;
+    const void* nl = std::memchr(text + start, '\n', n - start);
+    std::size_t end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - text) : n;
+    require(error.token_length > 0 &&
+                std::search(text + start, text + end, error.token, error.token + error.token_length) != text + end,
+            "the token is in the bad line");
+  }
   // The lines before the bad one read.
   std::size_t end = 0;
   for (unsigned line = 1; line < error.line; ++line)
@@ -96,6 +109,13 @@ void check_good(const TableEdits& edits) {
     require(back.printer_given[i] && back.printer[i] == printer_entry(image, i), "the export holds every printer entry");
   for (int k = 0; k < kGraphicsItems; ++k)
     require(back.graphics_given[k] && back.graphics[k] == graphics_code(image, k), "the export holds every graphics code");
+}
+
+// A bad line's message, its parts put together.
+std::string message_of(const TableTextError& e) {
+  std::string m = e.what;
+  if (e.after) m += "'" + std::string(e.token, e.token_length) + (e.token_cut ? "...'" : "'") + e.after;
+  return m;
 }
 
 // What reading bytes as a table file gave.
@@ -136,7 +156,7 @@ Outcome read_bytes(const std::string& bytes, std::size_t piece) {
   o.bad = input.bad;
   for (unsigned i = 0; i < input.bad && i < kBadLinesKept; ++i) {
     require(i == 0 || input.kept[i].line > input.kept[i - 1].line, "bad lines in order");
-    o.kept.emplace_back(input.kept[i].line, describe_bad_line(input.kept[i]).text);
+    o.kept.emplace_back(input.kept[i].line, message_of(input.kept[i]));
   }
   return o;
 }
@@ -191,7 +211,7 @@ void check_file(const std::string& bytes) {
     TableTextError error;
     bool good = parse_table_text(bytes.data(), bytes.size(), edits, error);
     require(good == (whole.bad == 0), "a file reads as its bytes do as text");
-    require(good || whole.kept[0] == std::pair<unsigned, std::string>(error.line, describe_bad_line(error).text),
+    require(good || whole.kept[0] == std::pair<unsigned, std::string>(error.line, message_of(error)),
             "a file's first bad line is its text's");
   }
   std::vector<char32_t> points;

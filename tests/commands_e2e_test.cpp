@@ -58,6 +58,25 @@ std::string pad(std::string s, std::size_t width) {
   return s;
 }
 
+// Text as UTF-16 behind its byte order mark, in either byte order.
+std::string utf16(const std::u16string& text, bool little) {
+  std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
+  for (char16_t unit : text) {
+    char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    out += little ? low : high;
+    out += little ? high : low;
+  }
+  return out;
+}
+
+std::u16string widened(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+std::string crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
 // A sample driver in a temp directory.
 struct Driver {
   TempDir dir;
@@ -843,11 +862,15 @@ TEST(ExportApply, PresetsSayWhatTheEditorsGridCannotShow) {
 
 TEST(ExportApply, EachBadLineIsReportedAndNothingWritten) {
   struct Case {
-    const char* text;
+    std::string text;
     const char* where_what;
   };
   const Case cases[] = {
       {"printer 41 42\nprnter 41 42\n", ":2: unknown word 'prnter': not printer or graphics"},
+      // A token quoted as the line holds it, its first 20 bytes; a NUL (in
+      // UTF-16, the one text that may hold one) as '?'.
+      {"printer 100000000000000000020 41\n", ":1: host code '10000000000000000002...' outside 20-9F"},
+      {utf16(std::u16string(u"printer 4\0G 41\n", 15), true), ":1: bad hex number '4?G'"},
       {"# c\n\nprinter 4G 42\n", ":3: bad hex number '4G'"},
       {"printer 1F 41\n", ":1: host code '1F' outside 20-9F"},
       {"printer A0 41\n", ":1: host code 'A0' outside 20-9F"},
@@ -1050,25 +1073,6 @@ TEST(ExportApply, ALargeFileOfCommentsAndEntriesReadsAsItsEntriesAlone) {
                              std::to_string(std::count(bad_text.begin(), bad_text.end(), '\n') + 1) +
                              ": graphics needs an item and a code\n");
   EXPECT_TRUE(d.state() == before);
-}
-
-// Text as UTF-16 behind its byte order mark, in either byte order.
-std::string utf16(const std::u16string& text, bool little) {
-  std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
-  for (char16_t unit : text) {
-    char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
-    out += little ? low : high;
-    out += little ? high : low;
-  }
-  return out;
-}
-
-std::u16string widened(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
-
-std::string crlf(const std::string& text) {
-  std::string out;
-  for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  return out;
 }
 
 // Table files as Windows editors and shells save them: UTF-8 behind its

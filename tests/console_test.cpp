@@ -288,10 +288,11 @@ TEST(OutsideText, EachStreamShowsItAsItCan) {
       if (on_error) memory_terminal_set_error_screen(c.screen);
       else memory_terminal_set_keyboard(c.screen);
       if (on_error) {
-        ErrorText m{};
-        error_text_add(m, "kaltomod: ");
-        error_text_add_outside(m, text.c_str());
-        report_error(m.text, 0);
+        char room[kMessageBytes];
+        TextSink m = error_sink(room);
+        sink_text(m, "kaltomod: ");
+        sink_outside(m, text.c_str());
+        send_error(m, 0);
         EXPECT_EQ(memory_terminal_errors(), "kaltomod: " + c.shown);
       } else {
         put_outside_text(text.c_str());

@@ -272,7 +272,8 @@ TEST(PlatformFile, ReadsATableFileInPieces) {
   EXPECT_EQ(error, 0);
   ASSERT_EQ(input.bad, 1u);
   EXPECT_EQ(input.kept[0].line, 2u);
-  EXPECT_STREQ(describe_bad_line(input.kept[0]).text, "bad hex number '4\xe9'");
+  EXPECT_STREQ(input.kept[0].what, "bad hex number ");
+  EXPECT_EQ(std::string(input.kept[0].token, input.kept[0].token_length), "4\xe9");
   EXPECT_TRUE(edits.printer_given[0x9F - 0x20]);
   EXPECT_EQ(edits.printer[0x9F - 0x20], 0x20);
   EXPECT_EQ(read_file(s.path("table.txt")), std::vector<std::uint8_t>(text.begin(), text.end()));

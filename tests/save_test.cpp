@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/apply_command.h"
 #include "app/command_line.h"
-#include "app/commands.h"
 #include "app/main_menu.h"
 #include "console/console.h"
 #include "console/terminal_memory.h"
@@ -224,14 +224,15 @@ TEST_P(CommandSaves, SayWhatFailedAndWhatTheFileHolds) {
   CommandLine line;
   line.command = Command::kApply;
   line.apply = "t.map";
-  ASSERT_EQ(read_command_input(line), 0);
+  TableEdits edits;
+  ASSERT_EQ(read_apply_edits(line.apply, edits), 0);
   const DriverPath path{"D/KALTO3.COD", "D\\KALTO3.COD"};
   DriverSession session;
   ASSERT_EQ(load_driver(session, path.typed, path.shown).result, LoadResult::kLoaded);
   for (const FileFault& f : c.faults) memory_file_add_fault(f);
   for (const Before& b : c.others) memory_file_before(b.call, b.nth, b.action);
 
-  int status = run_command(line, path, session);
+  int status = run_apply(session, path, line, edits);
   flush_output();
   EXPECT_EQ(memory_file_contents(), c.file);
   EXPECT_EQ(memory_terminal_errors(), c.errors);

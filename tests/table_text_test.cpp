@@ -22,6 +22,14 @@ Parsed parse(const std::string& text) {
   return p;
 }
 
+// The message the reader's parts make: what, then the quoted token and
+// after.
+std::string message_of(const TableTextError& e) {
+  std::string m = e.what;
+  if (e.after) m += "'" + std::string(e.token, e.token_length) + (e.token_cut ? "...'" : "'") + e.after;
+  return m;
+}
+
 int given_count(const TableEdits& e) {
   int n = 0;
   for (bool g : e.printer_given) n += g;
@@ -51,7 +59,7 @@ TEST(TableText, GoodLinesSetTheirEntriesOnly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     Parsed p = parse(c.text);
-    ASSERT_TRUE(p.ok) << p.error.line << ": " << describe_bad_line(p.error).text;
+    ASSERT_TRUE(p.ok) << p.error.line << ": " << message_of(p.error);
     EXPECT_EQ(given_count(p.edits), 1);
     if (c.host >= 0) {
       EXPECT_TRUE(p.edits.printer_given[c.host - 0x20]);
@@ -75,7 +83,7 @@ TEST(TableText, EachBadLineNamesItsLineAndWhatIsWrong) {
   struct Case {
     std::string text;
     unsigned line;
-    const char* what;
+    std::string what;
   };
   const Case cases[] = {
       {"printr 41 42\n", 1, "unknown word 'printr': not printer or graphics"},
@@ -100,10 +108,10 @@ TEST(TableText, EachBadLineNamesItsLineAndWhatIsWrong) {
       {"graphics 1\n", 1, "graphics needs an item and a code"},
       {"printer 41 42 43\n", 1, "more than an entry on the line"},
       // The token as the line holds it, for the console to show as text
-      // from outside; only a NUL, which would end the message, is a mark.
+      // from outside, a NUL too (shown as '?').
       {"printer \x1b[2J 41\n", 1, "bad hex number '\x1b[2J'"},
       {"printer M\xc3\xbc\x9b 41\n", 1, "bad hex number 'M\xc3\xbc\x9b'"},
-      {std::string("printer 4\0G 41\n", 16), 1, "bad hex number '4?G'"},
+      {std::string("printer 4\0G 41\n", 16), 1, std::string("bad hex number '4\0G'", 20)},
       // A long token is cut before a UTF-8 character that would not fit.
       {"printer 4444444444444444444\xc3\xa9 41\n", 1, "bad hex number '4444444444444444444...'"},
       {"printer 444444444444444444\xe2\x82\xac 41\n", 1, "bad hex number '444444444444444444...'"},
@@ -127,14 +135,14 @@ TEST(TableText, EachBadLineNamesItsLineAndWhatIsWrong) {
     Parsed p = parse(c.text);
     EXPECT_FALSE(p.ok);
     EXPECT_EQ(p.error.line, c.line);
-    EXPECT_STREQ(describe_bad_line(p.error).text, c.what);
+    EXPECT_EQ(message_of(p.error), c.what);
   }
 }
 
 TEST(TableText, CrLfIsALineEndAfterBlanksToo) {
   for (const char* text : {"printer 41 42\r\n", "printer 41 42 \t\r\n", "printer 41 42\r\n\r\n"}) {
     Parsed p = parse(text);
-    EXPECT_TRUE(p.ok) << describe_bad_line(p.error).text;
+    EXPECT_TRUE(p.ok) << message_of(p.error);
     EXPECT_EQ(p.edits.printer[0x41 - 0x20], 0x42);
   }
 }
@@ -147,8 +155,8 @@ TEST(TableText, EveryBadLineIsFoundInTurnAndTheGoodOnesStillSet) {
   start_table_text(reader, edits);
   std::vector<std::pair<unsigned, std::string>> bad;
   for (char c : text)
-    if (table_text_byte(reader, edits, c, error)) bad.emplace_back(error.line, describe_bad_line(error).text);
-  if (end_table_text(reader, edits, error)) bad.emplace_back(error.line, describe_bad_line(error).text);
+    if (table_text_byte(reader, edits, c, error)) bad.emplace_back(error.line, message_of(error));
+  if (end_table_text(reader, edits, error)) bad.emplace_back(error.line, message_of(error));
   const std::vector<std::pair<unsigned, std::string>> expected = {
       {1, "unknown word 'bad': not printer or graphics"},
       {4, "bad hex number '4G'"},

@@ -618,6 +618,8 @@ TEST_P(HostileNames, ReachTheTerminalOnlyAsMarks) {
        "kaltomod: " + missing + ": "},
       {{"--show", "--printer", "p" + kHostile, dir}, true, "unknown printer set 'p" + named + "'",
        "unknown printer set 'p" + kHostile + "'"},
+      {{"--test-page", "--printer", "roman8", "--select=x" + kHostile, dir}, true,
+       "--select takes epson or pcl, not 'x" + named + "'", "--select takes epson or pcl, not 'x" + kHostile + "'"},
       {{"--apply", version, fixed}, true,
        "kaltomod: " + fixed_path + ": printer 39 would change the version",
        "kaltomod: " + raw_fixed_path + ": printer 39 would change the version"},

@@ -143,8 +143,13 @@ bool read_preset(const char* path, Preset& preset) {
   Bad bad = read_header(text, preset);
   TableTextError error{};
   if (!parse_table_text(text.data(), text.size(), preset.edits, error) &&
-      (bad.line == 0 || error.line < bad.line))
-    bad = {error.line, describe_bad_line(error).text};
+      (bad.line == 0 || error.line < bad.line)) {
+    bad = {error.line, error.what};
+    if (error.after) {
+      bad.what.append(1, '\'').append(error.token, error.token_length);
+      bad.what.append(error.token_cut ? "...'" : "'").append(error.after);
+    }
+  }
   if (bad.line == 0) return true;
   (void)std::fprintf(stderr, "%s:%u: %s\n", path, bad.line, bad.what.c_str());
   return false;

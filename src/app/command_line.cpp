@@ -4,7 +4,6 @@
 
 #include "console/console.h"
 #include "presets/presets.h"
-#include "reports/test_page.h"
 
 namespace {
 
@@ -55,36 +54,60 @@ const char* name_of(Command command) {
   return "";
 }
 
-// A message of parts, quoted arguments shown as text from outside.
-using Message = ErrorText;
-
-void add(Message& m, const char* s, bool quoted = false) {
-  if (quoted) error_text_add_outside(m, s);
-  else error_text_add(m, s);
+void add_near_preset(TextSink& m, const char* near) {
+  sink_format(m, "kaltomod: did you mean %s? (kaltomod --presets lists the presets)\n", near);
 }
 
-void add_near_preset(Message& m, const char* near) {
-  add(m, "kaltomod: did you mean ");
-  add(m, near);
-  add(m, "? (kaltomod --presets lists the presets)\n");
+// Ends a usage error that m holds: the nearest preset, if near, and where
+// to look.
+bool send_usage(TextSink& m, const char* near = nullptr) {
+  sink_text(m, "\n");
+  if (near) add_near_preset(m, near);
+  sink_text(m, "Try 'kaltomod --help'.\n");
+  send_error(m, 0);
+  return false;
 }
 
+// "kaltomod: a'quoted'b", the quoted argument as text from outside.
 bool usage_error(const char* a, const char* quoted = nullptr, const char* b = "",
                  const char* near = nullptr) {
-  Message m{};
-  add(m, "kaltomod: ");
-  add(m, a);
+  char room[kMessageBytes];
+  TextSink m = error_sink(room);
+  sink_format(m, "kaltomod: %s", a);
   if (quoted) {
-    add(m, "'");
-    add(m, quoted, true);
-    add(m, "'");
+    sink_text(m, "'");
+    sink_outside(m, quoted);
+    sink_text(m, "'");
   }
-  add(m, b);
-  add(m, "\n");
-  if (near) add_near_preset(m, near);
-  add(m, "Try 'kaltomod --help'.\n");
-  report_error(m.text, 0);
-  return false;
+  sink_text(m, b);
+  return send_usage(m, near);
+}
+
+// What --select[=FAMILY] cannot send, FAMILY as text from outside.
+bool select_error(const PrinterSet& set, const char* family, const PrinterSetup& setup) {
+  static const char* const kHas[] = {"", " --select=epson", " --select=pcl", " --select=epson or --select=pcl"};
+  char room[kMessageBytes];
+  TextSink m = error_sink(room);
+  sink_text(m, "kaltomod: ");
+  switch (setup.problem) {
+    case SetupProblem::kUnknownFamily:
+      sink_text(m, "--select takes epson or pcl, not '");
+      sink_outside(m, family);
+      sink_text(m, "'");
+      break;
+    case SetupProblem::kBothFamilies:
+      sink_format(m, "%s is printed by both families: say%s", set.name, kHas[setup.has]);
+      break;
+    case SetupProblem::kNoFamilyCommand:
+      sink_text(m, "--select=");
+      sink_outside(m, family);
+      sink_format(m, ": no %s command selects %s; it has%s", printer_family_name(setup.family), set.name,
+                  kHas[setup.has]);
+      break;
+    case SetupProblem::kNone:
+      break;
+  }
+  return send_usage(m);
 }
 
 // A name that should be a preset's (of a printer set, if asked) and is
@@ -96,12 +119,10 @@ bool unknown_preset(const char* what, const char* name, bool printer_sets_only) 
 
 bool set_command(CommandLine& line, Command command) {
   if (line.command != Command::kInteractive && line.command != command) {
-    Message m{};
-    add(m, name_of(line.command));
-    add(m, " and ");
-    add(m, name_of(command));
-    add(m, " cannot be used together");
-    return usage_error(m.text);
+    char room[kMessageBytes];
+    TextSink m = error_sink(room);
+    sink_format(m, "kaltomod: %s and %s cannot be used together", name_of(line.command), name_of(command));
+    return send_usage(m);
   }
   line.command = command;
   return true;
@@ -110,9 +131,10 @@ bool set_command(CommandLine& line, Command command) {
 }  // namespace
 
 void say_near_preset(const char* near) {
-  Message m{};
+  char room[kMessageBytes];
+  TextSink m = error_sink(room);
   add_near_preset(m, near);
-  report_error(m.text, 0);
+  send_error(m, 0);
 }
 
 bool parse_command_line(int argc, char** argv, CommandLine& line) {
@@ -184,9 +206,9 @@ bool parse_command_line(int argc, char** argv, CommandLine& line) {
         "--output goes with --show, --export, --presets PRESET, --test-page or --test-screen only");
   if (line.preset && !(line.preset_data = find_preset(line.preset)))
     return unknown_preset("unknown preset ", line.preset, false);
-  PrinterSetup setup;
-  char problem[120];
-  if (line.select && !find_printer_setup(line.printer_set, line.select, setup, problem, sizeof problem))
-    return usage_error(problem);
+  if (line.select) {
+    line.setup = find_printer_setup(line.printer_set, line.select);
+    if (line.setup.problem != SetupProblem::kNone) return select_error(line.printer_set, line.select, line.setup);
+  }
   return true;
 }

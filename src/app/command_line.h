@@ -15,6 +15,7 @@ struct CommandLine {
   const PresetData* preset_data = nullptr;  // what NAME names, when preset is given
   PrinterSet printer_set{};         // what SET names, when printer is given
   const char* select = nullptr;     // --select's FAMILY; "" for none given
+  PrinterSetup setup{};             // what --select sends, when select is given
   const char* output = nullptr;     // --output's FILE: standard output goes there
   bool dry_run = false;
 };

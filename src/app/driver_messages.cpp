@@ -9,11 +9,12 @@ namespace {
 // fixed name (path null), a command as "kaltomod: " and its path; then
 // text, and the error's text unless error is 0.
 void say(const char* path, const char* text, int error) {
-  ErrorText m{};
-  error_text_add(m, path ? "kaltomod: " : "KALTO3.COD");
-  if (path) error_text_add_outside(m, path);
-  error_text_add(m, text);
-  report_error(m.text, error);
+  char room[kMessageBytes];
+  TextSink m = error_sink(room);
+  sink_text(m, path ? "kaltomod: " : "KALTO3.COD");
+  if (path) sink_outside(m, path);
+  sink_text(m, text);
+  send_error(m, error);
 }
 
 constexpr const char* kDriverNotFound =
@@ -36,6 +37,10 @@ void report_undo(const SaveReport& r, const char* path) {
 
 constexpr const char* kCloseFailed = ": the close failed";
 
+// The interactive W's words for a failed close, kept exactly as scripts and
+// users know them: the line end before the ".", and the error after it.
+constexpr const char* kCantClose = "Can't close output file\n.";
+
 }  // namespace
 
 void report_file_error(const char* name, const char* text, int error) { say(name, text, error); }
@@ -43,12 +48,13 @@ void report_file_error(const char* name, const char* text, int error) { say(name
 void report_path_too_long() { report_error(kPathTooLong, 0); }
 
 void report_driver_file_given(const char* given, const char* directory) {
-  ErrorText m{};
-  error_text_add(m, "kaltomod: ");
-  error_text_add_outside(m, given);
-  error_text_add(m, " is the driver file itself; give its directory: ");
-  error_text_add_outside(m, directory);
-  report_error(m.text, 0);
+  char room[kMessageBytes];
+  TextSink m = error_sink(room);
+  sink_text(m, "kaltomod: ");
+  sink_outside(m, given);
+  sink_text(m, " is the driver file itself; give its directory: ");
+  sink_outside(m, directory);
+  send_error(m, 0);
 }
 
 void report_load(const LoadReport& report, NotFoundTo not_found_to, const char* shown_path) {
@@ -77,6 +83,8 @@ void report_load(const LoadReport& report, NotFoundTo not_found_to, const char* 
       report_error("KALTO3.COD is too large: a driver file is smaller than 64 KiB", 0);
       return;
     case LoadResult::kShortRead:
+      // Kept exactly as scripts and users know it, the line end before the
+      // error's ": " too.
       report_error("Error reading KALTO3.COD\n", report.error);
       return;
     case LoadResult::kWrongVersion:
@@ -132,11 +140,11 @@ void report_save(const SaveReport& r) {
     case SaveResult::kWriteFailed:
       // The echoed W's line ends here; ": " and the error stand on their own.
       report_error("\n", r.error);
-      if (r.close_error != 0) report_error("Can't close output file\n.", r.close_error);
+      if (r.close_error != 0) report_error(kCantClose, r.close_error);
       report_undo(r, nullptr);
       return;
     case SaveResult::kCloseFailed:
-      report_error("Can't close output file\n.", r.error);
+      report_error(kCantClose, r.error);
       return;
     case SaveResult::kReopenFailed:
       report_error("\nCan't reopen KALTO3.COD to save it", r.error);

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/apply_command.h"
 #include "app/command_line.h"
 #include "app/commands.h"
 #include "app/driver_messages.h"
@@ -136,6 +137,7 @@ int run_kaltomod(int argc, char** argv) {
   static CommandLine line;
   static DriverPath path;
   static DriverSession session;
+  static TableEdits apply_edits;  // --apply's, read before the load
   if (!parse_command_line(argc, argv, line)) return 2;
   switch (line.command) {
     case Command::kHelp:
@@ -157,7 +159,9 @@ int run_kaltomod(int argc, char** argv) {
     default:
       break;
   }
-  if (int status = read_command_input(line)) return status;
+  bool apply = line.command == Command::kApply;
+  if (apply)
+    if (int status = read_apply_edits(line.apply, apply_edits)) return status;
   if (!build_driver_path(line.directory, path)) {
     report_path_too_long();
     return 1;
@@ -167,8 +171,7 @@ int run_kaltomod(int argc, char** argv) {
   if (interactive) show_banner();
   // Only the menu's W and --apply write: every other command reads the file
   // as a read-only one allows, beside other readers.
-  OpenMode mode = interactive || line.command == Command::kApply ? OpenMode::kReadWrite
-                                                                 : OpenMode::kReadOnly;
+  OpenMode mode = interactive || apply ? OpenMode::kReadWrite : OpenMode::kReadOnly;
   LoadReport loaded = load_driver(session, path.typed, path.shown, mode);
   if (loaded.result != LoadResult::kLoaded) {
     report_load(loaded, interactive ? NotFoundTo::kStandardOutput : NotFoundTo::kStandardError,
@@ -178,6 +181,7 @@ int run_kaltomod(int argc, char** argv) {
       point_to_directory(line.directory);
     return 1;
   }
+  if (apply) return run_apply(session, path, line, apply_edits);
   if (!interactive) {
     if (!begin_output(line, session.file.opened_path)) return 1;
     return end_output(line, run_command(line, path, session));

@@ -1,18 +1,16 @@
-// What the program writes: to standard output through a buffer that waits
-// for the next input, and reports on standard error.
+// What the program writes: to standard output through a queue that waits
+// for the next input (output_queue.cpp), with a record of the screen line
+// (screen_line.cpp); all of it formatted in one place (text_sink.h).
 #pragma once
 
 #include <cstddef>
 
-// printf-style text on standard output.
+// printf-style text on standard output (sink_format on output_sink()).
 void print(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Text as it is, with no conversion: the quick way for a screen's fixed
 // text, in one piece, and for rows a screen builds itself.
 void print_text(const char* text);
 void print_text(const char* text, std::size_t n);
-// The two upper-case hex digits of byte (0..FF) into out[0] and out[1], as
-// "%02X" prints them.
-void hex_byte_text(unsigned byte, char* out);
 // One byte to the console, as it is.
 void put_char(int c);
 // Shows a key as typed; on a screen as one column, so that "\b \b" takes it
@@ -33,7 +31,7 @@ void flush_output();
 bool output_failed();
 // On standard error: "message: " (if any), the text of the system error
 // number error and a newline; with error 0, the message and the end of its
-// line.
+// line (send_error).
 void report_error(const char* message, int error);
 
 // The console's own line editing: shows the screen line printed so far

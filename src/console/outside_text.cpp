@@ -8,39 +8,21 @@
 #include <cstring>
 
 #include "console/characters.h"
-#include "console/console_output.h"
 #include "console/cp437.h"
 #include "console/terminal.h"
 
 namespace {
 
-// Where shown text goes: standard output, or a message being built for
-// standard error.
-struct Sink {
-  ErrorText* to;
-};
-
-constexpr Sink kOutput{nullptr};
-
-void put_in(ErrorText& m, char c) {
-  if (m.length + 1 >= sizeof m.text) return;
-  m.text[m.length++] = c;
-  m.text[m.length] = '\0';
-}
-
-void put(const Sink& s, unsigned char c) {
-  if (s.to) put_in(*s.to, static_cast<char>(c));
-  else put_char(c);
-}
+void put(TextSink& s, unsigned char c) { sink_byte(s, c); }
 
 // Caret form: ^A for 01, ^[ for ESC, ^? for DEL.
-void put_caret(const Sink& s, unsigned char c) {
+void put_caret(TextSink& s, unsigned char c) {
   put(s, '^');
   put(s, c ^ 0x40);
 }
 
 // The form cat -v gives the other bytes: M- and the byte without its top bit.
-void put_meta(const Sink& s, unsigned char c) {
+void put_meta(TextSink& s, unsigned char c) {
   put(s, 'M');
   put(s, '-');
   unsigned char low = c & 0x7F;
@@ -54,8 +36,7 @@ bool is_line_end(unsigned char c) { return c == '\n' || c == '\r'; }
 
 // Control bytes of a line of text: every C0 byte but TAB and LF, a CR that
 // does not end a line, DEL; with one_line LF and CR too. Shown in caret form.
-bool put_if_control(const Sink& s, const unsigned char* p, std::size_t i, std::size_t n,
-                    bool one_line) {
+bool put_if_control(TextSink& s, const unsigned char* p, std::size_t i, std::size_t n, bool one_line) {
   unsigned char c = p[i];
   if (!is_c0_or_del(c) || c == '\t') return false;
   if (!one_line && (c == '\n' || (c == '\r' && i + 1 < n && p[i + 1] == '\n'))) return false;
@@ -79,13 +60,12 @@ std::size_t utf8_char_length(const unsigned char* p, std::size_t n) {
   return need + 1;
 }
 
-void put_filtered(const Sink& s, bool screen, const char* text, bool one_line) {
+void put_filtered(TextSink& s, const char* text, std::size_t n, bool one_line) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-  std::size_t n = std::strlen(text);
-  if (!screen) {
+  if (!sink_on_screen(s)) {
     for (std::size_t i = 0; i < n; ++i) {
       if (one_line && is_line_end(p[i])) put_caret(s, p[i]);
-      else put(s, p[i]);
+      else put(s, p[i] == 0 ? '?' : p[i]);
     }
     return;
   }
@@ -93,11 +73,14 @@ void put_filtered(const Sink& s, bool screen, const char* text, bool one_line) {
   bool code_page = !utf8 && terminal_high_bytes_are_text();
   for (std::size_t i = 0; i < n;) {
     unsigned char c = p[i];
-    if (c < 0x80) {
+    if (c == 0) {
+      put(s, '?');
+      ++i;
+    } else if (c < 0x80) {
       if (!put_if_control(s, p, i, n, one_line)) put(s, c);
       ++i;
     } else if (std::size_t len = utf8 ? utf8_char_length(p + i, n - i) : 0; len > 0) {
-      for (std::size_t k = 0; k < len; ++k) put(s, p[i + k]);
+      sink_bytes(s, text + i, len);
       i += len;
     } else {
       // A C1 control, or in a UTF-8 locale a byte of no character.
@@ -110,63 +93,57 @@ void put_filtered(const Sink& s, bool screen, const char* text, bool one_line) {
 
 }  // namespace
 
-void put_outside_text(const char* text) {
-  put_filtered(kOutput, terminal_output_is_screen(), text, false);
+void sink_outside(TextSink& sink, const char* text) { put_filtered(sink, text, std::strlen(text), false); }
+
+void sink_outside_bytes(TextSink& sink, const char* text, std::size_t n) {
+  put_filtered(sink, text, n, false);
 }
 
-void put_outside_line(const char* text) {
-  put_filtered(kOutput, terminal_output_is_screen(), text, true);
+void sink_outside_line(TextSink& sink, const char* text) {
+  put_filtered(sink, text, std::strlen(text), true);
 }
 
-void error_text_add(ErrorText& m, const char* text) {
-  for (; *text; ++text) put_in(m, *text);
-}
-
-void error_text_add_outside(ErrorText& m, const char* text) {
-  put_filtered(Sink{&m}, terminal_error_is_screen(), text, false);
-}
-
-void error_text_add_number(ErrorText& m, unsigned number, unsigned base, unsigned digits) {
-  char shown[12];
-  unsigned n = 0;
-  do shown[n++] = "0123456789ABCDEF"[number % base];
-  while ((number /= base) > 0 || n < digits);
-  while (n > 0) put_in(m, shown[--n]);
-}
-
-void put_printer_byte(unsigned char c) {
-  bool screen = terminal_output_is_screen();
-  bool no_character = c >= 0x80 && (terminal_locale_utf8() || (c < 0xA0 && !terminal_high_bytes_are_text()));
-  if (screen && is_c0_or_del(c)) put_caret(kOutput, c);
-  else if (screen && no_character) put_meta(kOutput, c);
-  else put_char(c);
-}
-
-bool output_takes_as_c1(unsigned char c) {
-  return c >= 0x80 && c < 0xA0 && terminal_output_is_screen() && !terminal_locale_utf8() &&
-         !terminal_high_bytes_are_text();
-}
-
-void put_dos_text(const unsigned char* p, std::size_t n) {
-  bool screen = terminal_output_is_screen();
+void sink_dos_text(TextSink& s, const unsigned char* p, std::size_t n) {
+  bool screen = sink_on_screen(s);
   bool utf8 = screen && terminal_locale_utf8();
   bool code_page = terminal_high_bytes_are_text();
   for (std::size_t i = 0; i < n; ++i) {
     unsigned char c = p[i];
     if (!screen) {
       // As it always was: control bytes but tab and line ends in caret form.
-      if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') put_caret(kOutput, c);
-      else put_char(c);
+      if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') put_caret(s, c);
+      else put(s, c);
       continue;
     }
-    if (put_if_control(kOutput, p, i, n, false)) continue;
-    if (c >= 0x80 && utf8) {
-      for (const char* glyph = cp437_utf8(c); *glyph; ++glyph)
-        put_char(static_cast<unsigned char>(*glyph));
-    } else if (c >= 0x80 && c < 0xA0 && !code_page) {
-      put_meta(kOutput, c);
-    } else {
-      put_char(c);
-    }
+    if (put_if_control(s, p, i, n, false)) continue;
+    if (c >= 0x80 && utf8) sink_text(s, cp437_utf8(c));
+    else if (c >= 0x80 && c < 0xA0 && !code_page) put_meta(s, c);
+    else put(s, c);
   }
+}
+
+void put_outside_text(const char* text) {
+  sink_outside(output_sink(), text);
+}
+
+void put_outside_line(const char* text) {
+  sink_outside_line(output_sink(), text);
+}
+
+void put_dos_text(const unsigned char* bytes, std::size_t n) {
+  sink_dos_text(output_sink(), bytes, n);
+}
+
+void put_printer_byte(unsigned char c) {
+  TextSink& out = output_sink();
+  bool screen = sink_on_screen(out);
+  bool no_character = c >= 0x80 && (terminal_locale_utf8() || (c < 0xA0 && !terminal_high_bytes_are_text()));
+  if (screen && is_c0_or_del(c)) put_caret(out, c);
+  else if (screen && no_character) put_meta(out, c);
+  else put(out, c);
+}
+
+bool output_takes_as_c1(unsigned char c) {
+  return c >= 0x80 && c < 0xA0 && terminal_output_is_screen() && !terminal_locale_utf8() &&
+         !terminal_high_bytes_are_text();
 }

@@ -1,20 +1,26 @@
 // Text from outside the program (a path, a file name, a name or a line
-// typed by the user), and the DOS text of the driver file: on a screen,
-// bytes that would control it are shown as visible marks instead, and with
-// a UTF-8 locale the DOS text's bytes 80-FF as the code page 437 characters
-// they are. Elsewhere as is (the DOS text's control bytes in caret form).
-// Each stream is judged by itself: standard error may show on a screen while
-// standard output goes to a file.
+// typed by the user, a table file's word), and the DOS text of the driver
+// file: on a screen, bytes that would control it are shown as visible marks
+// instead, and with a UTF-8 locale the DOS text's bytes 80-FF as the code
+// page 437 characters they are. Elsewhere as is (the DOS text's control
+// bytes in caret form). Each sink is judged by the stream it ends on:
+// standard error may show on a screen while standard output goes to a file.
 #pragma once
 
 #include <cstddef>
 
-#include "platform_facts.h"
+#include "console/text_sink.h"
 
-// On standard output.
-void put_outside_text(const char* text);
+void sink_outside(TextSink& sink, const char* text);
+// n bytes of it; a NUL, which no name holds, as '?'.
+void sink_outside_bytes(TextSink& sink, const char* text, std::size_t n);
 // The same for text that must stay on one line (a heading, a comment line
 // of a table file): its line ends are shown as marks wherever it goes.
+void sink_outside_line(TextSink& sink, const char* text);
+void sink_dos_text(TextSink& sink, const unsigned char* bytes, std::size_t n);
+
+// The same on standard output.
+void put_outside_text(const char* text);
 void put_outside_line(const char* text);
 void put_dos_text(const unsigned char* bytes, std::size_t n);
 // A byte meant for a printer, on standard output: as it is, but on a
@@ -25,15 +31,3 @@ void put_printer_byte(unsigned char c);
 // Whether byte c, written to standard output as it is, may act as a C1
 // control: 80-9F on a screen that shows no UTF-8 and no code page there.
 bool output_takes_as_c1(unsigned char c);
-
-// A message for standard error (report_error), built of parts: the
-// program's own text as it is, text from outside as standard error shows
-// it. What does not fit is left off. Starts empty as ErrorText{}.
-struct ErrorText {
-  char text[kPathSize + 200];
-  std::size_t length;
-};
-void error_text_add(ErrorText& m, const char* text);
-void error_text_add_outside(ErrorText& m, const char* text);
-// A number in base 10 or 16 (upper case), of at least digits digits.
-void error_text_add_number(ErrorText& m, unsigned number, unsigned base = 10, unsigned digits = 1);

@@ -60,7 +60,7 @@ bool fail(TableTextError& error, const char* what, const TableToken& t, const ch
   error.token_cut = t.length > kTokenShown;
   std::size_t kept = error.token_cut ? utf8_cut(t.start) : t.length;
   std::memcpy(error.token, t.start, kept);
-  error.token_length = static_cast<std::uint8_t>(kept);
+  error.token_length = kept;
   return false;
 }
 
@@ -114,25 +114,6 @@ bool end_line(TableText& reader, TableEdits& edits, TableTextError& error) {
 }
 
 }  // namespace
-
-BadLineText describe_bad_line(const TableTextError& error) {
-  BadLineText m{};
-  std::size_t at = 0;
-  auto add = [&m, &at](const char* s, std::size_t n) {
-    for (std::size_t i = 0; i < n && at + 1 < sizeof m.text; ++i)
-      m.text[at++] = s[i] == '\0' ? '?' : s[i];
-  };
-  add(error.what, std::strlen(error.what));
-  if (error.after) {
-    add("'", 1);
-    add(error.token, error.token_length);
-    if (error.token_cut) add("...", 3);
-    add("'", 1);
-    add(error.after, std::strlen(error.after));
-  }
-  m.text[at] = '\0';
-  return m;
-}
 
 void start_table_text(TableText& reader, TableEdits& edits) {
   reader = TableText{};

@@ -36,17 +36,9 @@ struct TableTextError {
   const char* what;
   const char* after;
   char token[kTokenShown];
-  std::uint8_t token_length;
+  std::size_t token_length;
   bool token_cut;
 };
-
-// The message for a bad line, its parts put together: the token in quotes,
-// its bytes as the text holds them but NUL, which would end the message, as
-// '?' (for the caller to show as text from outside).
-struct BadLineText {
-  char text[96];
-};
-BadLineText describe_bad_line(const TableTextError& error);
 
 // A token of the line being read: its first bytes, its length and its value
 // as a hexadecimal number (kTooLarge once above FF).

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "console/cp437.h"
+#include "console/text_sink.h"
 #include "tables/codes.h"
 #include "tables/font_table.h"
 
@@ -169,12 +170,8 @@ Printed printed_at(const PrinterSet& set, std::uint8_t code) {
   printed.cp437 = cp437_code(unicode);
   printed.name = printed.host_code ? font_name(printed.host_code) : character_name(unicode);
   if (kUtf8Possible) utf8_of(unicode, printed.utf8);
-  const char digits[] = "0123456789ABCDEF";
-  char* at = printed.code_point;
-  *at++ = 'U';
-  *at++ = '+';
-  for (int shift = 12; shift >= 0; shift -= 4) *at++ = digits[unicode >> shift & 0xF];
-  *at = '\0';
+  TextSink code_point = line_sink(printed.code_point, sizeof printed.code_point);
+  sink_format(code_point, "U+%04X", static_cast<unsigned>(unicode));
   return printed;
 }
 
@@ -187,4 +184,24 @@ const char* printed_text(const Printed& printed, bool utf8) {
 const char* host_char_utf8(int host_code) {
   if (!kUtf8Possible || !host_has_character(host_code)) return font_name(host_code);
   return cp437_utf8(cp437_code(host_unicode(host_code)));
+}
+
+PrinterSetup find_printer_setup(const PrinterSet& set, const char* family) {
+  const PrintedSet& prints = *set.prints;
+  PrinterSetup setup{};
+  setup.has = (printer_command(prints, PrinterFamily::kEpson).length ? 1 : 0) |
+              (printer_command(prints, PrinterFamily::kPcl).length ? 2 : 0);
+  if (*family) {
+    if (std::strcmp(family, "pcl") == 0) setup.family = PrinterFamily::kPcl;
+    else if (std::strcmp(family, "epson") != 0) setup.problem = SetupProblem::kUnknownFamily;
+  }
+  if (setup.problem != SetupProblem::kNone) return setup;
+  if (!*family && !own_family(prints, setup.family)) setup.problem = SetupProblem::kBothFamilies;
+  else if ((setup.command = printer_command(prints, setup.family)).length == 0)
+    setup.problem = SetupProblem::kNoFamilyCommand;
+  return setup;
+}
+
+const char* printer_family_name(PrinterFamily family) {
+  return family == PrinterFamily::kPcl ? "PCL" : "Epson";
 }

@@ -53,5 +53,20 @@ Printed printed_at(const PrinterSet& set, std::uint8_t code);
 const char* printed_name(const Printed& printed);
 const char* printed_text(const Printed& printed, bool utf8);
 
+// What --select[=FAMILY] sends first for a printer set: the family (FAMILY
+// "epson" or "pcl", "" for the set's own) and its command; or why there is
+// nothing to send. has tells the families with a command for the set: 1
+// Epson, 2 PCL, 3 both.
+enum class SetupProblem { kNone, kUnknownFamily, kBothFamilies, kNoFamilyCommand };
+struct PrinterSetup {
+  SetupProblem problem;
+  PrinterFamily family;
+  PrinterCommand command;
+  int has;
+};
+PrinterSetup find_printer_setup(const PrinterSet& set, const char* family);
+// "Epson" or "PCL", as the test page names the family.
+const char* printer_family_name(PrinterFamily family);
+
 // A host code's character as UTF-8 (the letters as code page 437 has them).
 const char* host_char_utf8(int host_code);

@@ -15,10 +15,10 @@ constexpr int kPrintsColumn = 26;  // with a printer set: mark, then what it pri
 constexpr int kPrintsWidth = 18;
 constexpr int kMostListed = 8;
 
-void note(ReportLine& line, bool& first, const char* text) {
-  if (!first) line_add(line, "; ");
+void note(TextSink& line, bool& first, const char* text) {
+  if (!first) sink_text(line, "; ");
   first = false;
-  line_add(line, text);
+  sink_text(line, text);
 }
 
 // What the lines need of the whole map, found once for the report: each
@@ -45,13 +45,13 @@ void find_facts(const DriverImage& image, MapFacts& facts) {
 
 // The other host codes sent as the same printer code, with who shows in the
 // editor's grid (the lowest of them).
-void add_sharing(ReportLine& line, bool& first, const MapFacts& facts, int entry) {
+void add_sharing(TextSink& line, bool& first, const MapFacts& facts, int entry) {
   std::uint8_t code = facts.codes[entry];
   int lowest = facts.lowest[code], others = facts.holders[code] - 1;
   if (others == 0) return;
   if (lowest != entry && in_editor_grid(code)) {
     note(line, first, "hidden by ");
-    line_add_hex(line, static_cast<unsigned>(lowest + kFirstHostCode));
+    sink_format(line, "%02X", static_cast<unsigned>(lowest + kFirstHostCode));
     return;
   }
   note(line, first, in_editor_grid(code) ? "hides" : "shared with");
@@ -59,36 +59,36 @@ void add_sharing(ReportLine& line, bool& first, const MapFacts& facts, int entry
   for (int i = lowest; i < kPrinterEntries; i = facts.next[i]) {
     if (i == entry) continue;
     if (listed++ == kMostListed) break;
-    line_add(line, " ");
-    line_add_hex(line, static_cast<unsigned>(i + kFirstHostCode));
+    sink_text(line, " ");
+    sink_format(line, "%02X", static_cast<unsigned>(i + kFirstHostCode));
   }
-  if (others > kMostListed) line_add(line, " and more");
+  if (others > kMostListed) sink_text(line, " and more");
 }
 
 void show_printer_line(const MapFacts& facts, int entry, const PrinterSet* set, bool utf8) {
   int host = entry + kFirstHostCode;
   std::uint8_t code = facts.codes[entry];
-  ReportLine line;
-  line_start(line);
-  line_add_hex(line, static_cast<unsigned>(host));
-  line_pad(line, kCharColumn);
-  line_add(line, host_char_text(host, utf8));
-  line_pad(line, kCodeColumn);
-  line_add_hex(line, code);
+  char room[kReportLineRoom];
+  TextSink line = line_sink(room, sizeof room);
+  sink_format(line, "%02X", static_cast<unsigned>(host));
+  sink_pad(line, kCharColumn);
+  sink_text(line, host_char_text(host, utf8));
+  sink_pad(line, kCodeColumn);
+  sink_format(line, "%02X", static_cast<unsigned>(code));
   int notes_column = kPrintsColumn;
   if (set) {
     Printed printed = printed_at(*set, code);
     bool differs = host_has_character(host) &&
                    !(printed.kind == PrintedKind::kChar && printed.host_code == host);
-    line_pad(line, kPrintsColumn);
-    line_add(line, differs ? "* " : "  ");
+    sink_pad(line, kPrintsColumn);
+    sink_text(line, differs ? "* " : "  ");
     if (kConsoleCodePage437 && printed.cp437)
-      line_add_byte(line, printed.cp437);
+      sink_byte(line, printed.cp437);
     else
-      line_add(line, printed_text(printed, utf8));
+      sink_text(line, printed_text(printed, utf8));
     notes_column = kPrintsColumn + 2 + kPrintsWidth;
   }
-  line_pad(line, notes_column);
+  sink_pad(line, notes_column);
   bool first = true;
   if (code == 0) {
     note(line, first, "no printer code");
@@ -97,7 +97,7 @@ void show_printer_line(const MapFacts& facts, int entry, const PrinterSet* set, 
     if (!in_editor_grid(code)) note(line, first, "not in the editor's grid");
     add_sharing(line, first, facts, entry);
   }
-  line_print(line, "\n");
+  print_line(line, "\n");
 }
 
 // Whether set prints the host code's character at some code.
@@ -116,15 +116,14 @@ void show_verdict(const MapFacts& facts, const PrinterSet& set) {
   preset_edits(*set.preset, edits);
   constexpr int kMostNamed = 16;
   int differ = 0, own = 0, stand_ins = 0, other = 0;
-  ReportLine where;
-  line_start(where);
-  line_add(where, "  it differs at");
+  char room[kReportLineRoom];
+  TextSink where = line_sink(room, sizeof room);
+  sink_text(where, "  it differs at");
   for (int entry = 0; entry < kPrinterEntries; ++entry) {
     int host = entry + kFirstHostCode;
     std::uint8_t code = facts.codes[entry];
     if (edits.printer_given[entry] && edits.printer[entry] != code && differ++ < kMostNamed) {
-      line_add(where, " ");
-      line_add_hex(where, static_cast<unsigned>(host));
+      sink_format(where, " %02X", static_cast<unsigned>(host));
     }
     if (!host_has_character(host)) continue;
     Printed printed = printed_at(set, code);
@@ -135,10 +134,10 @@ void show_verdict(const MapFacts& facts, const PrinterSet& set) {
   print("\nVerdict on %s: the map is %swhat --apply %s sets%s\n", set.name, differ ? "not " : "", set.name,
         differ ? ";" : ".");
   if (differ > kMostNamed) {
-    line_print(where, "");
+    print_line(where, "");
     print(" and %d more\n", differ - kMostNamed);
   } else if (differ) {
-    line_print(where, "\n");
+    print_line(where, "\n");
   }
   print(own == 1 ? "%4d host code prints as its own character\n" : "%4d host codes print as their own characters\n",
         own);
@@ -153,19 +152,18 @@ void show_graphics(const DriverImage& image, bool utf8) {
   print(utf8 ? "Item  Code  Glyph  Name\n" : "Item  Code  Name\n");
   for (int item = 0; item < kGraphicsItems; ++item) {
     std::uint8_t code = graphics_code(image, item);
-    ReportLine line;
-    line_start(line);
-    char digit[2] = {static_cast<char>('0' + item), '\0'};
-    line_add(line, digit);
-    line_pad(line, 6);
-    line_add_hex(line, code);
-    line_pad(line, 12);
+    char room[kReportLineRoom];
+    TextSink line = line_sink(room, sizeof room);
+    sink_format(line, "%d", item);
+    sink_pad(line, 6);
+    sink_format(line, "%02X", static_cast<unsigned>(code));
+    sink_pad(line, 12);
     if (kUtf8Possible && utf8) {
-      line_add(line, cp437_utf8(code));
-      line_pad(line, 19);
+      sink_text(line, cp437_utf8(code));
+      sink_pad(line, 19);
     }
-    line_add(line, graphics_item_name(item));
-    line_print(line, "\n");
+    sink_text(line, graphics_item_name(item));
+    print_line(line, "\n");
   }
 }
 
@@ -179,23 +177,23 @@ void show_map(const DriverImage& image, const char* shown_path, const PrinterSet
   if (set)
     print("* marks a host code whose printer code %s prints as something else.\n", set->name);
   print("\n");
-  ReportLine head;
-  line_start(head);
-  line_add(head, "Host");
-  line_pad(head, kCharColumn);
-  line_add(head, "Character");
-  line_pad(head, kCodeColumn);
-  line_add(head, "Code");
+  char room[kReportLineRoom];
+  TextSink head = line_sink(room, sizeof room);
+  sink_text(head, "Host");
+  sink_pad(head, kCharColumn);
+  sink_text(head, "Character");
+  sink_pad(head, kCodeColumn);
+  sink_text(head, "Code");
   if (set) {
-    line_pad(head, kPrintsColumn + 2);
-    line_add(head, set->name);
-    line_add(head, " prints");
-    line_pad(head, kPrintsColumn + 2 + kPrintsWidth);
+    sink_pad(head, kPrintsColumn + 2);
+    sink_text(head, set->name);
+    sink_text(head, " prints");
+    sink_pad(head, kPrintsColumn + 2 + kPrintsWidth);
   } else {
-    line_pad(head, kPrintsColumn);
+    sink_pad(head, kPrintsColumn);
   }
-  line_add(head, "Notes");
-  line_print(head, "\n");
+  sink_text(head, "Notes");
+  print_line(head, "\n");
   MapFacts facts;
   find_facts(image, facts);
   for (int entry = 0; entry < kPrinterEntries; ++entry) show_printer_line(facts, entry, set, utf8);

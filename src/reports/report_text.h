@@ -5,25 +5,12 @@
 
 #include <cstddef>
 
-// A line of at most kLineBytes bytes, counted in columns as a terminal
-// shows it (a UTF-8 sequence is one column).
-struct ReportLine {
-  static constexpr std::size_t kLineBytes = 240;
-  char bytes[kLineBytes + 1];
-  std::size_t length;
-  int columns;
-};
+#include "console/text_sink.h"
 
-void line_start(ReportLine& line);
-void line_add(ReportLine& line, const char* text);
-// One byte as one column, whatever its value (a raw DOS character).
-void line_add_byte(ReportLine& line, unsigned char byte);
-void line_add_hex(ReportLine& line, unsigned value);  // two digits, upper case
-// Spaces up to column (at least one when the line already reaches it and
-// is not empty).
-void line_pad(ReportLine& line, int column);
+// Room for a report line (line_sink): 240 bytes and the terminator.
+constexpr std::size_t kReportLineRoom = 241;
 // Prints the line without its trailing spaces, then end (e.g. "\n").
-void line_print(const ReportLine& line, const char* end);
+void print_line(const TextSink& line, const char* end);
 
 // The path as text from outside, on one line: a name given on the command
 // line can neither break the heading (a comment line of --export's table

@@ -32,22 +32,3 @@ int show_table_changes(const DriverImage& image, const TableEdits& edits) {
           hidden);
   return changes;
 }
-
-void apply_table_edits(DriverImage& image, const TableEdits& edits) {
-  for (int entry = 0; entry < kPrinterEntries; ++entry)
-    if (edits.printer_given[entry]) set_printer_entry(image, entry, edits.printer[entry]);
-  for (int item = 0; item < kGraphicsItems; ++item)
-    if (edits.graphics_given[item]) set_graphics_code(image, item, edits.graphics[item]);
-}
-
-int edit_changing_byte(const DriverImage& image, const TableEdits& edits, std::size_t at,
-                       bool printer) {
-  // The offset fields lie inside any image that loaded.
-  std::size_t field = printer ? kPrinterOffsetAt : kGraphicsOffsetAt;
-  std::size_t k = at - (image.bytes[field] | image.bytes[field + 1] << 8);  // huge when before
-  const bool* given = printer ? edits.printer_given : edits.graphics_given;
-  const std::uint8_t* value = printer ? edits.printer : edits.graphics;
-  std::size_t count = printer ? kPrinterEntries : kGraphicsItems;
-  if (at >= image.size || k >= count || !given[k] || value[k] == image.bytes[at]) return -1;
-  return static_cast<int>(k);
-}

@@ -15,21 +15,21 @@ struct Drawing {
   bool utf8;
 };
 
-void add_glyph(ReportLine& line, const Drawing& d, int item) {
+void add_glyph(TextSink& line, const Drawing& d, int item) {
   unsigned char code = graphics_code(*d.image, item);
   if (kUtf8Possible && d.utf8)
-    line_add(line, cp437_utf8(code));
+    sink_text(line, cp437_utf8(code));
   else
-    line_add_byte(line, code < 0x20 || code == 0x7F || output_takes_as_c1(code) ? '?' : code);
+    sink_byte(line, code < 0x20 || code == 0x7F || output_takes_as_c1(code) ? '?' : code);
 }
 
 void edge(const Drawing& d, int left, int right) {
-  ReportLine line;
-  line_start(line);
+  char room[kReportLineRoom];
+  TextSink line = line_sink(room, sizeof room);
   add_glyph(line, d, left);
   for (int i = 0; i < kInside; ++i) add_glyph(line, d, kHorizontalSegment);
   add_glyph(line, d, right);
-  line_print(line, "\n");
+  print_line(line, "\n");
 }
 
 // A row inside the box: up to three pieces, a graphics item before each
@@ -40,20 +40,20 @@ struct Piece {
 };
 
 void row(const Drawing& d, const Piece* pieces, int n) {
-  ReportLine line;
-  line_start(line);
+  char room[kReportLineRoom];
+  TextSink line = line_sink(room, sizeof room);
   add_glyph(line, d, kVerticalSegment);
   for (int i = 0; i < n; ++i) {
-    line_add(line, " ");
+    sink_text(line, " ");
     if (pieces[i].item >= 0) {
       add_glyph(line, d, pieces[i].item);
-      line_add(line, " ");
+      sink_text(line, " ");
     }
-    line_add(line, pieces[i].text);
+    sink_text(line, pieces[i].text);
   }
-  line_pad(line, kInside + 1);
+  sink_pad(line, kInside + 1);
   add_glyph(line, d, kVerticalSegment);
-  line_print(line, "\n");
+  print_line(line, "\n");
 }
 
 }  // namespace
@@ -79,16 +79,15 @@ void print_test_screen(const DriverImage& image, const char* shown_path, bool ut
   edge(d, kBottomLeftElbow, kBottomRightElbow);
   print("\nItem  Code  Shown  Name\n");
   for (int item = 0; item < kGraphicsItems; ++item) {
-    ReportLine line;
-    line_start(line);
-    char digit[2] = {static_cast<char>('0' + item), '\0'};
-    line_add(line, digit);
-    line_pad(line, 6);
-    line_add_hex(line, graphics_code(image, item));
-    line_pad(line, 12);
+    char room[kReportLineRoom];
+    TextSink line = line_sink(room, sizeof room);
+    sink_format(line, "%d", item);
+    sink_pad(line, 6);
+    sink_format(line, "%02X", static_cast<unsigned>(graphics_code(image, item)));
+    sink_pad(line, 12);
     add_glyph(line, d, item);
-    line_pad(line, 19);
-    line_add(line, graphics_item_name(item));
-    line_print(line, "\n");
+    sink_pad(line, 19);
+    sink_text(line, graphics_item_name(item));
+    print_line(line, "\n");
   }
 }

@@ -1,0 +1,139 @@
+#include "app/apply_command.h"
+
+#include <cstdint>
+
+#include "app/driver_messages.h"
+#include "console/console.h"
+#include "driver/table_edits.h"
+#include "driver/table_file.h"
+#include "presets/presets.h"
+#include "reports/table_apply.h"
+#include "tables/codes.h"
+
+namespace {
+
+constexpr int kUsageStatus = 2;
+
+// What --apply - reads from, as messages name it.
+constexpr const char* kStandardInput = "standard input";
+
+bool is_standard_input(const char* source) { return source[0] == '-' && source[1] == '\0'; }
+
+// Enough bad lines to mend a file by, not a screenful per byte of a file
+// that is no table file at all.
+constexpr unsigned kBadLinesShown = kBadLinesKept;
+
+}  // namespace
+
+int read_apply_edits(const char* source, TableEdits& edits) {
+  if (const PresetData* preset = find_preset(source)) {
+    preset_edits(*preset, edits);
+    return 0;
+  }
+  // Read before the driver is loaded, while the stack is at its shallowest.
+  TableInput input;
+  int read_error = 0;
+  bool standard_input = is_standard_input(source);
+  const char* name = standard_input ? kStandardInput : source;
+  switch (read_table_file(standard_input ? nullptr : source, input, edits, read_error)) {
+    case TableFileResult::kRead:
+      break;
+    case TableFileResult::kTooLarge:
+      report_file_error(name, ": too large for a table file", 0);
+      return kUsageStatus;
+    case TableFileResult::kNulBytes:
+      report_file_error(name, ": holds NUL bytes: a table file in UTF-16 must begin with its byte order mark", 0);
+      return kUsageStatus;
+    case TableFileResult::kDevice:
+      report_file_error(name, ": a device, not a table file", 0);
+      return kUsageStatus;
+    case TableFileResult::kCannotOpen:
+      report_file_error(name, "", read_error);
+      if (const char* near = nearest_preset(source, false)) say_near_preset(near);
+      return kUsageStatus;
+    case TableFileResult::kReadFailed:
+      report_file_error(name, "", read_error);
+      return kUsageStatus;
+  }
+  unsigned bad = input.bad;
+  for (unsigned i = 0; i < bad && i < kBadLinesShown; ++i) {
+    const TableTextError& error = input.kept[i];
+    // "FILE:LINE: what", as compilers report; the line's token as text
+    // from outside.
+    char room[kMessageBytes];
+    TextSink m = error_sink(room);
+    sink_outside(m, name);
+    sink_format(m, ":%u: %s", error.line, error.what);
+    if (error.after) {
+      sink_text(m, "'");
+      sink_outside_bytes(m, error.token, error.token_length);
+      sink_format(m, "%s'%s", error.token_cut ? "..." : "", error.after);
+    }
+    send_error(m, 0);
+  }
+  if (bad > kBadLinesShown) {
+    char room[kMessageBytes];
+    TextSink m = error_sink(room);
+    sink_outside(m, name);
+    unsigned more = bad - kBadLinesShown;
+    sink_format(m, ": and %u %s", more, more == 1 ? "more bad line" : "more bad lines");
+    send_error(m, 0);
+  }
+  return bad > 0 ? kUsageStatus : 0;
+}
+
+namespace {
+
+// --apply never changes the bytes that the load checks the file and finds
+// the tables by (25: the version, 26-29: the tables' offsets), whatever the
+// offsets make of them: each entry that would is named, and nothing is
+// written. True when there is one.
+bool refuse_fixed_fields(const DriverImage& image, const TableEdits& edits, const char* shown_path) {
+  bool refused = false;
+  for (unsigned i = 0; i < 10; ++i) {
+    std::size_t at = kVersionHighAt + i / 2;
+    bool printer = i % 2 == 0;
+    int k = edit_changing_byte(image, edits, at, printer);
+    if (k < 0) continue;
+    refused = true;
+    const char* what = at == kVersionHighAt ? "the version" : "a table offset";
+    char room[48];
+    TextSink words = line_sink(room, sizeof room);
+    if (printer) sink_format(words, ": printer %02X would change %s", static_cast<unsigned>(k + kFirstHostCode), what);
+    else sink_format(words, ": graphics %d would change %s", k, what);
+    report_file_error(shown_path, room, 0);
+  }
+  if (refused) report_file_error(shown_path, ": nothing was written", 0);
+  return refused;
+}
+
+}  // namespace
+
+int run_apply(DriverSession& session, const DriverPath& path, const CommandLine& line, const TableEdits& edits) {
+  DriverImage& image = session.image;
+  if (refuse_fixed_fields(image, edits, path.shown)) return 1;
+  if (show_table_changes(image, edits) == 0) {
+    print("Nothing to change: ");
+    put_outside_text(path.shown);
+    print(" already holds every entry of ");
+    put_outside_text(is_standard_input(line.apply) ? kStandardInput : line.apply);
+    print(".\n");
+    return 0;
+  }
+  if (line.dry_run) {
+    print("Dry run: nothing written.\n");
+    return 0;
+  }
+  apply_table_edits(image, edits);
+  // Every outcome but saved is a failure.
+  SaveReport saved = save_driver(session);
+  if (saved.result != SaveResult::kSaved) {
+    report_command_save(saved, path.shown);
+    return 1;
+  }
+  print("Saved ");
+  put_outside_text(path.shown);
+  print(".\n");
+  return 0;
+}
+

@@ -1,0 +1,107 @@
+#include "console/output_queue.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "console/console_output.h"
+#include "console/console_state.h"
+#include "console/terminal.h"
+#include "platform_facts.h"
+
+namespace {
+
+ConsoleOutput& out = console_state.out;
+
+// All of data, however many writes it takes: 0, or the error that stopped
+// them.
+int write_all(int fd, const char* data, std::size_t n) {
+  while (n > 0) {
+    IoStep step = terminal_write(fd, data, n);
+    if (step.interrupted) continue;
+    if (step.error != 0) return step.error;
+    // A write that moves nothing, and says nothing of why: no room is left.
+    if (step.moved == 0) return ENOSPC;
+    data += step.moved;
+    n -= step.moved;
+  }
+  return 0;
+}
+
+// The same with each "\n" as the platform ends a line, for standard error
+// (standard output's text is queued so): where that is CR LF, in a few
+// writes rather than one a line.
+int write_lines(int fd, const char* data, std::size_t n) {
+  if (!kNewlineIsCrLf) return write_all(fd, data, n);
+  char lines[512];
+  std::size_t used = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (used + 2 > sizeof lines) {
+      if (int error = write_all(fd, lines, used)) return error;
+      used = 0;
+    }
+    if (data[i] == '\n') lines[used++] = '\r';
+    lines[used++] = data[i];
+  }
+  return write_all(fd, lines, used);
+}
+
+// Every write to the standard streams ends here, with what it returned: the
+// first failure is told on standard error.
+void note_written(int fd, int error) {
+  if (error == 0) return;
+  if (fd == 1 && out.output_error == 0) out.output_error = error;
+  if (out.write_failed) return;
+  out.write_failed = true;
+  if (fd == 2 || out.output_told_by_caller) return;  // nowhere left to say it, or not here
+  report_error("kaltomod: error writing standard output", error);
+}
+
+}  // namespace
+
+void queue_bytes(const char* data, std::size_t n) {
+  // Room for the CR before a line feed.
+  constexpr std::size_t kCrRoom = kNewlineIsCrLf ? 1 : 0;
+  while (n > 0) {
+    std::size_t room = sizeof out.pending - out.pending_len;
+    if (room <= kCrRoom) {
+      flush_output();
+      continue;
+    }
+    std::size_t take = n < room - kCrRoom ? n : room - kCrRoom;
+    const char* line_end =
+        kNewlineIsCrLf ? static_cast<const char*>(std::memchr(data, '\n', take)) : nullptr;
+    if (line_end) take = static_cast<std::size_t>(line_end - data);
+    char* to = out.pending + out.pending_len;
+    std::memcpy(to, data, take);
+    to += take;
+    data += take;
+    n -= take;
+    if (line_end) {
+      *to++ = '\r';
+      *to++ = '\n';
+      ++data;
+      --n;
+    }
+    out.pending_len = static_cast<std::size_t>(to - out.pending);
+  }
+}
+
+void write_error(const char* data, std::size_t n) { note_written(2, write_lines(2, data, n)); }
+
+void flush_output() {
+  std::size_t n = out.pending_len;
+  if (n == 0) return;
+  // Emptied first: the report of a failure flushes again.
+  out.pending_len = 0;
+  note_written(1, write_all(1, out.pending, n));
+}
+
+bool output_failed() { return out.write_failed; }
+
+int standard_output_error() { return out.output_error; }
+
+void standard_output_moved(bool told_by_caller) {
+  flush_output();
+  terminal_output_moved();
+  out.output_told_by_caller = told_by_caller;
+}
