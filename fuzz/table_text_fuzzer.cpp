@@ -114,7 +114,10 @@ void check_good(const TableEdits& edits) {
 // A bad line's message, its parts put together.
 std::string message_of(const TableTextError& e) {
   std::string m = e.what;
-  if (e.after) m += "'" + std::string(e.token, e.token_length) + (e.token_cut ? "...'" : "'") + e.after;
+  if (e.after) {
+    m.append(1, '\'').append(e.token, e.token_length);
+    m.append(e.token_cut ? "...'" : "'").append(e.after);
+  }
   return m;
 }
 
