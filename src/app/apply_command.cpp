@@ -42,7 +42,8 @@ int read_apply_edits(const char* source, TableEdits& edits) {
       report_file_error(name, ": too large for a table file", 0);
       return kUsageStatus;
     case TableFileResult::kNulBytes:
-      report_file_error(name, ": holds NUL bytes: a table file in UTF-16 must begin with its byte order mark", 0);
+      report_file_error(
+          name, ": holds NUL bytes: a table file in UTF-16 must begin with its byte order mark", 0);
       return kUsageStatus;
     case TableFileResult::kDevice:
       report_file_error(name, ": a device, not a table file", 0);

@@ -14,7 +14,8 @@ constexpr char32_t kReplacement = 0xFFFD;  // for a broken UTF-16 character
 // large before it.
 void read_text(TableInput& input, TableEdits& edits, const std::uint8_t* bytes, std::size_t n) {
   const void* nul = input.encoding == TableEncoding::kBytes ? std::memchr(bytes, 0, n) : nullptr;
-  std::size_t before = nul ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - bytes) : n;
+  std::size_t before =
+      nul ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - bytes) : n;
   if (before > kMaxTableText - input.size) {
     input.refused = TableFileResult::kTooLarge;
     return;
@@ -87,8 +88,8 @@ void utf16(TableInput& input, TableEdits& edits, const std::uint8_t* bytes, std:
     input.held_count = 0;
     std::uint8_t first = input.held[0];
     bool little = input.encoding == TableEncoding::kUtf16Le;
-    count += utf16_unit(input, static_cast<char32_t>(little ? first | bytes[i] << 8 : first << 8 | bytes[i]),
-                        out + count);
+    char32_t unit = static_cast<char32_t>(little ? first | bytes[i] << 8 : first << 8 | bytes[i]);
+    count += utf16_unit(input, unit, out + count);
     if (count + 6 > sizeof out) {
       read_text(input, edits, out, count);
       count = 0;

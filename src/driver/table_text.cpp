@@ -73,7 +73,8 @@ bool parse_line(const TableText& r, TableEdits& edits, TableTextError& error) {
   if (r.count == 0) return true;
   const TableToken* w = r.token;
   bool printer = is(w[0], kPrinterWord);
-  if (!printer && !is(w[0], kGraphicsWord)) return fail(error, "unknown word ", w[0], ": not printer or graphics");
+  if (!printer && !is(w[0], kGraphicsWord))
+    return fail(error, "unknown word ", w[0], ": not printer or graphics");
   if (r.count < 3)
     return fail(error, printer ? "printer needs a host code and a printer code"
                                  : "graphics needs an item and a code");
@@ -89,7 +90,8 @@ bool parse_line(const TableText& r, TableEdits& edits, TableTextError& error) {
     edits.printer_given[index - kFirstHostCode] = true;
     edits.printer[index - kFirstHostCode] = static_cast<std::uint8_t>(value);
   } else {
-    if (index >= static_cast<unsigned>(kGraphicsItems)) return fail(error, "item ", w[1], " outside 0-9");
+    if (index >= static_cast<unsigned>(kGraphicsItems))
+      return fail(error, "item ", w[1], " outside 0-9");
     if (value > 0xFF) return fail(error, "code ", w[2], " outside 00-FF");
     edits.graphics_given[index] = true;
     edits.graphics[index] = static_cast<std::uint8_t>(value);
