@@ -241,6 +241,19 @@ TEST(StartUp, SaysWhenTheFullPathIsOverDosLimit) {
   EXPECT_EQ(r.out, up_to_menu(shorter + "\\KALTO3.COD") + "Q\n\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
+
+  // From four directories down, ".." parts lead back up: the full path is
+  // short, though the current directory and the typed one together are not.
+  const std::string down = dir.path + "/" + deep.substr(0, 4 * 9 - 1);
+  const std::string back = "..\\..\\..\\..\\" + typed.substr(0, 3 * 9 - 1);
+  // Were the ".." parts dropped without leading up, the path would be over.
+  ASSERT_GT(2 + down.size() + 1 + (back.size() - 12) + 7 + 11, 80u);
+  RunResult missing = run({back + "\\NOFILE"}, "Q", down);
+  EXPECT_EQ(missing.out, banner() + not_found_text());
+  EXPECT_EQ(missing.err, "");
+  RunResult found = run({back}, "Q", down);
+  EXPECT_EQ(found.out, up_to_menu(back + "\\KALTO3.COD") + "Q\n\n");
+  EXPECT_EQ(found.status, 0);
 }
 
 // The path, "\KALTO3.COD" and its terminator included, has room for 74
