@@ -248,9 +248,16 @@ TEST(StartUp, SaysWhenTheFullPathIsOverDosLimit) {
   const std::string back = "..\\..\\..\\..\\" + typed.substr(0, 3 * 9 - 1);
   // Were the ".." parts dropped without leading up, the path would be over.
   ASSERT_GT(2 + down.size() + 1 + (back.size() - 12) + 7 + 11, 80u);
-  RunResult missing = run({back + "\\NOFILE"}, "Q", down);
-  EXPECT_EQ(missing.out, banner() + not_found_text());
-  EXPECT_EQ(missing.err, "");
+  // A path from the root, in DOS's "\\" or as "/", counts no current
+  // directory.
+  std::string rooted = upper(dir.path) + "\\NOFILE";
+  for (char& c : rooted)
+    if (c == '/') c = '\\';
+  for (const std::string& arg : {back + "\\NOFILE", dir.path + "/NOFILE", rooted}) {
+    RunResult missing = run({arg}, "Q", down);
+    EXPECT_EQ(missing.out, banner() + not_found_text()) << arg;
+    EXPECT_EQ(missing.err, "") << arg;
+  }
   RunResult found = run({back}, "Q", down);
   EXPECT_EQ(found.out, up_to_menu(back + "\\KALTO3.COD") + "Q\n\n");
   EXPECT_EQ(found.status, 0);

@@ -51,6 +51,13 @@ const char* disk_driver_path(const char*, const char* shown_path, char (&)[kPath
 
 bool disk_other_case(const char*, int, char (&)[kPathSize]) { return false; }
 
+namespace {
+
+// DOS takes "/" as it takes a backslash.
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+}  // namespace
+
 // "C:" and path, after the current directory of the drive when path is
 // relative; leading "." and ".." parts counted as DOS resolves them.
 bool disk_path_over_limit(const char* path) {
@@ -60,13 +67,13 @@ bool disk_path_over_limit(const char* path) {
     path += 2;
   }
   std::size_t length = 2;
-  if (path[0] != '\\') {
+  if (!is_separator(path[0])) {
     char current[64];
     if (dos::current_directory(drive, current) != 0) return false;
     std::size_t here = std::strlen(current);
     for (;;) {
       std::size_t dots = path[0] != '.' ? 0 : path[1] == '.' ? 2 : 1;
-      if (dots == 0 || (path[dots] != '\\' && path[dots] != '\0')) break;
+      if (dots == 0 || (!is_separator(path[dots]) && path[dots] != '\0')) break;
       path += path[dots] ? dots + 1 : dots;
       if (dots == 2)
         while (here > 0 && current[--here] != '\\') {
