@@ -267,6 +267,24 @@ TEST(StartUp, SaysWhenTheFullPathIsOverDosLimit) {
   EXPECT_EQ(found.status, 0);
 }
 
+// A path from the root, written with "/" as DOS also takes it, is not
+// counted from the current directory: from a deep one, a missing directory
+// there gets the not-found screen alone.
+TEST(StartUp, APathFromTheRootWithSlashesIsNotOverDosLimit) {
+  if (!testing_dos_build()) GTEST_SKIP() << "DOS's own limit on a full path";
+  TempDir dir;
+  std::string here = dir.path;
+  for (int i = 1; here.size() < dir.path.size() + 36; ++i) here += "/DIRNUM0" + std::to_string(i);
+  std::filesystem::create_directories(here);
+  const std::string missing = dir.path + "/nodir";
+  // Counted from the current directory, it would be over the limit.
+  ASSERT_GT(2 + here.size() + 1 + missing.size() + 11, 80u);
+  RunResult r = run({missing}, "Q", here);
+  EXPECT_EQ(r.out, banner() + not_found_text());
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 1);
+}
+
 // The path, "\KALTO3.COD" and its terminator included, has room for 74
 // bytes on DOS, for 4096 elsewhere; a directory that leaves no room for the
 // rest is refused before anything is opened or shown.
