@@ -6,6 +6,7 @@
 #include <iconv.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -1179,8 +1180,11 @@ TEST(ExportApply, ADeviceIsRefusedAndAFifoWithoutAWriterIsEmpty) {
   ASSERT_GE(master, 0);
   ASSERT_EQ(grantpt(master), 0);
   ASSERT_EQ(unlockpt(master), 0);
-  const std::string terminal = ptsname(master);
-  for (const std::string& device : {terminal, std::string("/dev/null"), std::string("/dev/zero")}) {
+  std::vector<std::string> devices = {ptsname(master), "/dev/null", "/dev/zero"};
+  // A block special file of a loop device, where mknod may make one (root).
+  std::string block = d.dir.file("block");
+  if (mknod(block.c_str(), S_IFBLK | 0600, makedev(7, 0)) == 0) devices.push_back(block);
+  for (const std::string& device : devices) {
     SCOPED_TRACE(device);
     RunOptions options;
     options.args = {"--apply", device, d.dir.path};

@@ -113,11 +113,15 @@ TEST(StartUp, NamesTheDirectoryWhenGivenTheDriverFileItself) {
        "$D/drv"},
       {"the name alone", "KALTO3.COD", "KALTO3.COD", true, "."},
       {"a DOS path", "drv/KALTO3.COD", "drv\\KALTO3.COD", true, "drv"},
-      {"no such file", "drv/KALTO3.COD", "$D/other/KALTO3.COD", false, nullptr},
-      {"another file name", "drv/KALTO3.BAK", "$D/drv/KALTO3.BAK", false, nullptr},
-      {"a longer name ending so", "drv/XKALTO3.COD", "$D/drv/XKALTO3.COD", false, nullptr},
+      // Relative, so that DOS's limit on a full path is far.
+      {"no such file", "drv/KALTO3.COD", "other/KALTO3.COD", true, nullptr},
+      {"another file name", "drv/KALTO3.BAK", "drv/KALTO3.BAK", true, nullptr},
+      {"a longer name ending so", "drv/XKALTO3.COD", "drv/XKALTO3.COD", true, nullptr},
   };
   for (const Case& c : cases) {
+    // DOSBox-X's runner takes into the emulator only the files the arguments
+    // name as the host spells them: a name in another case brings none.
+    if (testing_dosbox_x() && std::string(c.what) == "typed in another case than the file's") continue;
     TempDir dir;
     std::string file = dir.file(c.file);
     std::filesystem::create_directories(std::filesystem::path(file).parent_path());
@@ -241,6 +245,14 @@ TEST(StartUp, SaysWhenTheFullPathIsOverDosLimit) {
   EXPECT_EQ(r.out, up_to_menu(shorter + "\\KALTO3.COD") + "Q\n\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
+  // A path from the root, written with "/" as DOS takes it too, leaves the
+  // current directory out, however deep that is.
+  std::string rooted = dir.path + "/" + deep.substr(0, 3 * 9) + "NONE";
+  RunResult none = run({rooted}, "Q", dir.path + "/" + deep.substr(0, 4 * 9 - 1));
+  ASSERT_GT(2 + (dir.path.size() + 4 * 9) + rooted.size() + 11, 90u);
+  EXPECT_EQ(none.out, banner() + not_found_text());
+  EXPECT_EQ(none.err, "");
+  EXPECT_EQ(none.status, 1);
 }
 
 // The path, "\KALTO3.COD" and its terminator included, has room for 74

@@ -729,19 +729,22 @@ TEST_P(TestPageOnATerminal, ShowsEveryByteForThePrinterAsAMarkAndSendsFilesTheRa
     RunResult raw = run_kaltomod(piped);
     ASSERT_EQ(raw.status, 0) << raw.err;
     const std::string file = root.file("page.prn");
-    for (bool to_file : {false, true}) {
-      std::vector<std::string> wrapper;
-      if (to_file) wrapper = {"/bin/sh", "-c", "exec \"$0\" \"$@\" >'" + file + "'"};
+    // On the terminal; to a file by the shell; to a file by --output.
+    for (int to : {0, 1, 2}) {
+      std::vector<std::string> wrapper, with = args;
+      if (to == 1) wrapper = {"/bin/sh", "-c", "exec \"$0\" \"$@\" >'" + file + "'"};
+      if (to == 2) with.insert(with.end(), {"--output", file});
       PtyRun run;
       std::string why;
-      ASSERT_TRUE(pty_start(run, args, root.path, pty_default_settings(), &why,
+      ASSERT_TRUE(pty_start(run, with, root.path, pty_default_settings(), &why,
                             {std::string("LC_ALL=") + c.locale}, wrapper))
           << why;
       ASSERT_TRUE(pty_wait_end(run)) << run.output;
       EXPECT_EQ(run.status, 0);
-      if (to_file) {
+      if (to > 0) {
         std::vector<std::uint8_t> bytes = read_file(file);
-        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), raw.out);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), raw.out) << to;
+        EXPECT_EQ(std::remove(file.c_str()), 0);
         continue;
       }
       EXPECT_EQ(unmarked_byte(run.output, c.utf8), "") << run.output;
