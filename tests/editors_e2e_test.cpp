@@ -134,6 +134,12 @@ TEST(ScreenGraphicsEditor, OtherKeysStayOnTheirPromptLine) {
                             graphics_screen(driver.graphics) + item_prompt() + "x" + item_prompt() + "/" +
                                 item_prompt() + ":" + item_prompt() + "q",
                             "rejected item keys");
+  // Ctrl-D and Ctrl-Z leave the prompt only when typed at a keyboard: from
+  // a pipe they are bytes like any other.
+  expect_run_ending_in_quit(driver, 'B', "\x04\x1aq",
+                            graphics_screen(driver.graphics) + item_prompt() + "\x04" + item_prompt() +
+                                "\x1a" + item_prompt() + "q",
+                            "Ctrl-D and Ctrl-Z from a pipe");
 }
 
 TEST(ScreenGraphicsEditor, CodeRepliesUpToFFAreStored) {

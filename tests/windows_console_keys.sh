@@ -9,7 +9,7 @@ set -eu
 kaltomod=$1
 wine_run=$2
 make_driver=$3
-command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
+command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 77; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kaltomod-console-XXXXXX")
 sock=kaltomod-console-$$
