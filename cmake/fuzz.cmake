@@ -17,7 +17,7 @@ if(BUILD_TESTING)
   foreach(target ${fuzz_targets})
     add_executable(${target}_fuzzer_replay fuzz/${target}_fuzzer.cpp fuzz/replay_main.cpp)
     target_link_libraries(${target}_fuzzer_replay PRIVATE
-      kaltomod_screens kaltomod_memory_terminal kaltomod_memory_file)
+      kaltomod_core kaltomod_memory_terminal kaltomod_memory_file)
     add_test(NAME fuzz_${target}_corpus
       COMMAND ${target}_fuzzer_replay ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${target})
   endforeach()
@@ -32,7 +32,7 @@ if(KALTOMOD_FUZZ)
     -fno-omit-frame-pointer)
   # The program's code again, instrumented for coverage, on the in-memory
   # terminal and file.
-  add_library(kaltomod_fuzz_code STATIC ${kaltomod_core}
+  add_library(kaltomod_fuzz_code STATIC ${kaltomod_core_sources}
     src/console/terminal_memory.cpp src/driver/file_memory.cpp src/driver/file_buffers_hosted.cpp)
   target_include_directories(kaltomod_fuzz_code PUBLIC ${kaltomod_include_dirs})
   target_compile_options(kaltomod_fuzz_code PRIVATE ${fuzz_flags})

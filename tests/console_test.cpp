@@ -314,7 +314,7 @@ TEST(OutsideText, DriverLettersAreTheCodePagesOwnOnItsScreen) {
     memory_terminal_set_utf8(false);
     memory_terminal_set_keyboard(true);
     memory_terminal_set_high_bytes_text(code_page);
-    put_dos_text(text, sizeof text);
+    put_driver_text(text, sizeof text);
     EXPECT_EQ(printed(), code_page ? "K\x84se \x9a^[\r\n" : "KM-^Dse M-^Z^[\r\n");
   }
 }

@@ -321,7 +321,7 @@ TEST(SaveDriverImage, AFileChangedMeanwhileIsWrittenOnlyOnTheSecondSave) {
 
     SaveReport first = save_driver(loaded.session);
     EXPECT_EQ(first.result, SaveResult::kChanged);
-    EXPECT_EQ(first.rebase, Rebase::kDone);
+    EXPECT_EQ(first.reread, Reread::kDone);
     EXPECT_EQ(read_file(path), *other);
     EXPECT_TRUE(driver_file_as_read(loaded.session));
     EXPECT_EQ(save_driver(loaded.session).result, SaveResult::kSaved);

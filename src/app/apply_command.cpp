@@ -101,7 +101,8 @@ bool refuse_fixed_fields(const DriverImage& image, const TableEdits& edits, cons
     const char* what = at == kVersionHighAt ? "the version" : "a table offset";
     char room[48];
     TextSink words = line_sink(room, sizeof room);
-    if (printer) sink_format(words, ": printer %02X would change %s", static_cast<unsigned>(k + kFirstHostCode), what);
+    if (printer)
+      sink_format(words, ": printer %02X would change %s", static_cast<unsigned>(k + kFirstHostCode), what);
     else sink_format(words, ": graphics %d would change %s", k, what);
     report_file_error(shown_path, room, 0);
   }
@@ -111,7 +112,8 @@ bool refuse_fixed_fields(const DriverImage& image, const TableEdits& edits, cons
 
 }  // namespace
 
-int run_apply(DriverSession& session, const DriverPath& path, const CommandLine& line, const TableEdits& edits) {
+int run_apply(DriverSession& session, const DriverPath& path, const CommandLine& line,
+              const TableEdits& edits) {
   DriverImage& image = session.image;
   if (refuse_fixed_fields(image, edits, path.shown)) return 1;
   if (show_table_changes(image, edits) == 0) {

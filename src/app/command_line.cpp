@@ -54,6 +54,7 @@ const char* name_of(Command command) {
   return "";
 }
 
+// The nearest preset's name, offered on a line of its own.
 void add_near_preset(TextSink& m, const char* near) {
   sink_format(m, "kaltomod: did you mean %s? (kaltomod --presets lists the presets)\n", near);
 }
@@ -208,7 +209,8 @@ bool parse_command_line(int argc, char** argv, CommandLine& line) {
     return unknown_preset("unknown preset ", line.preset, false);
   if (line.select) {
     line.setup = find_printer_setup(line.printer_set, line.select);
-    if (line.setup.problem != SetupProblem::kNone) return select_error(line.printer_set, line.select, line.setup);
+    if (line.setup.problem != SetupProblem::kNone)
+      return select_error(line.printer_set, line.select, line.setup);
   }
   return true;
 }

@@ -12,7 +12,7 @@ int run_command(const CommandLine& line, const DriverPath& path, const DriverSes
   const PrinterSet* printer = line.printer ? &line.printer_set : nullptr;
   switch (line.command) {
     case Command::kShow:
-      show_map(image, path.shown, printer, console_utf8());
+      print_map_report(image, path.shown, printer, console_utf8());
       return 0;
     case Command::kExport:
       export_tables(image, path.shown);

@@ -127,12 +127,12 @@ void report_save(const SaveReport& r) {
       report_error("\nKALTO3.COD was changed by another program since kaltomod read it: "
                    "nothing was written",
                    0);
-      if (r.rebase == Rebase::kDone)
+      if (r.reread == Reread::kDone)
         report_error("W again writes over those changes; Q quits without saving", 0);
-      else if (r.rebase == Rebase::kBusy)
+      else if (r.reread == Reread::kBusy)
         report_error("KALTO3.COD is now open in another kaltomod session", 0);
       else
-        report_error("Can't read KALTO3.COD again", r.rebase_error);
+        report_error("Can't read KALTO3.COD again", r.reread_error);
       return;
     case SaveResult::kGone:
       report_error("\nCan't find KALTO3.COD to save it", r.error);

@@ -74,7 +74,7 @@ void show_driver_text(const DriverText& text) {
     std::size_t n = 0;
     for (; n < sizeof part && at + n < text.length; ++n) part[n] = text.bytes[at + n];
     if (n > 1 && part[n - 1] == '\r' && at + n < text.length) --n;
-    put_dos_text(part, n);
+    put_driver_text(part, n);
     at += n;
   }
 }

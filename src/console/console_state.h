@@ -21,7 +21,7 @@ struct ConsoleOutput {
   // line editor of the program's own reads it elsewhere.
   char shown[256];
   std::size_t shown_len;
-  int backed;  // columns gone back over since the last character shown
+  int columns_back;  // columns gone back over since the last character shown
   bool write_failed;
   int output_error;     // of the first failed write to standard output itself
   bool output_told_by_caller;

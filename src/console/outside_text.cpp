@@ -103,7 +103,7 @@ void sink_outside_line(TextSink& sink, const char* text) {
   put_filtered(sink, text, std::strlen(text), true);
 }
 
-void sink_dos_text(TextSink& s, const unsigned char* p, std::size_t n) {
+void sink_driver_text(TextSink& s, const unsigned char* p, std::size_t n) {
   bool screen = sink_on_screen(s);
   bool utf8 = screen && terminal_locale_utf8();
   bool code_page = terminal_high_bytes_are_text();
@@ -130,8 +130,8 @@ void put_outside_line(const char* text) {
   sink_outside_line(output_sink(), text);
 }
 
-void put_dos_text(const unsigned char* bytes, std::size_t n) {
-  sink_dos_text(output_sink(), bytes, n);
+void put_driver_text(const unsigned char* bytes, std::size_t n) {
+  sink_driver_text(output_sink(), bytes, n);
 }
 
 void put_printer_byte(unsigned char c) {

@@ -17,12 +17,12 @@ void sink_outside_bytes(TextSink& sink, const char* text, std::size_t n);
 // The same for text that must stay on one line (a heading, a comment line
 // of a table file): its line ends are shown as marks wherever it goes.
 void sink_outside_line(TextSink& sink, const char* text);
-void sink_dos_text(TextSink& sink, const unsigned char* bytes, std::size_t n);
+void sink_driver_text(TextSink& sink, const unsigned char* bytes, std::size_t n);
 
 // The same on standard output.
 void put_outside_text(const char* text);
 void put_outside_line(const char* text);
-void put_dos_text(const unsigned char* bytes, std::size_t n);
+void put_driver_text(const unsigned char* bytes, std::size_t n);
 // A byte meant for a printer, on standard output: as it is, but on a
 // screen, where a control byte would act and a byte that is no character
 // there shows nothing, as a mark (caret form, or M- and the byte without

@@ -40,12 +40,12 @@ std::size_t last_char_bytes() {
 // Takes the last character shown off the record once a "\b" has gone back
 // over all its columns.
 void note_back() {
-  ++out.backed;
+  ++out.columns_back;
   while (out.shown_len > 0) {
     std::size_t bytes = last_char_bytes();
     int columns = columns_of(out.shown + out.shown_len - bytes, bytes);
-    if (out.backed < columns) break;
-    out.backed -= columns;
+    if (out.columns_back < columns) break;
+    out.columns_back -= columns;
     out.shown_len -= bytes;
   }
 }
@@ -59,7 +59,7 @@ void note_shown(const char* data, std::size_t n) {
   while (from > 0 && data[from - 1] != '\n' && data[from - 1] != '\r') --from;
   if (from > 0) {
     out.shown_len = 0;
-    out.backed = 0;
+    out.columns_back = 0;
   }
   const char* tail = data + from;
   std::size_t left = n - from;
@@ -71,7 +71,7 @@ void note_shown(const char* data, std::size_t n) {
       std::size_t room = sizeof out.shown - out.shown_len;
       std::memcpy(out.shown + out.shown_len, tail, plain < room ? plain : room);
       out.shown_len += plain < room ? plain : room;
-      out.backed = 0;
+      out.columns_back = 0;
     }
     if (!back) break;
     note_back();

@@ -31,7 +31,7 @@ int read_back(DriverSession& session, bool& same) {
     std::size_t got = 0;
     if (int error = file_read(session.file, piece, sizeof piece, got)) return error;
     if (got == 0) break;
-    if (!session.read_held || at + got > session.read_size ||
+    if (!session.read_copy_whole || at + got > session.read_size ||
         !same_bytes(piece, session.read_copy.bytes + at, got))
       return 0;
     at += static_cast<std::uint32_t>(got);
@@ -51,7 +51,7 @@ Check check_file(DriverSession& session, int& error) {
   if ((error = file_identity(session.file, opened))) return Check::kFailed;
   if (!same_file(at_path, session.identity) || !same_file(opened, session.identity))
     return Check::kChanged;
-  if (session.unsure_end != 0) return Check::kSame;  // only the identity can tell then
+  if (session.maybe_written_end != 0) return Check::kSame;  // only the identity can tell then
   bool same = false;
   if ((error = read_back(session, same))) return Check::kFailed;
   return same ? Check::kSame : Check::kChanged;
@@ -59,7 +59,7 @@ Check check_file(DriverSession& session, int& error) {
 
 // Takes the file now at the path as the one read: its identity, its lock
 // and its bytes. The next save then writes over it.
-Rebase rebase(DriverSession& session, int& error) {
+Reread reread(DriverSession& session, int& error) {
   FileIdentity at_path, opened;
   error = file_path_identity(session.file, at_path);
   if (error == 0) error = file_identity(session.file, opened);
@@ -68,13 +68,13 @@ Rebase rebase(DriverSession& session, int& error) {
     error = file_reopen(session.file);
     if (error == 0) error = file_identity(session.file, opened);
   }
-  if (error != 0) return Rebase::kFailed;
+  if (error != 0) return Reread::kFailed;
   // Another file now: the session's lock moves to it.
   if (!same_file(opened, session.identity) && file_lock(session.file) == LockResult::kBusy)
-    return Rebase::kBusy;
+    return Reread::kBusy;
 
   FileLength length = 0;
-  if ((error = file_length(session.file, length))) return Rebase::kFailed;
+  if ((error = file_length(session.file, length))) return Reread::kFailed;
   bool held = length <= kMaxHeld;
   // The new copy is read before the old one goes, which a failure keeps.
   CopyBuffer copy;
@@ -82,7 +82,7 @@ Rebase rebase(DriverSession& session, int& error) {
     std::size_t got = 0;
     if (!file_copy_buffer(static_cast<std::size_t>(length), copy)) {
       error = ENOMEM;
-      return Rebase::kFailed;
+      return Reread::kFailed;
     }
     error = file_rewind(session.file);
     if (error == 0)
@@ -91,31 +91,31 @@ Rebase rebase(DriverSession& session, int& error) {
     if (error != 0) {
       file_free_copy_buffer(copy);
       file_use_copy_buffer(session.read_copy);
-      return Rebase::kFailed;
+      return Reread::kFailed;
     }
   }
   file_free_copy_buffer(session.read_copy);
   session.read_copy = copy;
-  session.read_held = held;
+  session.read_copy_whole = held;
   session.read_size = length > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(length);
   session.identity = opened;
-  session.unsure_end = 0;
-  return Rebase::kDone;
+  session.maybe_written_end = 0;
+  return Reread::kDone;
 }
 
 // After a failed write: the bytes as read back over the range this session
 // may have changed, the length as read, synced, then read back to be sure.
 Undo undo_writes(DriverSession& session, int& error) {
   error = 0;
-  if (session.unsure_end == 0) {
+  if (session.maybe_written_end == 0) {
     bool same = false;
     error = read_back(session, same);
     if (error == 0 && same) return Undo::kUntouched;
     // Changed by whom, or how far, is unknown: the whole file is unsure.
-    session.unsure_end = larger(session.image.size, session.read_size);
+    session.maybe_written_end = larger(session.image.size, session.read_size);
     if (error != 0) return Undo::kNotRestored;
   }
-  if (!session.read_held) {
+  if (!session.read_copy_whole) {
     error = EFBIG;  // too large to have been held
     return Undo::kNotRestored;
   }
@@ -124,7 +124,8 @@ Undo undo_writes(DriverSession& session, int& error) {
   error = file_rewind(session.file);
   if (error == 0) {
     std::size_t put = 0;
-    std::size_t n = session.unsure_end < session.read_size ? session.unsure_end : session.read_size;
+    std::size_t n =
+        session.maybe_written_end < session.read_size ? session.maybe_written_end : session.read_size;
     error = file_write(session.file, session.read_copy.bytes, n, put);
   }
   if (error == 0) error = file_length(session.file, length);
@@ -133,7 +134,7 @@ Undo undo_writes(DriverSession& session, int& error) {
   if (error == 0) error = file_sync(session.file);
   if (error == 0) error = read_back(session, same);
   if (error != 0 || !same) return Undo::kNotRestored;
-  session.unsure_end = 0;
+  session.maybe_written_end = 0;
   return Undo::kRestored;
 }
 
@@ -148,28 +149,29 @@ SaveResult save(DriverSession& session, SaveReport& r) {
     case Check::kGone:
       return SaveResult::kGone;
     case Check::kChanged:
-      r.rebase = rebase(session, r.rebase_error);
+      r.reread = reread(session, r.reread_error);
       return SaveResult::kChanged;
     case Check::kFailed:
       r.step = SaveStep::kReadBack;
-      if (session.unsure_end == 0) r.undo = Undo::kUntouched;
+      if (session.maybe_written_end == 0) r.undo = Undo::kUntouched;
       r.close_error = file_close(session.file);
       return SaveResult::kWriteFailed;
   }
 
   // A failed fsync may have dropped the dirty pages, so every try writes
   // the whole image again; exactly the image, at exactly its size.
-  bool resize = session.unsure_end != 0 || session.read_size != session.image.size;
+  bool resize = session.maybe_written_end != 0 || session.read_size != session.image.size;
   // Writing back the very bytes read changes nothing that could be lost.
-  bool changes = resize || !session.read_held ||
+  bool changes = resize || !session.read_copy_whole ||
                  !same_bytes(session.image.bytes, session.read_copy.bytes, session.image.size);
   std::size_t put = 0;
   SaveStep step = SaveStep::kWrite;
   int error = file_rewind(session.file);
   if (error == 0) error = file_write(session.file, session.image.bytes, session.image.size, put);
-  if (changes) session.unsure_end = larger(session.unsure_end, static_cast<std::uint32_t>(put));
+  if (changes) session.maybe_written_end = larger(session.maybe_written_end, static_cast<std::uint32_t>(put));
   if (error == 0 && resize) {
-    session.unsure_end = larger(session.unsure_end, session.read_size);  // a cut takes bytes away
+    // A cut takes bytes away.
+    session.maybe_written_end = larger(session.maybe_written_end, session.read_size);
     step = SaveStep::kSetLength;
     error = file_set_length(session.file, session.image.size);
   }
@@ -183,13 +185,13 @@ SaveResult save(DriverSession& session, SaveReport& r) {
     r.undo = undo_writes(session, r.undo_error);
     r.close_error = file_close(session.file);
     if (r.close_error != 0 && changes) {  // what the undo wrote is not sure either
-      session.unsure_end = larger(session.image.size, session.read_size);
+      session.maybe_written_end = larger(session.image.size, session.read_size);
       r.undo = Undo::kNotRestored;
       r.undo_error = 0;
     }
     return SaveResult::kWriteFailed;
   }
-  if (changes) session.unsure_end = larger(session.image.size, session.read_size);
+  if (changes) session.maybe_written_end = larger(session.image.size, session.read_size);
   if ((r.error = file_close(session.file))) return SaveResult::kCloseFailed;
   return SaveResult::kSaved;
 }

@@ -43,7 +43,7 @@ LoadResult load(DriverSession& session, const char* typed_path, const char* show
   error = 0;
   for (std::size_t i = 0; i < image.size; ++i) session.read_copy.bytes[i] = image.bytes[i];
   session.read_size = image.size;
-  session.read_held = true;
+  session.read_copy_whole = true;
 
   switch (check_driver_image(image)) {
     case ImageCheck::kGood: return LoadResult::kLoaded;
@@ -65,7 +65,7 @@ LoadReport load_driver(DriverSession& session, const char* typed_path, const cha
   return report;
 }
 
-bool driver_file_as_read(const DriverSession& session) { return session.unsure_end == 0; }
+bool driver_file_as_read(const DriverSession& session) { return session.maybe_written_end == 0; }
 
 void end_session(DriverSession& session) {
   file_release(session.file);
@@ -73,5 +73,5 @@ void end_session(DriverSession& session) {
   file_free_copy_buffer(session.read_copy);
   session.image = DriverImage{};
   session.read_size = 0;
-  session.read_held = false;
+  session.read_copy_whole = false;
 }

@@ -16,10 +16,10 @@ struct DriverSession {
   FileIdentity identity;
   CopyBuffer read_copy;
   std::uint32_t read_size = 0;
-  bool read_held = false;  // read_copy holds all read_size bytes
+  bool read_copy_whole = false;  // read_copy holds all read_size bytes
   // Bytes before this, and the length, may differ from what was read: a
   // failed save's writes not undone. 0: the file holds exactly what was read.
-  std::uint32_t unsure_end = 0;
+  std::uint32_t maybe_written_end = 0;
 };
 
 enum class LoadResult {
@@ -68,7 +68,7 @@ enum class Undo {
 };
 
 // After kChanged: whether the file as it is now counts as read.
-enum class Rebase { kNone, kDone, kBusy, kFailed };
+enum class Reread { kNone, kDone, kBusy, kFailed };
 
 // After kWriteFailed: the call that failed.
 enum class SaveStep {
@@ -85,14 +85,14 @@ struct SaveReport {
   int close_error = 0;  // a close that failed after a failed write
   Undo undo = Undo::kNone;
   int undo_error = 0;
-  Rebase rebase = Rebase::kNone;
-  int rebase_error = 0;
+  Reread reread = Reread::kNone;
+  int reread_error = 0;
 };
 
 // Writes the whole image over the file from its first byte, after making
 // sure that the file is still the one read and holds what was read. Every
 // outcome leaves the session able to try again: after kChanged (and
-// Rebase::kDone) the file as it is now counts as read, so the next save
+// Reread::kDone) the file as it is now counts as read, so the next save
 // writes over it.
 SaveReport save_driver(DriverSession& session);
 

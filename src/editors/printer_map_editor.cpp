@@ -9,7 +9,7 @@
 
 namespace {
 
-void show_map(const DriverImage& image) {
+void show_printer_grid(const DriverImage& image) {
   print_text(
       "\n\n"
       "The table below shows current console driver values. The combined row and\n"
@@ -58,7 +58,7 @@ void assign(DriverImage& image, std::uint16_t printer_code, std::uint16_t host_c
 
 void edit_printer_map(DriverImage& image) {
   for (;;) {
-    show_map(image);
+    show_printer_grid(image);
     for (;;) {
       print_text(
           "\n\n"

@@ -169,7 +169,7 @@ void show_graphics(const DriverImage& image, bool utf8) {
 
 }  // namespace
 
-void show_map(const DriverImage& image, const char* shown_path, const PrinterSet* set, bool utf8) {
+void print_map_report(const DriverImage& image, const char* shown_path, const PrinterSet* set, bool utf8) {
   print("Printer character set of ");
   print_path(shown_path);
   print("\n");

@@ -5,4 +5,4 @@
 
 // --show: both tables in characters, for the file at shown_path. With a
 // printer set, also what it prints at each printer code. Glyphs where utf8.
-void show_map(const DriverImage& image, const char* shown_path, const PrinterSet* set, bool utf8);
+void print_map_report(const DriverImage& image, const char* shown_path, const PrinterSet* set, bool utf8);
