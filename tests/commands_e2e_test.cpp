@@ -6,6 +6,7 @@
 #include <iconv.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,6 +57,25 @@ std::string hex2(unsigned v) {
 std::string pad(std::string s, std::size_t width) {
   if (s.size() < width) s.append(width - s.size(), ' ');
   return s;
+}
+
+// Text as UTF-16 behind its byte order mark, in either byte order.
+std::string utf16(const std::u16string& text, bool little) {
+  std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
+  for (char16_t unit : text) {
+    char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    out += little ? low : high;
+    out += little ? high : low;
+  }
+  return out;
+}
+
+std::u16string widened(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+std::string crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
 }
 
 // A sample driver in a temp directory.
@@ -848,9 +868,10 @@ TEST(ExportApply, EachBadLineIsReportedAndNothingWritten) {
   };
   const Case cases[] = {
       {"printer 41 42\nprnter 41 42\n", ":2: unknown word 'prnter': not printer or graphics"},
-      // A token quoted as the line holds it, its first 20 bytes; a NUL as '?'.
+      // A token quoted as the line holds it, its first 20 bytes; a NUL (in
+      // UTF-16, the one text that may hold one) as '?'.
       {"printer 100000000000000000020 41\n", ":1: host code '10000000000000000002...' outside 20-9F"},
-      {std::string("printer 4\0G 41\n", 15), ":1: bad hex number '4?G'"},
+      {utf16(std::u16string(u"printer 4\0G 41\n", 15), true), ":1: bad hex number '4?G'"},
       {"# c\n\nprinter 4G 42\n", ":3: bad hex number '4G'"},
       {"printer 1F 41\n", ":1: host code '1F' outside 20-9F"},
       {"printer A0 41\n", ":1: host code 'A0' outside 20-9F"},
@@ -988,8 +1009,9 @@ TEST(ExportApply, ATableFileThatCannotBeReadIsReported) {
   // DOS's own text for its error.
   const char* no_file = testing_dos_build() ? "File not found" : "No such file or directory";
   EXPECT_EQ(missing.err, "kaltomod: " + d.dir.file("none.txt") + ": " + no_file + "\n");
-  // A table file has room for 64 KiB, on DOS for 6 KiB.
-  const std::size_t room = testing_dos_build() ? 0x1800 : 0x10000;
+  // A table file holds up to 64 KiB of text on every build, from a file or
+  // from standard input.
+  const std::size_t room = 0x10000;
   std::string full = d.table("full.txt", std::string(room, '\n'));
   RunResult fits = run({"--apply", full, d.dir.path});
   EXPECT_EQ(fits.status, 0) << fits.err;
@@ -1000,6 +1022,147 @@ TEST(ExportApply, ATableFileThatCannotBeReadIsReported) {
     EXPECT_EQ(large.status, 2) << size;
     EXPECT_EQ(large.err, "kaltomod: " + big + ": too large for a table file\n");
     EXPECT_EQ(large.out, "");
+  }
+  RunOptions piped;
+  piped.args = {"--apply", "-", d.dir.path};
+  piped.input = "printer 41 42\nbad\n" + std::string(room, '\n');
+  RunResult large = run_kaltomod(piped);
+  EXPECT_EQ(large.status, 2);
+  EXPECT_EQ(large.err, "kaltomod: standard input: too large for a table file\n");
+  EXPECT_EQ(large.out, "");
+  EXPECT_TRUE(d.state() == before);
+}
+
+// The table file is read a line at a time, never held whole: 60 KiB of
+// comments and entries in CR LF, bad lines far into it, read on every build
+// as the same entries alone are.
+TEST(ExportApply, ALargeFileOfCommentsAndEntriesReadsAsItsEntriesAlone) {
+  Driver d, alone;
+  RunResult preset = run({"--presets", "latin1"});
+  ASSERT_EQ(preset.status, 0) << preset.err;
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, nl; (nl = preset.out.find('\n', at)) != std::string::npos; at = nl + 1)
+    lines.push_back(preset.out.substr(at, nl - at));
+  const std::size_t size = 60 * 1024;
+  std::size_t comment = (size - preset.out.size() * 2) / lines.size() / 2;
+  std::string text;
+  for (const std::string& line : lines) text += "# " + std::string(comment, 'c') + "\r\n" + line + "\r\n";
+  text += "#" + std::string(size - text.size() - 3, 'e') + "\r\n";
+  ASSERT_EQ(text.size(), size);
+  std::string file = d.table("large.map", text);
+
+  RunResult want = run({"--apply", "latin1", "--dry-run", alone.dir.path});
+  ASSERT_EQ(want.status, 0) << want.err;
+  RunResult dry = run({"--apply", file, "--dry-run", d.dir.path});
+  EXPECT_EQ(dry.status, 0);
+  EXPECT_EQ(dry.err, "");
+  EXPECT_EQ(dry.out, want.out);
+  RunResult applied = run({"--apply", file, d.dir.path});
+  EXPECT_EQ(applied.status, 0) << applied.err;
+  ASSERT_EQ(run({"--apply", "latin1", alone.dir.path}).status, 0);
+  EXPECT_EQ(d.now(), alone.now());
+
+  std::size_t split = text.find('\n', 40 * 1024) + 1;
+  std::string bad_text = text.substr(0, split) + "printer 4G 00\r\n" + text.substr(split) + "graphics 1";
+  auto bad_line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(split), '\n') + 1;
+  std::string bad = d.table("bad.map", bad_text);
+  Driver::State before = d.state();
+  RunResult refused = run({"--apply", bad, d.dir.path});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, bad + ":" + std::to_string(bad_line) + ": bad hex number '4G'\n" + bad + ":" +
+                             std::to_string(std::count(bad_text.begin(), bad_text.end(), '\n') + 1) +
+                             ": graphics needs an item and a code\n");
+  EXPECT_TRUE(d.state() == before);
+}
+
+// Table files as Windows editors and shells save them: UTF-8 behind its
+// byte order mark (Notepad's "UTF-8 with BOM"), UTF-16LE behind its mark
+// (Windows PowerShell's ">"), UTF-16BE behind its mark, each the same text.
+TEST(ExportApply, AnExportSavedInUtf8OrUtf16WithItsMarkAppliesBack) {
+  const char* const mark = "\xEF\xBB\xBF";
+  for (const SampleDriver& source : {SampleDriver{}, odd_driver()}) {
+    Driver d(source);
+    RunResult exported = run({"--export", d.dir.path});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    const std::pair<const char*, std::string> files[] = {
+        {"utf8.map", mark + crlf(exported.out)},
+        {"le.map", utf16(widened(crlf(exported.out)), true)},
+        {"be.map", utf16(widened(exported.out), false)},
+    };
+    for (const auto& [name, bytes] : files) {
+      SCOPED_TRACE(name);
+      std::string file = d.table(name, bytes);
+      ASSERT_EQ(run({"--apply", "latin1", d.dir.path}).status, 0);
+      ASSERT_EQ(run({"--apply", "graphics-ascii", d.dir.path}).status, 0);
+      ASSERT_NE(d.now(), d.original);
+      RunResult applied = run({"--apply", file, d.dir.path});
+      EXPECT_EQ(applied.status, 0) << applied.err;
+      EXPECT_EQ(applied.err, "");
+      EXPECT_EQ(d.now(), d.original);
+    }
+  }
+}
+
+// Any character in a comment; a bad line's token quoted as the text it
+// decodes to; the limit counts that text, not the file's bytes.
+TEST(ExportApply, AUtf16FileIsReadAsTheTextItHolds) {
+  Driver d;
+  Driver::State before = d.state();
+  const std::u16string text16 = u"# Gr\u00fc\u00dfe \u20ac \U0001F600\r\nprinter 41 42 # \u00e9\r\n"
+                                u"printer 4\u00dc 41\r\ngr\u00e4phics 1 2\r\n";
+  const std::string text = "# Gr\xC3\xBC\xC3\x9F""e \xE2\x82\xAC \xF0\x9F\x98\x80\r\nprinter 41 42 # \xC3\xA9\r\n"
+                           "printer 4\xC3\x9C 41\r\ngr\xC3\xA4phics 1 2\r\n";
+  const std::string said = ":3: bad hex number '4\xC3\x9C'\n";
+  const std::string said2 = ":4: unknown word 'gr\xC3\xA4phics': not printer or graphics\n";
+  for (const auto& [name, bytes] : {std::pair<const char*, std::string>{"le.map", utf16(text16, true)},
+                                    {"be.map", utf16(text16, false)},
+                                    {"utf8.map", "\xEF\xBB\xBF" + text},
+                                    {"plain.map", text}}) {
+    SCOPED_TRACE(name);
+    std::string file = d.table(name, bytes);
+    RunResult r = run({"--apply", file, d.dir.path});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, file + said + file + said2);
+  }
+  // 64 KiB of text once decoded ("#", 32,767 characters of two bytes in
+  // UTF-8, LF), 65,540 bytes in UTF-16: it fits; one byte more of text
+  // does not.
+  std::u16string most = u"#" + std::u16string(32767, u'\u00e9') + u"\n";
+  for (bool little : {true, false})
+    for (const std::u16string& extra : {std::u16string(), std::u16string(u"\n")}) {
+      std::string file = d.table("most.map", utf16(most + extra, little));
+      RunResult r = run({"--apply", file, d.dir.path});
+      SCOPED_TRACE(extra.size());
+      EXPECT_EQ(r.status, extra.empty() ? 0 : 2) << r.err;
+      EXPECT_EQ(r.err, extra.empty() ? "" : "kaltomod: " + file + ": too large for a table file\n");
+    }
+  EXPECT_TRUE(d.state() == before);
+}
+
+// NUL bytes and no mark: UTF-16 saved without one, most likely; said in one
+// line, from a file or standard input, and nothing written.
+TEST(ExportApply, NulBytesWithoutAMarkAreRefusedInOneLine) {
+  Driver d;
+  Driver::State before = d.state();
+  RunResult exported = run({"--export", d.dir.path});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  const std::string what = ": holds NUL bytes: a table file in UTF-16 must begin with its byte order mark\n";
+  for (const std::string& bytes : {utf16(widened(exported.out), true).substr(2),
+                                   utf16(widened(exported.out), false).substr(2),
+                                   std::string("printer 41 42\n# a NUL: \0\n", 26)}) {
+    std::string file = d.table("zeros.map", bytes);
+    RunResult r = run({"--apply", file, d.dir.path});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "kaltomod: " + file + what);
+    RunOptions piped;
+    piped.args = {"--apply", "-", d.dir.path};
+    piped.input = bytes;
+    RunResult in = run_kaltomod(piped);
+    EXPECT_EQ(in.status, 2);
+    EXPECT_EQ(in.err, "kaltomod: standard input" + what);
   }
   EXPECT_TRUE(d.state() == before);
 }
@@ -1017,8 +1180,11 @@ TEST(ExportApply, ADeviceIsRefusedAndAFifoWithoutAWriterIsEmpty) {
   ASSERT_GE(master, 0);
   ASSERT_EQ(grantpt(master), 0);
   ASSERT_EQ(unlockpt(master), 0);
-  const std::string terminal = ptsname(master);
-  for (const std::string& device : {terminal, std::string("/dev/null"), std::string("/dev/zero")}) {
+  std::vector<std::string> devices = {ptsname(master), "/dev/null", "/dev/zero"};
+  // A block special file of a loop device, where mknod may make one (root).
+  std::string block = d.dir.file("block");
+  if (mknod(block.c_str(), S_IFBLK | 0600, makedev(7, 0)) == 0) devices.push_back(block);
+  for (const std::string& device : devices) {
     SCOPED_TRACE(device);
     RunOptions options;
     options.args = {"--apply", device, d.dir.path};

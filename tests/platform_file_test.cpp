@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "driver/file_io.h"
-#include "driver/whole_file.h"
+#include "driver/table_file.h"
+#include "platform_facts.h"
 #include "sample_driver.h"
 
 namespace {
@@ -257,29 +258,35 @@ TEST(PlatformFile, ReadersShareTheLockAndKeepAWriterOut) {
 
 namespace {
 
-// A table file read whole: every byte as it is, a file one byte too large
-// refused, a missing file and a directory not read.
-TEST(PlatformFile, ReadsASmallFileWhole) {
+// A table file read in pieces: a text longer than several pieces read to
+// its end, each byte as it is; a file one byte over the limit refused; a
+// missing file and a directory not read.
+TEST(PlatformFile, ReadsATableFileInPieces) {
   Scratch s;
-  std::vector<std::uint8_t> bytes = all_byte_values();
-  ASSERT_TRUE(write_file(s.path("table.txt"), bytes));
-  std::vector<std::uint8_t> got(bytes.size());
-  std::size_t n = 99;
+  std::string text = "# " + std::string(kTableFilePiece * 3, 'x') + "\nprinter 41 4\xe9\nprinter 9F 20";
+  ASSERT_TRUE(write_file(s.path("table.txt"), std::vector<std::uint8_t>(text.begin(), text.end())));
+  TableInput input;
+  TableEdits edits;
   int error = -1;
-  EXPECT_EQ(file_read_whole(s.path("table.txt").c_str(), got.data(), got.size(), n, error),
-            WholeFile::kRead);
+  EXPECT_EQ(read_table_file(s.path("table.txt").c_str(), input, edits, error), TableFileResult::kRead);
   EXPECT_EQ(error, 0);
-  EXPECT_EQ(n, bytes.size());
-  EXPECT_EQ(got, bytes);
-  EXPECT_EQ(file_read_whole(s.path("table.txt").c_str(), got.data(), got.size() - 1, n, error),
-            WholeFile::kTooLarge);
-  EXPECT_EQ(file_read_whole(s.path("none.txt").c_str(), got.data(), got.size(), n, error),
-            WholeFile::kCannotOpen);
+  ASSERT_EQ(input.bad, 1u);
+  EXPECT_EQ(input.kept[0].line, 2u);
+  EXPECT_STREQ(input.kept[0].what, "bad hex number ");
+  EXPECT_EQ(std::string(input.kept[0].token, input.kept[0].token_length), "4\xe9");
+  EXPECT_TRUE(edits.printer_given[0x9F - 0x20]);
+  EXPECT_EQ(edits.printer[0x9F - 0x20], 0x20);
+  EXPECT_EQ(read_file(s.path("table.txt")), std::vector<std::uint8_t>(text.begin(), text.end()));
+
+  for (std::size_t size : {kMaxTableText, kMaxTableText + 1}) {
+    ASSERT_TRUE(write_file(s.path("full.txt"), std::vector<std::uint8_t>(size, '\n')));
+    EXPECT_EQ(read_table_file(s.path("full.txt").c_str(), input, edits, error),
+              size > kMaxTableText ? TableFileResult::kTooLarge : TableFileResult::kRead);
+  }
+  EXPECT_EQ(read_table_file(s.path("none.txt").c_str(), input, edits, error), TableFileResult::kCannotOpen);
   EXPECT_EQ(error, ENOENT);
-  EXPECT_NE(file_read_whole(s.dir.string().c_str(), got.data(), got.size(), n, error),
-            WholeFile::kRead);
+  EXPECT_NE(read_table_file(s.dir.string().c_str(), input, edits, error), TableFileResult::kRead);
   EXPECT_NE(error, 0);
-  EXPECT_EQ(read_file(s.path("table.txt")), bytes);
 }
 
 }  // namespace

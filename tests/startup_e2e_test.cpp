@@ -245,6 +245,14 @@ TEST(StartUp, SaysWhenTheFullPathIsOverDosLimit) {
   EXPECT_EQ(r.out, up_to_menu(shorter + "\\KALTO3.COD") + "Q\n\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
+  // A path from the root, written with "/" as DOS takes it too, leaves the
+  // current directory out, however deep that is.
+  std::string rooted = dir.path + "/" + deep.substr(0, 3 * 9) + "NONE";
+  RunResult none = run({rooted}, "Q", dir.path + "/" + deep.substr(0, 4 * 9 - 1));
+  ASSERT_GT(2 + (dir.path.size() + 4 * 9) + rooted.size() + 11, 90u);
+  EXPECT_EQ(none.out, banner() + not_found_text());
+  EXPECT_EQ(none.err, "");
+  EXPECT_EQ(none.status, 1);
 }
 
 // The path, "\KALTO3.COD" and its terminator included, has room for 74

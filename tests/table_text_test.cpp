@@ -112,6 +112,10 @@ TEST(TableText, EachBadLineNamesItsLineAndWhatIsWrong) {
       {"printer \x1b[2J 41\n", 1, "bad hex number '\x1b[2J'"},
       {"printer M\xc3\xbc\x9b 41\n", 1, "bad hex number 'M\xc3\xbc\x9b'"},
       {std::string("printer 4\0G 41\n", 16), 1, std::string("bad hex number '4\0G'", 20)},
+      // A long token is cut before a UTF-8 character that would not fit.
+      {"printer 4444444444444444444\xc3\xa9 41\n", 1, "bad hex number '4444444444444444444...'"},
+      {"printer 444444444444444444\xe2\x82\xac 41\n", 1, "bad hex number '444444444444444444...'"},
+      {"printer 44444444444444444444\xc3\xa9 41\n", 1, "bad hex number '44444444444444444444...'"},
       // Lines that end in CR alone, which would read as one line, or as
       // nothing behind a first comment.
       {"printer 41 42\rprinter 43 44\r", 1, "a CR without LF: lines must end in LF or CR LF"},
@@ -148,9 +152,11 @@ TEST(TableText, EveryBadLineIsFoundInTurnAndTheGoodOnesStillSet) {
   TableText reader;
   TableEdits edits;
   TableTextError error{};
-  start_table_text(reader, text.data(), text.size(), edits);
+  start_table_text(reader, edits);
   std::vector<std::pair<unsigned, std::string>> bad;
-  while (next_bad_line(reader, edits, error)) bad.emplace_back(error.line, message_of(error));
+  for (char c : text)
+    if (table_text_byte(reader, edits, c, error)) bad.emplace_back(error.line, message_of(error));
+  if (end_table_text(reader, edits, error)) bad.emplace_back(error.line, message_of(error));
   const std::vector<std::pair<unsigned, std::string>> expected = {
       {1, "unknown word 'bad': not printer or graphics"},
       {4, "bad hex number '4G'"},
@@ -160,7 +166,7 @@ TEST(TableText, EveryBadLineIsFoundInTurnAndTheGoodOnesStillSet) {
   EXPECT_EQ(given_count(edits), 2);
   EXPECT_EQ(edits.printer[0x41 - 0x20], 0x42);
   EXPECT_EQ(edits.graphics[3], 0xC4);
-  EXPECT_FALSE(next_bad_line(reader, edits, error)) << "the end stays the end";
+  EXPECT_FALSE(end_table_text(reader, edits, error)) << "the end stays the end";
 }
 
 TEST(TableText, ABadLastLineWithoutNewlineIsCounted) {

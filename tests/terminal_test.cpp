@@ -576,6 +576,16 @@ TEST_P(HostileNames, ReachTheTerminalOnlyAsMarks) {
   ASSERT_TRUE(write_file(table, {'p', 'r', 'i', 'n', 't', 'e', 'r', ' ', '9', 'B', ' ', '5', 'C', '\n'}));
   std::string bad_line = "printer 4" + kHostile + " 41\n";
   ASSERT_TRUE(write_file(bad, std::vector<std::uint8_t>(bad_line.begin(), bad_line.end())));
+  // The same kind of token in UTF-16LE (Windows PowerShell's ">"): quoted
+  // as the text it decodes to, C1 CSI there as UTF-8 (C2 9B).
+  const std::string utf16 = root.path + "/u16";
+  std::vector<std::uint8_t> utf16_bytes = {0xFF, 0xFE};
+  for (char16_t unit : std::u16string(u"printer 4\x1b]2;owned\a\u009b2m 41\r\n")) {
+    utf16_bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+    utf16_bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+  }
+  ASSERT_TRUE(write_file(utf16, utf16_bytes));
+  const std::string utf16_shown = std::string("^[]2;owned^G") + (c.utf8 ? "M-BM-^[" : "\xc2M-^[") + "2m";
   std::string clear_version = "printer 39 00\n";
   ASSERT_TRUE(write_file(version, std::vector<std::uint8_t>(clear_version.begin(), clear_version.end())));
 
@@ -602,6 +612,8 @@ TEST_P(HostileNames, ReachTheTerminalOnlyAsMarks) {
        "Nothing to change: " + raw_path + " already holds every entry of " + table + "."},
       {{"--apply", bad, dir}, true, root.path + "/b" + named + ":1: bad hex number '4" + named + "'",
        bad + ":1: bad hex number '4" + kHostile + "'"},
+      {{"--apply", utf16, dir}, true, utf16 + ":1: bad hex number '4" + utf16_shown + "'",
+       utf16 + ":1: bad hex number '4\x1b]2;owned\a\xc2\x9b" "2m'"},
       {{"--apply", missing, dir}, true, "kaltomod: " + root.path + "/m" + named + ": ",
        "kaltomod: " + missing + ": "},
       {{"--show", "--printer", "p" + kHostile, dir}, true, "unknown printer set 'p" + named + "'",
@@ -717,19 +729,22 @@ TEST_P(TestPageOnATerminal, ShowsEveryByteForThePrinterAsAMarkAndSendsFilesTheRa
     RunResult raw = run_kaltomod(piped);
     ASSERT_EQ(raw.status, 0) << raw.err;
     const std::string file = root.file("page.prn");
-    for (bool to_file : {false, true}) {
-      std::vector<std::string> wrapper;
-      if (to_file) wrapper = {"/bin/sh", "-c", "exec \"$0\" \"$@\" >'" + file + "'"};
+    // On the terminal; to a file by the shell; to a file by --output.
+    for (int to : {0, 1, 2}) {
+      std::vector<std::string> wrapper, with = args;
+      if (to == 1) wrapper = {"/bin/sh", "-c", "exec \"$0\" \"$@\" >'" + file + "'"};
+      if (to == 2) with.insert(with.end(), {"--output", file});
       PtyRun run;
       std::string why;
-      ASSERT_TRUE(pty_start(run, args, root.path, pty_default_settings(), &why,
+      ASSERT_TRUE(pty_start(run, with, root.path, pty_default_settings(), &why,
                             {std::string("LC_ALL=") + c.locale}, wrapper))
           << why;
       ASSERT_TRUE(pty_wait_end(run)) << run.output;
       EXPECT_EQ(run.status, 0);
-      if (to_file) {
+      if (to > 0) {
         std::vector<std::uint8_t> bytes = read_file(file);
-        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), raw.out);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), raw.out) << to;
+        EXPECT_EQ(std::remove(file.c_str()), 0);
         continue;
       }
       EXPECT_EQ(unmarked_byte(run.output, c.utf8), "") << run.output;

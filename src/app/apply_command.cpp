@@ -5,7 +5,7 @@
 #include "app/driver_messages.h"
 #include "console/console.h"
 #include "driver/table_edits.h"
-#include "driver/whole_file.h"
+#include "driver/table_file.h"
 #include "presets/presets.h"
 #include "reports/table_apply.h"
 #include "tables/codes.h"
@@ -21,7 +21,7 @@ bool is_standard_input(const char* source) { return source[0] == '-' && source[1
 
 // Enough bad lines to mend a file by, not a screenful per byte of a file
 // that is no table file at all.
-constexpr unsigned kBadLinesShown = 20;
+constexpr unsigned kBadLinesShown = kBadLinesKept;
 
 }  // namespace
 
@@ -30,36 +30,35 @@ int read_apply_edits(const char* source, TableEdits& edits) {
     preset_edits(*preset, edits);
     return 0;
   }
-  // On the stack, which is at its shallowest here, before the driver is
-  // loaded: on DOS the program's segment has no room to keep it for the run.
-  std::uint8_t text[kMaxTableFile];
-  std::size_t n = 0;
+  // Read before the driver is loaded, while the stack is at its shallowest.
+  TableInput input;
   int read_error = 0;
-  bool input = is_standard_input(source);
-  const char* name = input ? kStandardInput : source;
-  switch (file_read_whole(input ? nullptr : source, text, sizeof text, n, read_error)) {
-    case WholeFile::kRead:
+  bool standard_input = is_standard_input(source);
+  const char* name = standard_input ? kStandardInput : source;
+  switch (read_table_file(standard_input ? nullptr : source, input, edits, read_error)) {
+    case TableFileResult::kRead:
       break;
-    case WholeFile::kTooLarge:
+    case TableFileResult::kTooLarge:
       report_file_error(name, ": too large for a table file", 0);
       return kUsageStatus;
-    case WholeFile::kDevice:
+    case TableFileResult::kNulBytes:
+      report_file_error(
+          name, ": holds NUL bytes: a table file in UTF-16 must begin with its byte order mark", 0);
+      return kUsageStatus;
+    case TableFileResult::kDevice:
       report_file_error(name, ": a device, not a table file", 0);
       return kUsageStatus;
-    case WholeFile::kCannotOpen:
+    case TableFileResult::kCannotOpen:
       report_file_error(name, "", read_error);
       if (const char* near = nearest_preset(source, false)) say_near_preset(near);
       return kUsageStatus;
-    case WholeFile::kReadFailed:
+    case TableFileResult::kReadFailed:
       report_file_error(name, "", read_error);
       return kUsageStatus;
   }
-  TableText reader;
-  TableTextError error;
-  start_table_text(reader, reinterpret_cast<const char*>(text), n, edits);
-  unsigned bad = 0;
-  while (next_bad_line(reader, edits, error)) {
-    if (++bad > kBadLinesShown) continue;
+  unsigned bad = input.bad;
+  for (unsigned i = 0; i < bad && i < kBadLinesShown; ++i) {
+    const TableTextError& error = input.kept[i];
     // "FILE:LINE: what", as compilers report; the line's token as text
     // from outside.
     char room[kMessageBytes];

@@ -76,7 +76,7 @@ int transfer_far(Transfer transfer, std::uint16_t segment, std::uint16_t handle,
                  std::uint16_t offset, std::uint16_t n, std::uint16_t& count);
 
 // 47h: the current directory of drive (0: the current drive, 1: A:),
-// without the drive and its first "\\".
+// without the drive and its first backslash.
 int current_directory(std::uint8_t drive, char (&path)[64]);
 
 // 4300h: the attributes of the file at path; fails when there is none.

@@ -42,7 +42,7 @@ enum class LockResult {
 enum class OpenMode {
   kReadWrite,  // the driver file, to be written
   kReadOnly,   // the driver file, only to be read
-  kWholeFile,  // another file, read whole; its open never waits for a FIFO's writer
+  kWholeFile,  // another file, read to its end; its open never waits for a FIFO's writer
 };
 
 // The path the driver file is opened under: typed_path is the path as built

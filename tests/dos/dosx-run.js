@@ -139,17 +139,21 @@ function hostPath(arg) {
 function gather() {
   addDirectory(cwd);
   for (const arg of args) {
-    const p = hostPath(arg);
+    let p = hostPath(arg);
     if (!p) continue;
     let stat = null;
     try {
       stat = fs.statSync(p);
     } catch {
-      // A file DOS may create, in a directory that is there.
+      // A file DOS may create, in a directory that is there; or the host's
+      // file of another case, which DOS, ignoring case, names so.
       const dir = path.dirname(p);
       if (fs.existsSync(dir) && fs.statSync(dir).isDirectory()) {
         addDirs(dir);
         open.add(dir);
+        const name = path.basename(p).toLowerCase();
+        const same = fs.readdirSync(dir).find((n) => n.toLowerCase() === name);
+        if (same) stat = fs.statSync((p = path.join(dir, same)));
       }
     }
     if (stat && stat.isDirectory()) addDirectory(p);

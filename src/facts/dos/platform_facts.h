@@ -37,11 +37,12 @@ constexpr bool kTerminalPossible = false;
 constexpr bool kConsoleCodePage437 = true;
 
 // Buffers: output waiting for a write, the reply line being read, the
-// pieces a save reads the file back in, and a table file for --apply.
+// pieces a save reads the file back in and those a table file for --apply
+// is read in.
 constexpr std::size_t kOutputBuffer = 1024;
 constexpr std::size_t kReplyLineBuffer = 512;
 constexpr std::size_t kReadBackPiece = 512;
-constexpr std::size_t kMaxTableFile = 0x1800;
+constexpr std::size_t kTableFilePiece = 512;
 
 // Whether each "\n" written to standard output and standard error goes out
 // as CR LF, on the screen and in a redirected file alike.

@@ -33,11 +33,12 @@ constexpr bool kTerminalPossible = true;
 constexpr bool kConsoleCodePage437 = false;
 
 // Buffers: output waiting for a write, the reply line being read, the
-// pieces a save reads the file back in, and a table file for --apply.
+// pieces a save reads the file back in and those a table file for --apply
+// is read in.
 constexpr std::size_t kOutputBuffer = 4096;
 constexpr std::size_t kReplyLineBuffer = 4096;
 constexpr std::size_t kReadBackPiece = 4096;
-constexpr std::size_t kMaxTableFile = 0x10000;
+constexpr std::size_t kTableFilePiece = 4096;
 
 // Whether each "\n" written to standard output and standard error goes out
 // as CR LF, on the screen and in a redirected file alike.

@@ -1,0 +1,48 @@
+// A table file for --apply, read a piece at a time, never whole: its bytes
+// decoded to the table text (UTF-8 with or without a byte order mark, or
+// UTF-16 in either byte order behind one, made UTF-8), the text read line by
+// line into the edits, the first bad lines kept for the caller to report.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "driver/table_text.h"
+
+// The most table text a file may hold, counted once decoded (a byte order
+// mark not counted), on every build.
+constexpr std::size_t kMaxTableText = 0x10000;
+// How many bad lines are kept to be shown; the others are only counted.
+constexpr unsigned kBadLinesKept = 20;
+
+// kBytes: no byte order mark, the bytes as they are; kUtf8: behind its mark.
+enum class TableEncoding : std::uint8_t { kUndecided, kBytes, kUtf8, kUtf16Le, kUtf16Be };
+
+// kDevice: a device, refused unread.
+enum class TableFileResult { kRead, kCannotOpen, kTooLarge, kNulBytes, kReadFailed, kDevice };
+
+// The bytes of a file being read.
+struct TableInput {
+  TableEncoding encoding;
+  std::uint8_t held[3];  // bytes that may yet be a byte order mark or part of a UTF-16 character
+  std::size_t held_count;
+  std::uint16_t high;    // a UTF-16 high surrogate waiting for its low one, or 0
+  std::size_t size;      // the table text so far, decoded
+  TableFileResult refused;  // kRead while none
+  TableText text;
+  unsigned bad;          // bad lines so far
+  TableTextError kept[kBadLinesKept];
+};
+
+// Starts reading a file: no entry given yet.
+void start_table_input(TableInput& input, TableEdits& edits);
+// Reads the next n bytes of the file; false once it is refused (too large,
+// or NUL bytes and no byte order mark), when the rest need not be read.
+bool table_input_bytes(TableInput& input, TableEdits& edits, const std::uint8_t* bytes,
+                       std::size_t n);
+// The end of the file: its result, kRead unless it was refused.
+TableFileResult end_table_input(TableInput& input, TableEdits& edits);
+
+// Reads the table file at path (null: standard input, which stays open);
+// error is the error of a failure to open or read.
+TableFileResult read_table_file(const char* path, TableInput& input, TableEdits& edits, int& error);
