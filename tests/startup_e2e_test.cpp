@@ -119,9 +119,6 @@ TEST(StartUp, NamesTheDirectoryWhenGivenTheDriverFileItself) {
       {"a longer name ending so", "drv/XKALTO3.COD", "drv/XKALTO3.COD", true, nullptr},
   };
   for (const Case& c : cases) {
-    // DOSBox-X's runner takes into the emulator only the files the arguments
-    // name as the host spells them: a name in another case brings none.
-    if (testing_dosbox_x() && std::string(c.what) == "typed in another case than the file's") continue;
     TempDir dir;
     std::string file = dir.file(c.file);
     std::filesystem::create_directories(std::filesystem::path(file).parent_path());
