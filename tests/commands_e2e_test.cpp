@@ -1624,6 +1624,20 @@ TEST(ReadOnlyCommands, OutputThatCannotBeWrittenIsAFailure) {
   RunResult r = run_kaltomod(options);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "kaltomod: error writing standard output: " + std::string(std::strerror(ENOSPC)) + "\n");
+  // In one write, as every message is, so that it arrives whole.
+  if (std::system("command -v strace >/dev/null 2>&1") != 0) return;
+  std::string log = d.dir.file("trace.log");
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  options.wrapper = {"env", "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0",
+                     "strace", "-f", "-qq", "-o", log, "-e", "trace=write", "-e", "signal=none",
+                     "sh", "-c", "exec \"$0\" \"$@\" >/dev/full"};
+  EXPECT_EQ(run_kaltomod(options).status, 1);
+  Bytes bytes = read_file(log);
+  std::string text(bytes.begin(), bytes.end());
+  int to_error = 0;
+  for (std::size_t at = text.find("write(2, "); at != std::string::npos; at = text.find("write(2, ", at + 1))
+    ++to_error;
+  EXPECT_EQ(to_error, 1) << text;
 }
 
 // Standard output closed: a command does its work (--apply saves), says

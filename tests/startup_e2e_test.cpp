@@ -245,14 +245,26 @@ TEST(StartUp, SaysWhenTheFullPathIsOverDosLimit) {
   EXPECT_EQ(r.out, up_to_menu(shorter + "\\KALTO3.COD") + "Q\n\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
-  // A path from the root, written with "/" as DOS takes it too, leaves the
-  // current directory out, however deep that is.
-  std::string rooted = dir.path + "/" + deep.substr(0, 3 * 9) + "NONE";
-  RunResult none = run({rooted}, "Q", dir.path + "/" + deep.substr(0, 4 * 9 - 1));
-  ASSERT_GT(2 + (dir.path.size() + 4 * 9) + rooted.size() + 11, 90u);
-  EXPECT_EQ(none.out, banner() + not_found_text());
-  EXPECT_EQ(none.err, "");
-  EXPECT_EQ(none.status, 1);
+
+  // From four directories down, ".." parts lead back up: the full path is
+  // short, though the current directory and the typed one together are not.
+  const std::string down = dir.path + "/" + deep.substr(0, 4 * 9 - 1);
+  const std::string back = "..\\..\\..\\..\\" + typed.substr(0, 3 * 9 - 1);
+  // Were the ".." parts dropped without leading up, the path would be over.
+  ASSERT_GT(2 + down.size() + 1 + (back.size() - 12) + 7 + 11, 80u);
+  // A path from the root, in DOS's "\\" or as "/", counts no current
+  // directory.
+  std::string rooted = upper(dir.path) + "\\NOFILE";
+  for (char& c : rooted)
+    if (c == '/') c = '\\';
+  for (const std::string& arg : {back + "\\NOFILE", dir.path + "/NOFILE", rooted}) {
+    RunResult missing = run({arg}, "Q", down);
+    EXPECT_EQ(missing.out, banner() + not_found_text()) << arg;
+    EXPECT_EQ(missing.err, "") << arg;
+  }
+  RunResult found = run({back}, "Q", down);
+  EXPECT_EQ(found.out, up_to_menu(back + "\\KALTO3.COD") + "Q\n\n");
+  EXPECT_EQ(found.status, 0);
 }
 
 // The path, "\KALTO3.COD" and its terminator included, has room for 74

@@ -1,10 +1,12 @@
-// The console, as every screen uses it: its output (console_output.h), its
-// input (console_input.h) and text from outside the program
-// (outside_text.h); here its start, stop and reset.
+// The console, as every screen uses it: its output (console_output.h, all
+// of it formatted by text_sink.h; messages error_report.h), its input
+// (console_input.h) and text from outside the program (outside_text.h);
+// here its start, stop and reset.
 #pragma once
 
 #include "console/console_input.h"
 #include "console/console_output.h"
+#include "console/error_report.h"
 #include "console/outside_text.h"
 #include "platform_facts.h"
 

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "console/console_output.h"
-#include "console/output_queue.h"
 #include "console/screen_line.h"
 #include "console/terminal.h"
 
@@ -129,11 +128,6 @@ TextSink& output_sink() {
   return output;
 }
 
-TextSink error_sink(char (&room)[kMessageBytes]) {
-  room[0] = '\0';
-  return {SinkTo::kError, room, kMessageParts + 1, 0, 0};
-}
-
 TextSink line_sink(char* room, std::size_t size) {
   room[0] = '\0';
   return {SinkTo::kLine, room, size, 0, 0};
@@ -184,25 +178,4 @@ void sink_pad(TextSink& sink, int column) {
 void hex_byte_text(unsigned byte, char* out) {
   out[0] = kHexDigits[(byte >> 4) & 0xF];
   out[1] = kHexDigits[byte & 0xF];
-}
-
-void send_error(TextSink& message, int error) {
-  flush_output();  // what the screens said comes first
-  message.size = kMessageBytes;  // the end has room of its own
-  std::size_t length = message.length;
-  if (error != 0) {
-    if (length > 0) sink_text(message, ": ");
-    sink_text(message, std::strerror(error));
-    sink_text(message, "\n");
-  } else if (length == 0 || message.bytes[length - 1] != '\n') {
-    sink_text(message, "\n");
-  }
-  write_error(message.bytes, message.length);
-}
-
-void report_error(const char* message, int error) {
-  char room[kMessageBytes];
-  TextSink m = error_sink(room);
-  sink_text(m, message);
-  send_error(m, error);
 }

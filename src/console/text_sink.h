@@ -1,13 +1,10 @@
 // The one way the program writes text: a sink, and the formatter that
 // writes into it. A sink is standard output (through its queue), a message
-// for standard error (written whole, in one write, by send_error) or a line
-// in memory. Text from outside goes into a sink through the filter of
+// for standard error (error_report.h) or a line in memory. Text from outside goes into a sink through the filter of
 // outside_text.h, judged for the stream the sink ends on.
 #pragma once
 
 #include <cstddef>
-
-#include "platform_facts.h"
 
 enum class SinkTo : unsigned char { kOutput, kError, kLine };
 
@@ -21,17 +18,10 @@ struct TextSink {
   int columns;  // kLine: the columns so far, a UTF-8 sequence one
 };
 
-// Room for a message: the longest path and words around it, and the error
-// number's text after them.
-constexpr std::size_t kMessageParts = kPathSize + 199;
-constexpr std::size_t kMessageBytes = kMessageParts + 81;
-
 // Standard output, the one sink of it.
 TextSink& output_sink();
 // Whether the stream the sink ends on is a screen: how outside text shows.
 bool sink_on_screen(const TextSink& sink);
-// A message in room, for standard error (send_error).
-TextSink error_sink(char (&room)[kMessageBytes]);
 // A line in room, terminated, to be written to standard output.
 TextSink line_sink(char* room, std::size_t size);
 
@@ -50,9 +40,3 @@ void sink_pad(TextSink& sink, int column);
 // The two upper-case hex digits of byte (0..FF) into out[0] and out[1], as
 // "%02X" gives them: for a row built whole.
 void hex_byte_text(unsigned byte, char* out);
-
-// On standard error, after whatever standard output still holds: the
-// message, then ": " (if it is not empty) and the text of the system error
-// number error and a newline; with error 0 the end of its line, if it has
-// none. In one write.
-void send_error(TextSink& message, int error);

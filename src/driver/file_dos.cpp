@@ -51,24 +51,29 @@ const char* disk_driver_path(const char*, const char* shown_path, char (&)[kPath
 
 bool disk_other_case(const char*, int, char (&)[kPathSize]) { return false; }
 
+namespace {
+
+// DOS takes "/" as it takes a backslash.
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+}  // namespace
+
 // "C:" and path, after the current directory of the drive when path is
-// relative; leading "." and ".." parts counted as DOS resolves them. DOS
-// takes "/" between a path's parts as it takes a backslash.
+// relative; leading "." and ".." parts counted as DOS resolves them.
 bool disk_path_over_limit(const char* path) {
-  auto separator = [](char c) { return c == '\\' || c == '/'; };
   std::uint8_t drive = 0;  // the current one
   if (path[0] && path[1] == ':') {
     drive = static_cast<std::uint8_t>((path[0] | 0x20) - 'a' + 1);
     path += 2;
   }
   std::size_t length = 2;
-  if (!separator(path[0])) {
+  if (!is_separator(path[0])) {
     char current[64];
     if (dos::current_directory(drive, current) != 0) return false;
     std::size_t here = std::strlen(current);
     for (;;) {
       std::size_t dots = path[0] != '.' ? 0 : path[1] == '.' ? 2 : 1;
-      if (dots == 0 || (!separator(path[dots]) && path[dots] != '\0')) break;
+      if (dots == 0 || (!is_separator(path[dots]) && path[dots] != '\0')) break;
       path += path[dots] ? dots + 1 : dots;
       if (dots == 2)
         while (here > 0 && current[--here] != '\\') {
