@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -476,16 +477,21 @@ bool canonical(const std::string& tty) {
 
 // kaltomod DIR | head -c 10 in dash: head is gone, the echo of the next key
 // meets a closed pipe, and kaltomod dies of SIGPIPE with the terminal put
-// back as it was.
+// back as it was. The key is typed once head is gone (the pipe's other end
+// closed, then a file made), which under load may come after kaltomod has
+// taken the keys.
 TEST_F(ScreenTest, DyingInAPipelineRestoresTheTerminal) {
   std::string why;
-  std::string script = "cd \"$1\" && stty -a > before; \"$0\" . | head -c 10 > /dev/null; "
+  std::string script = "cd \"$1\" && stty -a > before; "
+                       "\"$0\" . | { head -c 10 > /dev/null; exec <&-; : > head-gone; }; "
                        "stty -a > after; echo 0 > \"$2\"; exec sleep 600";
   ASSERT_TRUE(tmux_start(tmux, socket_name(),
                          {"dash", "-c", script, kaltomod_path(), dir.path, status_file()}, &why))
       << why;
   std::string tty = tmux_pane_tty(tmux);
   ASSERT_TRUE(tmux_wait([&] { return !canonical(tty); })) << "kaltomod never took the keys";
+  ASSERT_TRUE(tmux_wait([&] { return std::filesystem::exists(dir.file("head-gone")); }))
+      << "head never ended";
   tmux_keys(tmux, {"x"});
   EXPECT_EQ(exit_status(), 0) << screen();
   EXPECT_NE(read_text(dir.file("before")).find(" icanon"), std::string::npos);

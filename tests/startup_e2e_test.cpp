@@ -119,9 +119,6 @@ TEST(StartUp, NamesTheDirectoryWhenGivenTheDriverFileItself) {
       {"a longer name ending so", "drv/XKALTO3.COD", "drv/XKALTO3.COD", true, nullptr},
   };
   for (const Case& c : cases) {
-    // DOSBox-X's runner takes into the emulator only the files the arguments
-    // name as the host spells them: a name in another case brings none.
-    if (testing_dosbox_x() && std::string(c.what) == "typed in another case than the file's") continue;
     TempDir dir;
     std::string file = dir.file(c.file);
     std::filesystem::create_directories(std::filesystem::path(file).parent_path());
@@ -265,6 +262,24 @@ TEST(StartUp, SaysWhenTheFullPathIsOverDosLimit) {
   RunResult found = run({back}, "Q", down);
   EXPECT_EQ(found.out, up_to_menu(back + "\\KALTO3.COD") + "Q\n\n");
   EXPECT_EQ(found.status, 0);
+}
+
+// A path from the root, written with "/" as DOS also takes it, is not
+// counted from the current directory: from a deep one, a missing directory
+// there gets the not-found screen alone.
+TEST(StartUp, APathFromTheRootWithSlashesIsNotOverDosLimit) {
+  if (!testing_dos_build()) GTEST_SKIP() << "DOS's own limit on a full path";
+  TempDir dir;
+  std::string here = dir.path;
+  for (int i = 1; here.size() < dir.path.size() + 36; ++i) here += "/DIRNUM0" + std::to_string(i);
+  std::filesystem::create_directories(here);
+  const std::string missing = dir.path + "/nodir";
+  // Counted from the current directory, it would be over the limit.
+  ASSERT_GT(2 + here.size() + 1 + missing.size() + 11, 80u);
+  RunResult r = run({missing}, "Q", here);
+  EXPECT_EQ(r.out, banner() + not_found_text());
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 1);
 }
 
 // The path, "\KALTO3.COD" and its terminator included, has room for 74

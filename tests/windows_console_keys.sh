@@ -2,8 +2,8 @@
 # kaltomod.exe on Wine's console, typed at through tmux: a menu key and an
 # item number are taken without Enter, a stray key leaves the prompt as it
 # was, a cursor key is swallowed whole, a reply line is echoed and edited by
-# kaltomod itself (Backspace, a cursor key in it), Ctrl-D goes up one level
-# only, and W saves.
+# kaltomod itself (Backspace, a cursor key in it), Ctrl-D and Ctrl-Z go up
+# one level only, and W saves.
 # Usage: windows_console_keys.sh KALTOMOD-WINE WINE-RUN MAKE-SAMPLE-DRIVER.EXE
 set -eu
 kaltomod=$1
@@ -51,7 +51,9 @@ wait_for() {
 count() { screen | grep -c -x -F "$1" || true; }
 
 item_prompt='Enter item number to change or "Q" to quit:'
-tm new-session -d -s smoke -x 100 -y 50 "cd '$work' && '$kaltomod'; echo \$? > '$work/status'"
+# The pane's terminal would take Ctrl-Z as its suspend key before Wine saw
+# it; a Windows console has none.
+tm new-session -d -s smoke -x 100 -y 50 "stty susp undef; cd '$work' && '$kaltomod'; echo \$? > '$work/status'"
 socket_path=$(tm display -p '#{socket_path}')
 
 wait_for "Enter selection:"
@@ -75,19 +77,18 @@ wait_for "$item_prompt"
 [ "$(count 'Enter new hexadecimal code: 41')" = 1 ] || fail "the reply line was not shown as typed"
 
 # Ctrl-D at the code prompt: one level up, to the item prompt alone (the
-# items not shown again); Ctrl-D there: out of the editor, the edit kept.
-# (tmux's Ctrl-Z never reaches the program through Wine's console.)
+# items not shown again); Ctrl-Z there: out of the editor, the edit kept.
 tm send-keys -t smoke 3
 wait_for "Enter new hexadecimal code:"
 tm send-keys -t smoke C-d
 wait_for "$item_prompt"
 [ "$(screen | grep -c '^ 5   41  Vertical segment')" = 1 ] ||
   fail "Ctrl-D at the code prompt did not go back to the item prompt alone"
-tm send-keys -t smoke C-d
+tm send-keys -t smoke C-z
 wait_for "Enter selection:"
 tm send-keys -t smoke b
 wait_for "$item_prompt"
-[ "$(screen | grep -c '^ 5   41  Vertical segment')" = 2 ] || fail "Ctrl-D lost the edit"
+[ "$(screen | grep -c '^ 5   41  Vertical segment')" = 2 ] || fail "Ctrl-D or Ctrl-Z lost the edit"
 
 tm send-keys -t smoke q
 wait_for "Enter selection:"
@@ -107,4 +108,4 @@ case "$changed" in
   "$((offset + 6)) "*" 101") ;;
   *) fail "the saved file differs unexpectedly: $changed" ;;
 esac
-echo "keys, stray and cursor keys, reply line editing, Ctrl-D and save all taken on Wine's console"
+echo "keys, stray and cursor keys, reply line editing, Ctrl-D, Ctrl-Z and save all taken on Wine's console"

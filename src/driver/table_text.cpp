@@ -30,7 +30,7 @@ bool is(const TableToken& t, const char* word) {
   return t.length == n && std::memcmp(t.start, word, n) == 0;
 }
 
-bool fail(TableTextError& error, const char* what) {
+bool bad_line(TableTextError& error, const char* what) {
   error.what = what;
   error.after = nullptr;
   error.token_length = 0;
@@ -54,7 +54,7 @@ std::size_t utf8_cut(const char* s) {
 }
 
 // The bad line's words, quoting t.
-bool fail(TableTextError& error, const char* what, const TableToken& t, const char* after) {
+bool bad_line(TableTextError& error, const char* what, const TableToken& t, const char* after) {
   error.what = what;
   error.after = after;
   error.token_cut = t.length > kTokenShown;
@@ -69,30 +69,30 @@ bool parse_line(const TableText& r, TableEdits& edits, TableTextError& error) {
   // Any CR but the one of a CR LF: lines that end in CR alone, which would
   // otherwise be read as one (or hidden behind a first comment), or a last
   // line that ends in one.
-  if (r.cr_alone) return fail(error, "a CR without LF: lines must end in LF or CR LF");
+  if (r.cr_alone) return bad_line(error, "a CR without LF: lines must end in LF or CR LF");
   if (r.count == 0) return true;
   const TableToken* w = r.token;
   bool printer = is(w[0], kPrinterWord);
   if (!printer && !is(w[0], kGraphicsWord))
-    return fail(error, "unknown word ", w[0], ": not printer or graphics");
+    return bad_line(error, "unknown word ", w[0], ": not printer or graphics");
   if (r.count < 3)
-    return fail(error, printer ? "printer needs a host code and a printer code"
+    return bad_line(error, printer ? "printer needs a host code and a printer code"
                                  : "graphics needs an item and a code");
-  if (r.more) return fail(error, "more than an entry on the line");
+  if (r.more) return bad_line(error, "more than an entry on the line");
 
   for (int i : {1, 2})
-    if (!w[i].hex || w[i].length == 0) return fail(error, "bad hex number ", w[i], "");
+    if (!w[i].hex || w[i].length == 0) return bad_line(error, "bad hex number ", w[i], "");
   unsigned index = w[1].value, value = w[2].value;
   if (printer) {
     if (index < kFirstHostCode || index >= kFirstHostCode + kPrinterEntries)
-      return fail(error, "host code ", w[1], " outside 20-9F");
-    if (value > 0xFF) return fail(error, "printer code ", w[2], " outside 00-FF");
+      return bad_line(error, "host code ", w[1], " outside 20-9F");
+    if (value > 0xFF) return bad_line(error, "printer code ", w[2], " outside 00-FF");
     edits.printer_given[index - kFirstHostCode] = true;
     edits.printer[index - kFirstHostCode] = static_cast<std::uint8_t>(value);
   } else {
     if (index >= static_cast<unsigned>(kGraphicsItems))
-      return fail(error, "item ", w[1], " outside 0-9");
-    if (value > 0xFF) return fail(error, "code ", w[2], " outside 00-FF");
+      return bad_line(error, "item ", w[1], " outside 0-9");
+    if (value > 0xFF) return bad_line(error, "code ", w[2], " outside 00-FF");
     edits.graphics_given[index] = true;
     edits.graphics[index] = static_cast<std::uint8_t>(value);
   }
