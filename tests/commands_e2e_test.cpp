@@ -384,6 +384,9 @@ TEST(PresetList, EachPresetPrintedAndAppliedGivesWhatTheBuiltInOneGives) {
     }
     if (name == "epson-germany" || name == "cp865") {
       EXPECT_EQ(run({"--presets=" + name, "ignored"}).out, printed.out);
+    }
+    // (Once: each run is seconds under DOSBox-X.)
+    if (name == "epson-germany") {
       EXPECT_EQ(run({"--presets", name, "ignored"}).out, printed.out);
     }
     Driver by_file(start), by_name(start);
