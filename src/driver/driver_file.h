@@ -19,6 +19,15 @@ constexpr FileHandle kNoFile = -1;
 // the call is made again. No error value of any platform is negative.
 constexpr int kInterrupted = -1;
 
+// Makes the call again for as long as a signal cuts it short.
+template <typename Call>
+int retried(Call call) {
+  int error;
+  do error = call();
+  while (error == kInterrupted);
+  return error;
+}
+
 // Which file a name leads to: device and inode, or on Windows the volume
 // serial number and file index. Not known where the platform has neither.
 struct FileIdentity {

@@ -2,15 +2,6 @@
 
 namespace {
 
-// Makes the call again for as long as a signal cuts it short.
-template <typename Call>
-int retried(Call call) {
-  int error;
-  do error = call();
-  while (error == kInterrupted);
-  return error;
-}
-
 void copy_path(char (&to)[kPathSize], const char* from) {
   std::size_t n = 0;
   for (; from[n] && n + 1 < kPathSize; ++n) to[n] = from[n];

@@ -2,6 +2,7 @@
 // is shown: the file system reads drive letters and "\" as the user meant
 // them and ignores case, so no path mapping is needed.
 #include "driver/driver_file.h"
+#include "driver/errors_windows.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -24,22 +25,6 @@ constexpr DWORD kLockOffset = 0x40000000;
 unsigned chunk(std::size_t n) { return n > INT_MAX ? INT_MAX : static_cast<unsigned>(n); }
 
 HANDLE handle_of(FileHandle fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
-
-// The few Windows errors these calls meet, as the C runtime's numbers, so
-// that every failure is told in the same words.
-int from_windows(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND: return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION: return EACCES;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
-    case ERROR_INVALID_HANDLE: return EBADF;
-    default: return EIO;
-  }
-}
 
 int identity_of(HANDLE h, FileIdentity& identity) {
   BY_HANDLE_FILE_INFORMATION info;
@@ -166,4 +151,21 @@ LockResult disk_lock(FileHandle handle, OpenMode mode, FileHandle& lock) {
   _close(fd);
   return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? LockResult::kBusy
                                                                     : LockResult::kNoLocks;
+}
+
+// The few Windows errors the driver's and the output's calls meet.
+int from_windows(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return EACCES;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    case ERROR_INVALID_HANDLE: return EBADF;
+    case ERROR_NOT_SAME_DEVICE: return EXDEV;
+    case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
+    default: return EIO;
+  }
 }

@@ -4,15 +4,6 @@ namespace {
 
 OutputReport failed(OutputFailure failure, int error) { return {failure, error}; }
 
-// Makes the call again for as long as a signal cuts it short.
-template <typename Call>
-int retried(Call call) {
-  int error;
-  do error = call();
-  while (error == kInterrupted);
-  return error;
-}
-
 // Standard output back, and the new file closed and, unless kept, gone.
 void give_up(CommandOutput& out) {
   if (out.saved != kNoFile) output_restore(out.saved);

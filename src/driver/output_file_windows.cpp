@@ -3,6 +3,7 @@
 // is made by GetTempFileName in FILE's directory and put in its place by
 // MoveFileEx, which replaces what is there.
 #include "driver/output_file.h"
+#include "driver/errors_windows.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -12,22 +13,6 @@
 #include <cstring>
 
 namespace {
-
-// The errors these calls meet, as the C runtime's numbers.
-int from_windows(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND: return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION: return EACCES;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
-    case ERROR_NOT_SAME_DEVICE: return EXDEV;
-    case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
-    default: return EIO;
-  }
-}
 
 // Standard output's handle as the C runtime's descriptor 1 now has it, for
 // whatever asks the system for it.
