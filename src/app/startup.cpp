@@ -6,6 +6,7 @@
 #include "app/driver_messages.h"
 #include "app/driver_path.h"
 #include "app/main_menu.h"
+#include "app/manual_place.h"
 #include "console/console.h"
 #include "driver/driver_session.h"
 #include "driver/output_file.h"

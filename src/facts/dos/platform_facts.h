@@ -57,7 +57,3 @@ constexpr const char* kBuildNotes =
     "\nThis DOS build needs a 386 or later and DOS 3.3 or later. --show --printer\n"
     "shows what the set prints as code page 437's character where it has one, and\n"
     "by name where it has not.\n";
-
-// Where --help's last line sends the reader: the manual in the DOS zip,
-// laid out as a FreeDOS package.
-constexpr const char* kManualPlace = "DOC\\KALTOMOD\\KALTOMOD.TXT in the zip";

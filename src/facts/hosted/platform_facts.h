@@ -50,11 +50,3 @@ constexpr const char* kPrinterLineEnd = "\r\n";
 
 // What --help adds about this build ("" for nothing).
 constexpr const char* kBuildNotes = "";
-
-// Where --help's last line sends the reader: the manual that comes with
-// the build (the Windows zip's text beside the program).
-#ifdef _WIN32
-constexpr const char* kManualPlace = "kaltomod.txt, beside kaltomod.exe";
-#else
-constexpr const char* kManualPlace = "man kaltomod";
-#endif
