@@ -15,7 +15,7 @@
 #include "console/console.h"
 #include "console/terminal_memory.h"
 #include "driver/driver_session.h"
-#include "driver/file_memory.h"
+#include "files/file_memory.h"
 #include "fuzz_check.h"
 
 namespace {

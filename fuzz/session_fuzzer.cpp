@@ -36,7 +36,7 @@
 #include "console/reply.h"
 #include "console/terminal_memory.h"
 #include "driver/driver_session.h"
-#include "driver/file_memory.h"
+#include "files/file_memory.h"
 #include "fuzz_check.h"
 
 // The editors' writes reach the image through these two; the build links

@@ -11,7 +11,7 @@
 
 #include "console/console.h"
 #include "console/terminal_memory.h"
-#include "driver/driver_session.h"
+#include "driver/driver_save.h"
 #include "run_program.h"
 #include "sample_driver.h"
 

@@ -1,14 +1,14 @@
 // The portable file layer over the in-memory file's one-shot calls: a
 // whole read or write whatever each call moves, a call that a signal cut
 // short made again, and a write that moves nothing taken as a full disk.
-#include "driver/file_io.h"
+#include "files/file_io.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <vector>
 
-#include "driver/file_memory.h"
+#include "files/file_memory.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/file_io.h"
+#include "files/file_io.h"
 #include "driver/table_file.h"
 #include "platform_facts.h"
 #include "sample_driver.h"

@@ -16,7 +16,7 @@
 #include "console/console.h"
 #include "console/terminal_memory.h"
 #include "driver/driver_session.h"
-#include "driver/file_memory.h"
+#include "files/file_memory.h"
 #include "sample_edit.h"
 
 namespace {

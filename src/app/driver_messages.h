@@ -2,8 +2,8 @@
 // reported: the data layer never speaks to the user itself.
 #pragma once
 
-#include "driver/driver_session.h"
-#include "driver/output_file.h"
+#include "driver/driver_save.h"
+#include "files/output_file.h"
 
 // Where the text for a driver file that cannot be opened goes: the
 // interactive program shows it on its screen; a command on standard error,

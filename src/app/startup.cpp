@@ -9,7 +9,7 @@
 #include "app/manual_place.h"
 #include "console/console.h"
 #include "driver/driver_session.h"
-#include "driver/output_file.h"
+#include "files/output_file.h"
 #include "platform_facts.h"
 #include "presets/presets.h"
 #include "reports/table_export.h"

@@ -3,7 +3,7 @@
 // What happened is recorded in a SaveReport, for the caller to tell.
 #include <cerrno>
 
-#include "driver/driver_session.h"
+#include "driver/driver_save.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "driver/file_io.h"
+#include "files/file_io.h"
 #include "platform_facts.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstddef>
 
-#include "driver/driver_file.h"
+#include "files/driver_file.h"
 
 struct DriverFile {
   FileHandle handle = kNoFile;  // the open file, closed by a save

@@ -5,7 +5,7 @@
 // and a 32-bit hash. DOS's rename never replaces a file, so FILE is deleted
 // first: between the two calls FILE is not there, but it is never part
 // written.
-#include "driver/output_file.h"
+#include "files/output_file.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 // and each copy of the file as read are blocks of their own (function 48h),
 // outside the program's segment. DOS has no inodes, and no locks without
 // SHARE: identities stay unknown and the session goes on without a lock.
-#include "driver/driver_file.h"
+#include "files/driver_file.h"
 
 #include <cstring>
 

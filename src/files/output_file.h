@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "driver/driver_file.h"
+#include "files/driver_file.h"
 
 enum class OutputKind : std::uint8_t { kMissing, kRegular, kDirectory, kDevice };
 

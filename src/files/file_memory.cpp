@@ -1,4 +1,4 @@
-#include "driver/file_memory.h"
+#include "files/file_memory.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "driver/driver_file.h"
+#include "files/driver_file.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "driver/file_io.h"
+#include "files/file_io.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // POSIX calls for --output FILE. A symbolic link is followed, as "> FILE"
 // follows it: the new file goes beside the file it names, and takes that
 // file's place, so the link stays a link.
-#include "driver/output_file.h"
+#include "files/output_file.h"
 
 #include <fcntl.h>
 #include <stdio.h>

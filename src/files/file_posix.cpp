@@ -1,6 +1,6 @@
 // POSIX file calls. DOS paths map onto POSIX ones: "\" is read as "/",
 // and a driver file copied from a DOS disk under another case is found too.
-#include "driver/driver_file.h"
+#include "files/driver_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -2,8 +2,8 @@
 // names as files do, and tell themselves apart by their type. The new file
 // is made by GetTempFileName in FILE's directory and put in its place by
 // MoveFileEx, which replaces what is there.
-#include "driver/output_file.h"
-#include "driver/errors_windows.h"
+#include "files/output_file.h"
+#include "files/errors_windows.h"
 
 #include <fcntl.h>
 #include <io.h>

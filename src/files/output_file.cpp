@@ -1,4 +1,4 @@
-#include "driver/output_file.h"
+#include "files/output_file.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Windows file calls. The file is opened under the upper-cased path as it
 // is shown: the file system reads drive letters and "\" as the user meant
 // them and ignores case, so no path mapping is needed.
-#include "driver/driver_file.h"
-#include "driver/errors_windows.h"
+#include "files/driver_file.h"
+#include "files/errors_windows.h"
 
 #include <fcntl.h>
 #include <io.h>

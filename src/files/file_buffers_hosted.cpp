@@ -2,7 +2,7 @@
 // memory (every build but DOS's): the heap.
 #include <new>
 
-#include "driver/driver_file.h"
+#include "files/driver_file.h"
 
 ImageByte* file_image_buffer(std::size_t n) { return new (std::nothrow) std::uint8_t[n ? n : 1]{}; }
 void file_free_image_buffer(const ImageByte* buffer) { delete[] buffer; }
