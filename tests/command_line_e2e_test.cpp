@@ -205,23 +205,51 @@ TEST(CommandLine, HelpDescribesEveryCommand) {
             testing_dos_build());
 }
 
+std::string source_file(const std::string& path) {
+  std::ifstream in(std::string(KALTOMOD_SOURCE_DIR) + "/" + path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The presets as the sources name them: cmake/preset_list.cmake's list, in
+// its order, and after each the aliases of its file's "# also:" line.
+std::vector<std::string> source_preset_names(bool aliases) {
+  std::string list = source_file("cmake/preset_list.cmake");
+  std::size_t at = list.find("set(kaltomod_presets ");
+  EXPECT_NE(at, std::string::npos) << list;
+  std::stringstream words(list.substr(at + 21, list.find(')', at) - at - 21));
+  std::vector<std::string> names;
+  for (std::string name; words >> name;) {
+    names.push_back(name);
+    std::string file = source_file("presets/" + name + ".txt");
+    EXPECT_FALSE(file.empty()) << name;
+    std::size_t also = file.find("\n# also:");
+    if (!aliases || also == std::string::npos) continue;
+    std::stringstream more(file.substr(also + 9, file.find('\n', also + 1) - also - 9));
+    for (std::string alias; more >> alias;) names.push_back(alias);
+  }
+  return names;
+}
+
 TEST(PresetList, ListsEachPresetOnALineAndEachOneApplies) {
   RunResult r = run({"--presets"});
   EXPECT_EQ(r.status, 0);
   std::vector<std::string> names;
   for (std::size_t at = 0, next; (next = r.out.find('\n', at)) != std::string::npos; at = next + 1)
     names.push_back(r.out.substr(at, r.out.find(' ', at) - at));
-  const std::vector<std::string> expected = {
-      "cp437", "roman8", "latin1", "epson-usa", "epson-france", "epson-germany", "epson-uk",
-      "epson-denmark1", "epson-sweden", "epson-italy", "epson-spain1", "epson-japan",
-      "epson-norway", "epson-denmark2", "epson-spain2", "epson-latin-america", "graphics-ibm",
-      "graphics-ascii"};
+  const std::vector<std::string> expected = source_preset_names(false);
   EXPECT_EQ(names, expected);
+  EXPECT_EQ(names[0], "cp437");
   // The name, the description, "(also" and the aliases only, then what it
   // prints on DOSBox-X's printer.
   for (const char* line :
        {"\ncp437                IBM code page 437: DOSBox-X's emulated printer, IBM-mode printers (also cp850 cp858 "
-        "cp865); on DOSBox-X's printer: its own letters, with no --select\n",
+        "cp865); on DOSBox-X's printer: its own letters, with no --select where DOS has code page 437 loaded, and "
+        "with --select=epson (the PC437 table) whatever it has; a printer without ESC/P2 may print that command's "
+        "(t\n",
+        "\nepson-france         Epson national character set 1, France (ESC R 1); on DOSBox-X's printer: its own "
+        "letters (5B as the masculine ordinal, not the degree sign)\n",
         "\nlatin1               ISO 8859-1: printers set to Latin-1 or Windows 1252 (also cp1252); on DOSBox-X's "
         "printer: code page 437's characters, not its letters: pick cp437 there\n",
         "\nepson-germany        Epson national character set 2, Germany (ESC R 2); on DOSBox-X's printer: its own "
@@ -260,7 +288,7 @@ TEST(PresetList, EachPresetPrintedAndAppliedGivesWhatTheBuiltInOneGives) {
   start.printer_map.fill(0x01);
   start.graphics.fill(0x02);
   std::vector<std::string> names = preset_names();
-  ASSERT_EQ(names.size(), 18u + 4u);
+  ASSERT_EQ(names, source_preset_names(true));
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     RunResult printed = run({"--presets", name});

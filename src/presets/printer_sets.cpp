@@ -118,17 +118,17 @@ struct PrintedSet {
 namespace {
 
 // The "Printer commands that select a set" of the presets' reference
-// tables. From kCp850Table on: an ESC/P2 code page table, put in register 1
+// tables. From kCp437Table on: an ESC/P2 code page table, put in register 1
 // (ESC ( t 03 00 01 d2 d3), register 1 selected and 80-9F made printable.
 enum : std::uint8_t {
-  kNoCommand, kPc8, kPc437Table, kPc850, kRoman8Pcl, kLatin1Pcl, kWindowsPcl,
-  kCp850Table, kCp858Table, kCp865Table, kLatin1Table
+  kNoCommand, kPc8, kPc850, kRoman8Pcl, kLatin1Pcl, kWindowsPcl,
+  kCp437Table, kCp850Table, kCp858Table, kCp865Table, kLatin1Table
 };
-// d2 and d3 of each table, from kCp850Table on.
-const std::uint8_t kEpsonTables[][2] = {{3, 0}, {44, 0}, {9, 0}, {29, 16}};
-const char* const kCommands[] = {"", "\x1B(10U", "\x1B@\x1Bt\x01\x1B\x36", "\x1B(12U", "\x1B(8U", "\x1B(0N", "\x1B(19U"};
+// d2 and d3 of each table, from kCp437Table on.
+const std::uint8_t kEpsonTables[][2] = {{1, 0}, {3, 0}, {44, 0}, {9, 0}, {29, 16}};
+const char* const kCommands[] = {"", "\x1B(10U", "\x1B(12U", "\x1B(8U", "\x1B(0N", "\x1B(19U"};
 const PrintedSet kSets[] = {
-    {"cp437", Base::kCp437, -1, 0, 0, true, kPc8, kPc437Table},
+    {"cp437", Base::kCp437, -1, 0, 0, true, kPc8, kCp437Table},
     {"cp850", Base::kCp850, -1, 0, 0, true, kPc850, kCp850Table},
     {"cp858", Base::kCp850, -1, 0, 1, true, kNoCommand, kCp858Table},
     {"cp865", Base::kCp437, -1, 1, 3, true, kNoCommand, kCp865Table},
@@ -303,14 +303,16 @@ PrinterCommand printer_command(const PrintedSet& set, PrinterFamily family) {
     const std::uint8_t reset_and_set[] = {0x1B, '@', 0x1B, 'R', static_cast<std::uint8_t>(set.national)};
     std::memcpy(command.bytes, reset_and_set, sizeof reset_and_set);
     command.length = sizeof reset_and_set;
+    command.reset = 2;
     return command;
   }
-  if (which >= kCp850Table) {
-    const std::uint8_t* table = kEpsonTables[which - kCp850Table];
+  if (which >= kCp437Table) {
+    const std::uint8_t* table = kEpsonTables[which - kCp437Table];
     const std::uint8_t assign_and_select[] = {0x1B, '@', 0x1B, '(', 't', 3, 0, 1, table[0], table[1],
                                               0x1B, 't', 1, 0x1B, '6'};
     std::memcpy(command.bytes, assign_and_select, sizeof assign_and_select);
     command.length = sizeof assign_and_select;
+    command.reset = 2;
     return command;
   }
   for (const char* bytes = kCommands[which]; bytes[command.length] && command.length < sizeof command.bytes;) {

@@ -31,6 +31,7 @@ enum class PrinterFamily : std::uint8_t { kEpson, kPcl };
 struct PrinterCommand {
   std::uint8_t bytes[15];
   std::uint8_t length;  // 0: the family has no command for the set
+  std::uint8_t reset;   // the first bytes that reset the printer (Epson's ESC @)
 };
 PrinterCommand printer_command(const PrintedSet& set, PrinterFamily family);
 // The family --select alone takes: the one with a command for the set, or
