@@ -193,6 +193,15 @@ TEST(Presets, APrintedPresetKeepsItsFilesHeaderAndEntries) {
     print_preset(preset);
     flush_output();
     std::vector<std::string> want = lines_of(file.str()), got = lines_of(memory_terminal_output());
+    // What the set prints and its commands, after the entries, are the
+    // build's: comment lines that are not printed.
+    std::size_t entries_end = want.size();
+    while (entries_end > 0 && want[entries_end - 1].rfind("printer ", 0) != 0 &&
+           want[entries_end - 1].rfind("graphics ", 0) != 0) {
+      --entries_end;
+      EXPECT_EQ(want[entries_end].rfind("#", 0), 0u) << want[entries_end];
+    }
+    want.resize(entries_end);
     ASSERT_EQ(got.size(), want.size());
     bool in_header = true;
     for (std::size_t k = 0; k < want.size(); ++k) {

@@ -6,15 +6,14 @@
 
 #include <cstdint>
 
-struct PrintedSet;
+#include "presets/preset_data.h"
 
 // The set of that printer preset or alias, or null.
 const PrintedSet* find_printed_set(const char* name);
 const char* printed_set_name(const PrintedSet& set);
 
-// What set prints at code: a Unicode code point, or one of these two.
-constexpr std::uint16_t kPrintsControl = 0;       // a control code: no character
-constexpr std::uint16_t kPrintsNothing = 0xFFFF;  // a code the set leaves undefined
+// What set prints at code: a Unicode code point, kPrintsControl or
+// kPrintsNothing.
 std::uint16_t printed_unicode(const PrintedSet& set, std::uint8_t code);
 
 // The plain ASCII name (at most 12 columns, in the font table's style) of a
