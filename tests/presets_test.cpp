@@ -111,6 +111,33 @@ TEST(Presets, EveryBuiltInPresetReadsAndIsListed) {
   }
 }
 
+// README.md's list of the presets names each built-in preset and alias,
+// and no other.
+TEST(Presets, TheReadmesListIsTheBuiltInPresets) {
+  std::ifstream in(README_MD, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string readme = text.str();
+  std::size_t at = readme.find("The presets (`presets/*.txt`, built into the program) are ");
+  ASSERT_NE(at, std::string::npos);
+  std::string list = readme.substr(at, readme.find("\n\n", at) - at);
+  std::set<std::string> listed, built_in;
+  for (std::size_t open = 0; (open = list.find('`', open)) != std::string::npos;) {
+    std::size_t close = list.find('`', open + 1);
+    ASSERT_NE(close, std::string::npos);
+    std::string word = list.substr(open + 1, close - open - 1);
+    if (!word.empty() && std::islower(static_cast<unsigned char>(word[0])) &&
+        word.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-") == std::string::npos)
+      listed.insert(word);
+    open = close + 1;
+  }
+  for (int i = 0; i < kPresetCount; ++i) {
+    built_in.insert(kPresetData[i].name);
+    for (const std::string& alias : words_of(kPresetData[i].also)) built_in.insert(alias);
+  }
+  EXPECT_EQ(listed, built_in);
+}
+
 TEST(Presets, AliasesNameTheSameSet) {
   for (const char* alias : {"cp850", "cp858", "cp865"})
     EXPECT_EQ(find_preset(alias), find_preset("cp437")) << alias;

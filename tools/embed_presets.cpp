@@ -37,7 +37,7 @@ struct Preset {
   TableEdits edits;
   std::vector<Printed> printed;  // a printer preset's own set, then each alias's
   bool printer = false;          // a printer set, not a graphics set
-  std::string manual = "{names}", text = "{names}";  // how the lists name it ("# manual:", "# README.txt:")
+  std::string manual, text;  // how the lists name it ("# manual:", "# README.txt:"); empty: by its names
 };
 
 // The header lines of all presets but those made again from their fields,
@@ -150,6 +150,16 @@ std::vector<std::string> words(const std::string& text) {
     if (end == std::string::npos) end = text.size();
     out.push_back(text.substr(at, end - at));
     at = end;
+  }
+  return out;
+}
+
+// "a, b" and LAST "c".
+std::string joined(const std::vector<std::string>& items, const char* last) {
+  std::string out;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += i + 1 < items.size() ? ", " : last;
+    out += items[i];
   }
   return out;
 }
@@ -282,6 +292,11 @@ Bad read_printed(const std::string& text, Preset& preset) {
       return {number, "select epson, pcl or alone, not '" + key + "'"};
     }
   }
+  // Without a line of its own, a preset is listed by its name and aliases.
+  std::string own = "{names}";
+  if (!preset.also.empty()) own += " (also " + joined(words(preset.also), ", ") + ")";
+  for (std::string* field : {&preset.manual, &preset.text})
+    if (field->empty()) *field = own;
   return {};
 }
 
@@ -442,15 +457,6 @@ std::string count_word(std::size_t n) {
                                "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen",
                                "eighteen", "nineteen", "twenty"};
   return n < sizeof words / sizeof words[0] ? words[n] : std::to_string(n);
-}
-
-std::string joined(const std::vector<std::string>& items, const char* last) {
-  std::string out;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) out += i + 1 < items.size() ? ", " : last;
-    out += items[i];
-  }
-  return out;
 }
 
 void replace_all(std::string& text, const std::string& from, const std::string& to) {
