@@ -212,22 +212,27 @@ std::string source_file(const std::string& path) {
   return text.str();
 }
 
-// The presets as the sources name them: cmake/preset_list.cmake's list, in
-// its order, and after each the aliases of its file's "# also:" line.
+// The presets as the sources name them: each file of presets/, in the
+// order of its "# order: N" line, and after each the aliases of its
+// "# also:" line.
 std::vector<std::string> source_preset_names(bool aliases) {
-  std::string list = source_file("cmake/preset_list.cmake");
-  std::size_t at = list.find("set(kaltomod_presets ");
-  EXPECT_NE(at, std::string::npos) << list;
-  std::stringstream words(list.substr(at + 21, list.find(')', at) - at - 21));
-  std::vector<std::string> names;
-  for (std::string name; words >> name;) {
-    names.push_back(name);
+  std::map<long, std::pair<std::string, std::string>> by_order;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(KALTOMOD_SOURCE_DIR) + "/presets")) {
+    if (entry.path().extension() != ".txt") continue;
+    std::string name = entry.path().stem().string();
     std::string file = source_file("presets/" + name + ".txt");
-    EXPECT_FALSE(file.empty()) << name;
+    std::size_t order = file.find("\n# order: ");
+    EXPECT_NE(order, std::string::npos) << name;
+    if (order == std::string::npos) continue;
     std::size_t also = file.find("\n# also:");
-    if (!aliases || also == std::string::npos) continue;
-    std::stringstream more(file.substr(also + 9, file.find('\n', also + 1) - also - 9));
-    for (std::string alias; more >> alias;) names.push_back(alias);
+    std::string more = also == std::string::npos ? "" : file.substr(also + 9, file.find('\n', also + 1) - also - 9);
+    EXPECT_TRUE(by_order.emplace(std::stol(file.substr(order + 10)), std::pair{name, more}).second) << name;
+  }
+  std::vector<std::string> names;
+  for (const auto& [order, preset] : by_order) {
+    names.push_back(preset.first);
+    std::stringstream more(preset.second);
+    for (std::string alias; aliases && more >> alias;) names.push_back(alias);
   }
   return names;
 }

@@ -136,9 +136,10 @@ out=$(tr -d '\n' <"$tmp/out.cpp")
 # The lists of the manual and README.txt from the real presets, in the
 # build's order, and one more: every printer preset's name (and alias)
 # bold in the manual's, every name and alias in README.txt's.
-order=$(sed -n '/set(kaltomod_presets/,/)/p' "$src/cmake/preset_list.cmake" | tr -d '()' | sed 's/setkaltomod_presets//')
 files=()
-for name in $order; do files+=("$src/presets/$name.txt"); done
+for name in $(grep -H '^# order: ' "$src"/presets/*.txt | sed 's/^\(.*\):# order: \(.*\)$/\2 \1/' | sort -n | cut -d' ' -f2); do
+  files+=("$name")
+done
 mkdir -p "$tmp/more"
 sed -e '1s/^# latin1:/# latin9:/' -e 's/^# also: cp1252/# also: cp8859/' -e '/^# manual:/d' -e '/^# README.txt:/d' \
   "$src/presets/latin1.txt" >"$tmp/more/latin9.txt"

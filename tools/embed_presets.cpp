@@ -253,7 +253,9 @@ Bad read_printed(const std::string& text, Preset& preset) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (is_entry(line)) in_header = false;
     if (!starts_with(line, "# ")) continue;
-    for (auto [key, field] : {std::pair{"# manual: ", &preset.manual}, std::pair{"# README.txt: ", &preset.text}}) {
+    std::string order;  // the build's own (cmake/presets.cmake), read here only where it stands
+    for (auto [key, field] : {std::pair{"# manual: ", &preset.manual}, std::pair{"# README.txt: ", &preset.text},
+                              std::pair{"# order: ", &order}}) {
       if (!starts_with(line, key)) continue;
       if (in_header) return {number, std::string("a line '") + key + "...' before the entries"};
       *field = line.substr(std::strlen(key));
