@@ -375,7 +375,7 @@ struct PrintedTables {
   unsigned patch_count = 0, command_bytes = 0;
 };
 
-std::string number(unsigned n) { return std::to_string(n) + ","; }
+std::string decimal(unsigned n) { return std::to_string(n) + ","; }
 
 std::string hex(unsigned n) {
   char text[16];
@@ -393,7 +393,7 @@ unsigned differences(const std::vector<std::uint16_t>& a, const std::uint16_t* b
 unsigned add_command(PrintedTables& t, const std::vector<std::uint8_t>& command) {
   if (command.empty()) return kNoCommand;
   unsigned at = t.command_bytes;
-  t.commands += number(static_cast<unsigned>(command.size() - 1));
+  t.commands += decimal(static_cast<unsigned>(command.size() - 1));
   for (std::uint8_t b : command) t.commands += hex(b);
   t.command_bytes += static_cast<unsigned>(command.size() + 1);
   return at;
@@ -409,7 +409,7 @@ bool add_printed(PrintedTables& t, const Printed& p) {
     unsigned d = differences(t.high[i], own.data());
     if (d < best) best = d, high = static_cast<unsigned>(i);
   }
-  if (best * 3 > own.size() * 2) {
+  if (std::size_t{best} * 3 > own.size() * 2) {
     t.high.push_back(own);
     high = static_cast<unsigned>(t.high.size() - 1);
   }
@@ -455,10 +455,10 @@ bool write_if_different(const char* path, const std::string& text) {
 // or those of the presets after it with the same line: "a, b and c";
 // {list}: "a, b, c"; {count}: how many, in words), the items "a, b, and c".
 std::string count_word(std::size_t n) {
-  const char* const words[] = {"no", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten",
+  const char* const names[] = {"no", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten",
                                "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen",
                                "eighteen", "nineteen", "twenty"};
-  return n < sizeof words / sizeof words[0] ? words[n] : std::to_string(n);
+  return n < sizeof names / sizeof names[0] ? names[n] : std::to_string(n);
 }
 
 void replace_all(std::string& text, const std::string& from, const std::string& to) {

@@ -105,7 +105,7 @@ const char* printed_set_name(const PrintedSet& set) { return set.name; }
 
 std::uint16_t printed_unicode(const PrintedSet& set, std::uint8_t code) {
   if (code < 0x20 || code == 0x7F) return kPrintsControl;
-  const std::uint8_t* patch = kPrintedPatches + 3 * set.first_patch;
+  const std::uint8_t* patch = kPrintedPatches + 3 * static_cast<std::size_t>(set.first_patch);
   for (int i = 0; i < set.patch_count; ++i, patch += 3)
     if (patch[0] == code) return static_cast<std::uint16_t>(patch[1] | patch[2] << 8);
   if (code < 0x80) return code;
