@@ -591,7 +591,7 @@ int main(int argc, char** argv) {
     for (std::uint16_t u : high) body += hex(u);
     body += "},\n";
   }
-  body += "    {}};\nconst std::uint8_t kPrintedPatches[] = {" + printed.patches + "0};\n" +
+  body += std::string(printed.high.empty() ? "    {}" : "") + "};\nconst std::uint8_t kPrintedPatches[] = {" + printed.patches + "0};\n" +
           "const std::uint8_t kPrinterCommands[] = {" + printed.commands + "0};\n" +
           "const PrintedSet kPrintedSets[] = {\n" + printed.sets + "    {nullptr, 0, 0, 0, 0, 0, 0}};\n" +
           "const int kPrintedSetCount = " + std::to_string(printed_sets) + ";\n";

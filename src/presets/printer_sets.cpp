@@ -1,9 +1,8 @@
 #include "presets/printer_sets.h"
 
+#include <cstddef>
 #include <cstring>
 
-#include "console/cp437.h"
-#include "platform_facts.h"
 
 namespace {
 
@@ -85,14 +84,6 @@ const char* name_in(const std::uint16_t* table, int count, const char* names, st
   return nullptr;
 }
 
-// The code point of a character of UTF-8, as cp437_utf8 gives it.
-std::uint16_t unicode_of(const char* c) {
-  auto b = [&](int i) { return static_cast<unsigned>(static_cast<unsigned char>(c[i])); };
-  if (b(0) < 0x80) return static_cast<std::uint16_t>(b(0));
-  if (b(0) < 0xE0) return static_cast<std::uint16_t>((b(0) & 0x1F) << 6 | (b(1) & 0x3F));
-  return static_cast<std::uint16_t>((b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F));
-}
-
 }  // namespace
 
 const PrintedSet* find_printed_set(const char* name) {
@@ -120,8 +111,12 @@ const char* character_name(std::uint16_t unicode) {
 
 std::uint8_t cp437_code(std::uint16_t unicode) {
   if (unicode >= 0x20 && unicode < 0x7F) return static_cast<std::uint8_t>(unicode);
-  for (int code = 0x80; code < 0x100; ++code)
-    if (unicode_of(cp437_utf8(static_cast<unsigned char>(code))) == unicode) return static_cast<std::uint8_t>(code);
+  // The cp437 preset prints code page 437 itself (the tests hold it to
+  // Python's codec), and the DOS build carries no other copy of it.
+  const PrintedSet* cp437 = find_printed_set("cp437");
+  for (int code = 0x80; cp437 && code < 0x100; ++code)
+    if (unicode != kPrintsControl && printed_unicode(*cp437, static_cast<std::uint8_t>(code)) == unicode)
+      return static_cast<std::uint8_t>(code);
   return 0;
 }
 

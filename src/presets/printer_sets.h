@@ -1,7 +1,8 @@
 // The printer sets: what each prints at every code, the names of those
-// characters, and the printer commands that select a set. Each printer
-// preset and each alias has its own (cp850 gives the cp437 preset's codes
-// but prints its own characters).
+// characters, and the printer commands that select a set, as the presets'
+// files say (the build compiles them into preset_data.h's tables). Each
+// printer preset and each alias has its own (cp850 gives the cp437 preset's
+// codes but prints its own characters).
 #pragma once
 
 #include <cstdint>
