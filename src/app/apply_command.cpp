@@ -1,9 +1,12 @@
 #include "app/apply_command.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "app/driver_messages.h"
 #include "console/console.h"
+#include "driver/driver_image.h"
 #include "driver/table_edits.h"
 #include "driver/table_file.h"
 #include "presets/presets.h"
@@ -90,21 +93,21 @@ namespace {
 // offsets make of them: each entry that would is named, and nothing is
 // written. True when there is one.
 bool refuse_fixed_fields(const DriverImage& image, const TableEdits& edits, const char* shown_path) {
+  constexpr std::size_t kFixedFieldsEnd = kPrinterOffsetAt + sizeof(std::uint16_t);
   bool refused = false;
-  for (unsigned i = 0; i < 10; ++i) {
-    std::size_t at = kVersionHighAt + i / 2;
-    bool printer = i % 2 == 0;
-    int k = edit_changing_byte(image, edits, at, printer);
-    if (k < 0) continue;
-    refused = true;
-    const char* what = at == kVersionHighAt ? "the version" : "a table offset";
-    char room[48];
-    TextSink words = line_sink(room, sizeof room);
-    if (printer)
-      sink_format(words, ": printer %02X would change %s", static_cast<unsigned>(k + kFirstHostCode), what);
-    else sink_format(words, ": graphics %d would change %s", k, what);
-    report_file_error(shown_path, room, 0);
-  }
+  for (std::size_t at = kVersionHighAt; at < kFixedFieldsEnd; ++at)
+    for (bool printer : {true, false}) {
+      int k = edit_changing_byte(image, edits, at, printer);
+      if (k < 0) continue;
+      refused = true;
+      const char* what = at == kVersionHighAt ? "the version" : "a table offset";
+      char room[48];
+      TextSink words = line_sink(room, sizeof room);
+      if (printer)
+        sink_format(words, ": printer %02X would change %s", static_cast<unsigned>(k + kFirstHostCode), what);
+      else sink_format(words, ": graphics %d would change %s", k, what);
+      report_file_error(shown_path, room, 0);
+    }
   if (refused) report_file_error(shown_path, ": nothing was written", 0);
   return refused;
 }
