@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 
 #include "app/driver_messages.h"
 #include "console/console.h"
@@ -93,21 +92,25 @@ namespace {
 // offsets make of them: each entry that would is named, and nothing is
 // written. True when there is one.
 bool refuse_fixed_fields(const DriverImage& image, const TableEdits& edits, const char* shown_path) {
+  // Each of those bytes in each of the two tables, printer first.
   constexpr std::size_t kFixedFieldsEnd = kPrinterOffsetAt + sizeof(std::uint16_t);
+  constexpr std::size_t kTables = 2;
+  constexpr std::size_t kChecks = (kFixedFieldsEnd - kVersionHighAt) * kTables;
   bool refused = false;
-  for (std::size_t at = kVersionHighAt; at < kFixedFieldsEnd; ++at)
-    for (bool printer : {true, false}) {
-      int k = edit_changing_byte(image, edits, at, printer);
-      if (k < 0) continue;
-      refused = true;
-      const char* what = at == kVersionHighAt ? "the version" : "a table offset";
-      char room[48];
-      TextSink words = line_sink(room, sizeof room);
-      if (printer)
-        sink_format(words, ": printer %02X would change %s", static_cast<unsigned>(k + kFirstHostCode), what);
-      else sink_format(words, ": graphics %d would change %s", k, what);
-      report_file_error(shown_path, room, 0);
-    }
+  for (std::size_t i = 0; i < kChecks; ++i) {
+    std::size_t at = kVersionHighAt + i / kTables;
+    bool printer = i % kTables == 0;
+    int k = edit_changing_byte(image, edits, at, printer);
+    if (k < 0) continue;
+    refused = true;
+    const char* what = at == kVersionHighAt ? "the version" : "a table offset";
+    char room[48];
+    TextSink words = line_sink(room, sizeof room);
+    if (printer)
+      sink_format(words, ": printer %02X would change %s", static_cast<unsigned>(k + kFirstHostCode), what);
+    else sink_format(words, ": graphics %d would change %s", k, what);
+    report_file_error(shown_path, room, 0);
+  }
   if (refused) report_file_error(shown_path, ": nothing was written", 0);
   return refused;
 }
