@@ -205,12 +205,11 @@ TEST(CommandLine, HelpDescribesEveryCommand) {
       {!testing_windows_build() && !testing_dos_build(),
        {"on POSIX systems\n\"\\\" is read as \"/\". Nothing is written",
         "both tables in characters (glyphs on a UTF-8 terminal)\n", "(> /dev/lp0 or | lp)\n"}},
+      {testing_windows_build() || testing_dos_build(),
+       {"current\ndirectory, such as C:\\KALTO.\nNothing is written"}},
       {testing_windows_build(),
-       {"current\ndirectory, such as C:\\KALTO.\nNothing is written",
-        "both tables in characters (glyphs in a UTF-8 console)\n", "(--output PRN, or --output LPT1)\n"}},
-      {testing_dos_build(),
-       {"current\ndirectory, such as C:\\KALTO.\nNothing is written",
-        "both tables in characters (by their font table names)\n", "(> PRN, or --output PRN)\n"}},
+       {"both tables in characters (glyphs in a UTF-8 console)\n", "(--output PRN, or --output LPT1)\n"}},
+      {testing_dos_build(), {"both tables in characters (by their font table names)\n", "(> PRN, or --output PRN)\n"}},
   };
   for (const Platform& platform : platforms)
     for (const std::string& word : platform.words)
