@@ -38,7 +38,7 @@ has() {
   done
 }
 posix_only=("Ctrl-Z suspends it" "after fg" ESCDELAY "as for curses programs" "while it is suspended"
-  LC_ALL LC_CTYPE "flock(2)" "write(2)" "ftruncate(2)" "fsync(2)" "with ext4 and tmpfs" "dosbox(1)"
+  LC_ALL LC_CTYPE locale "flock(2)" "write(2)" "ftruncate(2)" "fsync(2)" "with ext4 and tmpfs" "dosbox(1)"
   "On a terminal, Ctrl-D")
 has posix yes "${posix_only[@]}"
 has windows no "${posix_only[@]}" "Ctrl-Z on DOS" "end the input at Ctrl-Z"
