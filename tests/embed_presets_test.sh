@@ -112,7 +112,7 @@ rejects "$tmp/demo.txt" 3 "what a set prints, in a preset that is no printer set
 # length, reset length and bytes.
 printf "$head$entry%s\n" '# prints 40: à U+00A0 control nothing' '# select epson: ESC @ | ESC R 2' \
   '# dm prints 80: ₧' '# dm select pcl: ESC ( 1 0 U' '# dm select epson: ESC ( t 3 0 1 1 0' '# dm select alone: pcl' \
-  '# demo2 prints A0: ¡' >"$tmp/demo.txt"
+  '# demo2 prints A0: ¡' '# demo2 select alone: epson' >"$tmp/demo.txt"
 "$tool" "$tmp/out.cpp" "$tmp/demo.txt" || fail "printed lines were refused"
 out=$(tr -d '\n' <"$tmp/out.cpp")
 # (an alias is a set of its own: nothing of its preset's lines)
@@ -120,7 +120,7 @@ out=$(tr -d '\n' <"$tmp/out.cpp")
   fail "what the sets print: $out"
 [[ $out == *'kPrinterCommands[] = {5,0x2,0x1b,0x40,0x1b,0x52,0x2,8,0x0,0x1b,0x28,0x74,0x3,0x0,0x1,0x1,0x0,5,0x0,0x1b,0x28,0x31,0x30,0x55,0};'* ]] ||
   fail "the commands: $out"
-[[ $out == *'{"demo", 255, 4, 0, 0, 65535, 0},    {"dm", 255, 1, 4, 7, 17, 2},    {"demo2", 255, 1, 5, 65535, 65535, 0},    {nullptr, 0, 0, 0, 0, 0, 0}};const int kPrintedSetCount = 3;'* ]] ||
+[[ $out == *'{"demo", 255, 4, 0, 0, 65535, 0},    {"dm", 255, 1, 4, 7, 17, 2},    {"demo2", 255, 1, 5, 65535, 65535, 1},    {nullptr, 0, 0, 0, 0, 0, 0}};const int kPrintedSetCount = 3;'* ]] ||
   fail "the sets: $out"
 # A table of 80-FF is shared: a second set that differs at one code is
 # that table and the one code.
