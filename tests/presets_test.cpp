@@ -546,6 +546,21 @@ TEST(Presets, EveryPrinterSetPrintsWhatItsReferenceSaysAtEveryCode) {
   EXPECT_EQ(printed_at(cp850, 0x9B).unicode, 0xF8u);  // o-slash
 }
 
+// Code page 437's code of each character it has, 80 to FF, the first and
+// last included, and the host's letters as code page 437's glyphs on a UTF-8
+// screen (written out here, not taken from the program).
+TEST(Presets, CodePage437CodesAndTheHostsGlyphs) {
+  const PrintedSet* cp437 = find_printed_set("cp437");
+  ASSERT_NE(cp437, nullptr);
+  for (int code = 0x80; code <= 0xFF; ++code)
+    EXPECT_EQ(cp437_code(printed_unicode(*cp437, static_cast<std::uint8_t>(code))), code) << std::hex << code;
+  EXPECT_EQ(cp437_code(0x00C7), 0x80);  // C-cedilla
+  EXPECT_EQ(cp437_code(0x00A0), 0xFF);  // no-break space
+  EXPECT_EQ(cp437_code(0x00A4), 0);     // currency: not in code page 437
+  EXPECT_EQ(cp437_code('A'), 'A');
+  for (const auto& [host, unicode] : kLetterUnicode) EXPECT_EQ(host_char_utf8(host), utf8_text(unicode)) << std::hex << host;
+}
+
 // What a set prints that is one of KALTO III's own characters is named as
 // the font table's line for that host code names it, in every set; the font
 // table itself gives each line's name.
