@@ -744,6 +744,19 @@ TEST(Presets, PrinterCommandsAreTheReferenceTablesAndNoOthers) {
   }
 }
 
+// "# select alone:" picks either family where both have a command, and
+// without it the user must say which.
+TEST(Presets, SelectAloneTakesTheFamilyTheFileNames) {
+  PrintedSet both = *find_printed_set("cp437");  // an Epson and a PCL command
+  PrinterFamily family;
+  EXPECT_FALSE(own_family(both, family));
+  for (auto [alone, want] : {std::pair{kAloneEpson, PrinterFamily::kEpson}, std::pair{kAlonePcl, PrinterFamily::kPcl}}) {
+    both.alone = alone;
+    ASSERT_TRUE(own_family(both, family));
+    EXPECT_EQ(family, want);
+  }
+}
+
 // What a printer set's codes print on DOSBox-X's emulated printer, which
 // knows no PCL: the set --select=epson (or none) leaves it in.
 std::string dosbox_x_prints(const std::string& name) {
