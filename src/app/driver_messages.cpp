@@ -22,17 +22,65 @@ constexpr const char* kDriverNotFound =
     "If KALTO3.COD is on another disk or directory, please supply the\n"
     "path on the command line.\n\n";
 
-// What the file holds after a failed write, by Undo.
-constexpr const char* kHolds[] = {
-    nullptr,
-    " still holds what kaltomod read",
-    " was put back as kaltomod read it",
-    " could not be put back as kaltomod read it and may hold part of the changes",
-};
-
+// What the file holds after a failed write.
 void report_undo(const SaveReport& r, const char* path) {
-  if (r.undo != Undo::kNone)
-    say(path, kHolds[static_cast<int>(r.undo)], r.undo == Undo::kNotRestored ? r.undo_error : 0);
+  switch (r.undo) {
+    case Undo::kNone:
+      return;
+    case Undo::kUntouched:
+      say(path, " still holds what kaltomod read", 0);
+      return;
+    case Undo::kRestored:
+      say(path, " was put back as kaltomod read it", 0);
+      return;
+    case Undo::kNotRestored:
+      say(path, " could not be put back as kaltomod read it and may hold part of the changes",
+          r.undo_error);
+      return;
+  }
+}
+
+// --output FILE's words for what failed.
+const char* output_failure_text(OutputFailure failure) {
+  switch (failure) {
+    case OutputFailure::kNone:
+    case OutputFailure::kExamine:
+      return "";
+    case OutputFailure::kIsDriver:
+      return " is the driver file itself: --output does not write over it";
+    case OutputFailure::kIsDirectory:
+      return " is a directory: --output needs a file";
+    case OutputFailure::kCreate:
+      return ": can't make a new file beside it";
+    case OutputFailure::kOpenDevice:
+      return ": can't open it for writing";
+    case OutputFailure::kRedirect:
+      return ": can't send the output there";
+    case OutputFailure::kWrite:
+      return ": the write failed";
+    case OutputFailure::kSync:
+      return ": the flush to disk failed";
+    case OutputFailure::kClose:
+      return ": the close failed";
+    case OutputFailure::kReplace:
+      return ": can't put the new file in its place";
+  }
+  return "";
+}
+
+// The save's call that failed, in --apply's words.
+const char* save_step_text(SaveStep step) {
+  switch (step) {
+    case SaveStep::kReadBack:
+      return ": reading it back failed";
+    case SaveStep::kWrite:
+      return ": the write failed";
+    case SaveStep::kSetLength:
+      return ": setting its length failed";
+    case SaveStep::kSync:
+      return ": the flush to disk failed";
+  }
+  return "";
 }
 
 constexpr const char* kCloseFailed = ": the close failed";
@@ -100,21 +148,8 @@ void report_load(const LoadReport& report, NotFoundTo not_found_to, const char* 
 }
 
 void report_output(const OutputReport& r, const char* file) {
-  static const char* const kWhat[] = {
-      "",
-      " is the driver file itself: --output does not write over it",
-      " is a directory: --output needs a file",
-      "",
-      ": can't make a new file beside it",
-      ": can't open it for writing",
-      ": can't send the output there",
-      ": the write failed",
-      ": the flush to disk failed",
-      ": the close failed",
-      ": can't put the new file in its place",
-  };
   if (r.failure == OutputFailure::kNone) return;
-  say(file, kWhat[static_cast<int>(r.failure)], r.error);
+  say(file, output_failure_text(r.failure), r.error);
 }
 
 void report_output_not_written(const char* file) { say(file, ": nothing was written", 0); }
@@ -153,8 +188,6 @@ void report_save(const SaveReport& r) {
 }
 
 void report_command_save(const SaveReport& r, const char* shown_path) {
-  static const char* const kSteps[] = {": reading it back failed", ": the write failed",
-                                       ": setting its length failed", ": the flush to disk failed"};
   const char* what = ": can't open it to save it";  // gone, or not to be opened again
   int error = r.error;
   switch (r.result) {
@@ -165,7 +198,7 @@ void report_command_save(const SaveReport& r, const char* shown_path) {
       error = 0;
       break;
     case SaveResult::kWriteFailed:
-      what = kSteps[static_cast<int>(r.step)];
+      what = save_step_text(r.step);
       break;
     case SaveResult::kCloseFailed:
       what = kCloseFailed;
