@@ -1,6 +1,6 @@
-// print's own formatter and report_error, on the in-memory terminal: the
-// same text as the C library's printf for every conversion the screens use;
-// and text from outside as each stream shows it.
+// print's own formatter and say, on the in-memory terminal: the same text
+// as the C library's printf for every conversion the screens use; text from
+// outside as each stream shows it; and when output is written.
 #include "console/console.h"
 
 #include <gtest/gtest.h>
@@ -59,23 +59,24 @@ TEST(Print, KeepsTextLongerThanItsBufferWhole) {
   EXPECT_EQ(printed(), "<" + long_text + ">");
 }
 
-TEST(PrintText, WritesTheTextAsItIsHoweverLong) {
+TEST(Print, WritesTheFormatsOwnTextAsItIsHoweverLong) {
   memory_terminal_reset("");
   reset_console();
   const std::string long_text(10000, 'k');
-  print_text("100%s\n");
-  print_text(long_text.c_str());
-  print_text("a\0b", 3);
-  EXPECT_EQ(printed(), "100%s\n" + long_text + std::string("a\0b", 3));
+  print("100%%s\n");
+  print("%s", long_text.c_str());
+  EXPECT_EQ(printed(), "100%s\n" + long_text);
 }
 
-TEST(HexByteText, MatchesPrintfForEveryByte) {
+// The grid's cells and rows, one byte at a time.
+TEST(Print, HexOfEveryByteMatchesPrintf) {
   for (unsigned byte = 0; byte <= 0xFF; ++byte) {
-    char text[3] = {};
-    hex_byte_text(byte, text);
-    char expected[3];
-    std::snprintf(expected, sizeof expected, "%02X", byte);
-    EXPECT_STREQ(text, expected);
+    memory_terminal_reset("");
+    reset_console();
+    print("%02X|%Xx", byte, byte >> 4);
+    char expected[8];
+    std::snprintf(expected, sizeof expected, "%02X|%Xx", byte, byte >> 4);
+    EXPECT_EQ(printed(), expected);
   }
 }
 
@@ -108,7 +109,7 @@ TEST(ShownLine, FollowsLineEndsAndErasuresInsideAPiece) {
     memory_terminal_reset("");
     reset_console();
     memory_terminal_set_utf8(c.utf8);
-    for (const std::string& chunk : c.chunks) print_text(chunk.c_str(), chunk.size());
+    for (const std::string& chunk : c.chunks) print("%s", chunk.c_str());
     std::size_t before = printed().size();
     EXPECT_EQ(output_column(), c.column) << c.name;
     redraw_line();
@@ -116,30 +117,26 @@ TEST(ShownLine, FollowsLineEndsAndErasuresInsideAPiece) {
   }
 }
 
-struct ErrorCase {
-  const char* message;
-  int error;
-  std::string shown;
-};
+// A message is one write, formatted as print formats, after what standard
+// output still holds; a longer one than its room is cut and still ends its
+// line.
+TEST(Say, WritesTheMessageWholeAfterStandardOutput) {
+  memory_terminal_reset("");
+  reset_console();
+  print("before");
+  say("kaltomod: %s: %s\n", "the/path", error_text(ENOENT));
+  EXPECT_EQ(memory_terminal_errors(), "kaltomod: the/path: " + std::string(std::strerror(ENOENT)) + "\n");
+  EXPECT_EQ(memory_terminal_output(), "before") << "output goes first";
+  EXPECT_EQ(memory_terminal_writes(2), 1u);
 
-TEST(ReportError, AddsTheSystemErrorsTextOrEndsTheLine) {
-  const std::string enoent = std::strerror(ENOENT);
-  const ErrorCase cases[] = {
-      {"Error reading KALTO3.COD\n", ENOENT, "Error reading KALTO3.COD\n: " + enoent + "\n"},
-      {"\n", ENOENT, "\n: " + enoent + "\n"},
-      {"", ENOENT, enoent + "\n"},
-      {"plain", 0, "plain\n"},
-      {"ends\n", 0, "ends\n"},
-      {"", 0, "\n"},
-  };
-  for (const ErrorCase& c : cases) {
-    memory_terminal_reset("");
-    reset_console();
-    print("before");
-    report_error(c.message, c.error);
-    EXPECT_EQ(memory_terminal_errors(), c.shown) << c.message;
-    EXPECT_EQ(memory_terminal_output(), "before") << "output goes first";
-  }
+  memory_terminal_reset("");
+  reset_console();
+  const std::string huge(kMessageRoom, 'p');
+  say("kaltomod: %s: too long\n", huge.c_str());
+  const std::string& said = memory_terminal_errors();
+  EXPECT_EQ(said.size(), kMessageRoom - 1);
+  EXPECT_EQ(said.substr(0, 12), "kaltomod: pp");
+  EXPECT_EQ(said.back(), '\n');
 }
 
 // Output reaches the stream whole however few bytes each write moves. A
@@ -152,7 +149,7 @@ TEST(WriteStream, FinishesShortWritesAndTakesNoProgressAsAFullDevice) {
   memory_terminal_limit_writes(2, 2);
   const std::string long_text(5000, 'k');
   print("a line\n%s", long_text.c_str());
-  report_error("an error", 0);
+  say("an error\n");
   EXPECT_EQ(memory_terminal_output(), "a line\n" + long_text);
   EXPECT_EQ(memory_terminal_errors(), "an error\n");
   EXPECT_FALSE(output_failed());
@@ -172,7 +169,7 @@ TEST(WriteStream, AFailureOnStandardErrorIsToldNowhere) {
   memory_terminal_reset("");
   reset_console();
   memory_terminal_limit_writes(2, 0);
-  report_error("unsaid", ENOENT);
+  say("unsaid: %s\n", error_text(ENOENT));
   print("shown");
   flush_output();
   EXPECT_TRUE(output_failed());
@@ -259,8 +256,8 @@ TEST(ResetConsole, TheNextSessionStartsAfresh) {
 struct OutsideCase {
   const char* what;
   bool screen, utf8, code_page;
-  std::string shown;       // put_outside_text
-  std::string one_line;    // put_outside_line
+  std::string shown;       // print's %s
+  std::string one_line;    // print_heading's %s
 };
 
 TEST(OutsideText, EachStreamShowsItAsItCan) {
@@ -288,15 +285,11 @@ TEST(OutsideText, EachStreamShowsItAsItCan) {
       if (on_error) memory_terminal_set_error_screen(c.screen);
       else memory_terminal_set_keyboard(c.screen);
       if (on_error) {
-        char room[kMessageBytes];
-        TextSink m = error_sink(room);
-        sink_text(m, "kaltomod: ");
-        sink_outside(m, text.c_str());
-        send_error(m, 0);
+        say("kaltomod: %s", text.c_str());
         EXPECT_EQ(memory_terminal_errors(), "kaltomod: " + c.shown);
       } else {
-        put_outside_text(text.c_str());
-        put_outside_line(text.c_str());
+        print("%s", text.c_str());
+        print_heading("%s", text.c_str());
         EXPECT_EQ(printed(), c.shown + c.one_line);
       }
     }

@@ -1,13 +1,16 @@
-// The console, as every screen uses it: its output (console_output.h, all
-// of it formatted by text_sink.h; messages error_report.h), its input
-// (console_input.h) and text from outside the program (outside_text.h);
-// here its start, stop and reset.
+// The console's one front door, for every screen and command: its output
+// (format.h: print, and say for standard error; the queue's flush and
+// failures, output_queue.h; the echo of keys, screen_line.h), its input
+// (console_input.h) and the policies for bytes from outside
+// (outside_text.h); here its start, stop and reset.
 #pragma once
 
 #include "console/console_input.h"
-#include "console/console_output.h"
-#include "console/error_report.h"
+#include "console/format.h"
+#include "console/output_queue.h"
 #include "console/outside_text.h"
+#include "console/screen_line.h"
+#include "console/text_sink.h"
 #include "platform_facts.h"
 
 // Sets the console up for the run (once, however often it is called), and
@@ -16,10 +19,10 @@ void console_start();
 void console_stop();
 
 // Whether text may be written as UTF-8 (the locale says so): the commands
-// then show characters as glyphs.
+// then show characters as glyphs. Where this build cannot write UTF-8 at
+// all (DOS, kUtf8Possible), the code for glyphs and wide characters folds
+// away.
 bool console_utf8();
-// Whether this build can write UTF-8 at all is kUtf8Possible: where it
-// cannot (DOS), the code for glyphs and wide characters folds away.
 
 // Forgets everything the console holds: output not yet written, the screen
 // line shown, a failed write, and every key, byte, line and reply read

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "console/characters.h"
-#include "console/console_output.h"
 #include "console/console_state.h"
 #include "console/output_queue.h"
 #include "console/terminal.h"
@@ -85,7 +84,6 @@ void note_shown(const char* data, std::size_t n) {
 void queue_output(const char* data, std::size_t n) {
   note_shown(data, n);
   queue_bytes(data, n);
-  if (terminal_output_is_screen()) flush_output();
 }
 
 void echo_key(int key) {
@@ -102,7 +100,7 @@ void echo_key(int key) {
     bytes[0] = '?';
     n = 1;
   }
-  for (std::size_t i = 0; i < n; ++i) put_char(static_cast<unsigned char>(bytes[i]));
+  queue_output(bytes, n);
 }
 
 void redraw_line() {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "console/cp437.h"
-#include "console/text_sink.h"
+#include "console/format.h"
 #include "tables/codes.h"
 #include "tables/font_table.h"
 

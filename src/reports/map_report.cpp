@@ -170,9 +170,9 @@ void show_graphics(const DriverImage& image, bool utf8) {
 }  // namespace
 
 void print_map_report(const DriverImage& image, const char* shown_path, const PrinterSet* set, bool utf8) {
-  print("Printer character set of ");
-  print_path(shown_path);
-  print("\n");
+  // The path on one line: a name given on the command line can neither
+  // break the heading nor drive the terminal.
+  print_heading("Printer character set of %s\n", shown_path);
   print("Where host codes share a printer code, the editor's grid shows the lowest.\n");
   if (set)
     print("* marks a host code whose printer code %s prints as something else.\n", set->name);

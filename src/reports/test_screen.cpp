@@ -20,7 +20,7 @@ void add_glyph(TextSink& line, const Drawing& d, int item) {
   if (kUtf8Possible && d.utf8)
     sink_text(line, cp437_utf8(code));
   else
-    sink_byte(line, code < 0x20 || code == 0x7F || output_takes_as_c1(code) ? '?' : code);
+    sink_graphics_byte(line, code);
 }
 
 void edge(const Drawing& d, int left, int right) {
@@ -60,9 +60,7 @@ void row(const Drawing& d, const Piece* pieces, int n) {
 
 void print_test_screen(const DriverImage& image, const char* shown_path, bool utf8) {
   const Drawing d{&image, utf8};
-  print("Screen graphics test of ");
-  print_path(shown_path);
-  print("\n\n");
+  print_heading("Screen graphics test of %s\n\n", shown_path);
   edge(d, kTopLeftElbow, kTopRightElbow);
   static const Piece designation[] = {{-1, "Smith, John"}, {kPanelSeparator, "b. 1901"}, {kPanelSeparator, "Boston"}};
   row(d, designation, 3);
