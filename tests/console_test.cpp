@@ -89,7 +89,7 @@ struct ShownCase {
 };
 
 // The record of the screen line that a redraw shows again follows the
-// printed text, whatever line ends and erasures a piece holds.
+// queued text, whatever line ends and erasures a piece holds.
 TEST(ShownLine, FollowsLineEndsAndErasuresInsideAPiece) {
   const std::string full(300, 'k');
   const ShownCase cases[] = {
@@ -109,7 +109,8 @@ TEST(ShownLine, FollowsLineEndsAndErasuresInsideAPiece) {
     memory_terminal_reset("");
     reset_console();
     memory_terminal_set_utf8(c.utf8);
-    for (const std::string& chunk : c.chunks) print("%s", chunk.c_str());
+    memory_terminal_set_keyboard(true);  // the record is kept for a keyboard's line editor
+    for (const std::string& chunk : c.chunks) queue_output(chunk.c_str(), chunk.size());
     std::size_t before = printed().size();
     EXPECT_EQ(output_column(), c.column) << c.name;
     redraw_line();
@@ -174,6 +175,51 @@ TEST(WriteStream, AFailureOnStandardErrorIsToldNowhere) {
   flush_output();
   EXPECT_TRUE(output_failed());
   EXPECT_EQ(memory_terminal_output(), "shown");
+}
+
+// On a screen as elsewhere, output waits until the program reads: a
+// screen goes out in one write, its prompt last; what outgrows the queue is
+// written as the queue fills, never a piece at a time.
+TEST(WriteStream, AScreenWaitsForTheNextReadAndGoesInOneWrite) {
+  struct Read {
+    const char* name;
+    void (*read)();
+    bool line;  // at a keyboard each key of it is echoed, in a write before the next
+  };
+  const Read reads[] = {
+      {"a key", [] { (void)read_key(); }, false},
+      {"a key echoed", [] { (void)read_key_echo(); }, false},
+      {"a reply line", [] {
+         char token[8];
+         (void)read_token(token, 5);
+       }, true},
+  };
+  for (const Read& r : reads) {
+    for (bool keyboard : {true, false}) {
+      memory_terminal_reset("5C\n");
+      reset_console();
+      memory_terminal_set_keyboard(keyboard);
+      print("\n\nThe table below ");
+      print("%s", "shows");
+      print(":\nEnter selection: ");
+      EXPECT_EQ(memory_terminal_writes(1), 0u) << r.name;
+      r.read();
+      // The line end is echoed with whatever follows the line.
+      std::size_t echoes = keyboard && r.line ? std::strlen("5C") : 0;
+      EXPECT_EQ(memory_terminal_writes(1), 1 + echoes) << r.name << " " << keyboard;
+      EXPECT_EQ(memory_terminal_output().substr(0, 42), "\n\nThe table below shows:\nEnter selection: ")
+          << r.name;
+    }
+  }
+  memory_terminal_reset("");
+  reset_console();
+  memory_terminal_set_keyboard(true);
+  const std::string screens(3 * kOutputBuffer + 10, 'k');
+  print("%s", screens.c_str());
+  EXPECT_EQ(memory_terminal_writes(1), 3u);
+  EXPECT_EQ(memory_terminal_output(), screens.substr(0, 3 * kOutputBuffer));
+  flush_output();
+  EXPECT_EQ(memory_terminal_output(), screens);
 }
 
 struct Leftover {

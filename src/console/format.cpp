@@ -11,6 +11,7 @@ namespace {
 const char kHexDigits[] = "0123456789ABCDEF";
 
 void put_padding(TextSink& s, char pad, std::size_t n) {
+  if (n == 0) return;
   char run[16];
   std::memset(run, pad, sizeof run);
   for (; n > sizeof run; n -= sizeof run) sink_bytes(s, run, sizeof run);
@@ -59,9 +60,12 @@ void put_number(TextSink& s, const char* text, std::size_t n, std::size_t width,
 void format_into(TextSink& s, const char* format, va_list& args) {
   for (const char* p = format; *p;) {
     if (*p != '%') {
-      const char* run = p;
-      while (*p && *p != '%') ++p;
-      sink_bytes(s, run, static_cast<std::size_t>(p - run));
+      // The string instructions, where DOS would loop over a screen's text.
+      std::size_t n = std::strlen(p);
+      const char* percent = static_cast<const char*>(std::memchr(p, '%', n));
+      std::size_t run = percent ? static_cast<std::size_t>(percent - p) : n;
+      sink_bytes(s, p, run);
+      p += run;
       continue;
     }
     ++p;

@@ -67,6 +67,10 @@ void put_filtered(TextSink& s, const char* text, std::size_t n, bool one_line) {
   std::size_t from = 0;  // the run not yet put
   for (std::size_t i = 0; i < n;) {
     unsigned char c = p[i];
+    if (c >= 0x20 && c < 0x7F) {  // printable ASCII goes as it is everywhere
+      ++i;
+      continue;
+    }
     std::size_t plain = 1;  // the bytes at i that go as they are, or 0
     if (!screen) plain = one_line && is_line_end(c) ? 0 : 1;
     else if (c < 0x80) plain = is_control(p, i, n, one_line) ? 0 : 1;

@@ -5,9 +5,9 @@
 
 #include "console/characters.h"
 #include "console/console_state.h"
+#include "console/input_bytes.h"
 #include "console/output_queue.h"
 #include "console/terminal.h"
-#include "platform_facts.h"
 
 namespace {
 
@@ -50,9 +50,9 @@ void note_back() {
 }
 
 // Keeps the record up to date; only where a terminal's line editor reads
-// it.
+// it: the input is a keyboard of the program's own.
 void note_shown(const char* data, std::size_t n) {
-  if (!kTerminalPossible) return;
+  if (!input_is_terminal()) return;
   // A line end starts the record over: only what follows the last one counts.
   std::size_t from = n;
   while (from > 0 && data[from - 1] != '\n' && data[from - 1] != '\r') --from;

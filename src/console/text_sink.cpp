@@ -43,6 +43,19 @@ void sink_byte(TextSink& sink, unsigned char byte) {
   sink_bytes(sink, &c, 1, true);
 }
 
+void print_line(const TextSink& line, const char* end) {
+  std::size_t n = line.length;
+  while (n > 0 && line.bytes[n - 1] == ' ') --n;
+  queue_output(line.bytes, n);
+  queue_output(end, std::strlen(end));
+}
+
+void sink_hex_byte(TextSink& sink, unsigned char byte) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  const char digits[2] = {kDigits[byte >> 4], kDigits[byte & 0xF]};
+  sink_bytes(sink, digits, 2);
+}
+
 void sink_pad(TextSink& sink, int column) {
   static const char kSpaces[] = "                ";
   if (sink.columns >= column && sink.columns > 0) sink_bytes(sink, " ", 1);

@@ -1,7 +1,5 @@
 #include "editors/font_reference.h"
 
-#include <cstring>
-
 #include "console/console.h"
 #include "tables/codes.h"
 #include "tables/font_table.h"
@@ -29,20 +27,17 @@ void show_font_reference() {
       "      2x        3x     4x    5x    6x   7x       8x         9x\n"
       "\n");
   for (int row = 0; row < 16; ++row) {
-    print("x%X", static_cast<unsigned>(row));
-    int at = 2;  // the column
+    char room[80];
+    TextSink line = line_sink(room, sizeof room);
+    sink_format(line, "x%X", static_cast<unsigned>(row));
     for (int column = 0; column < kPrinterEntries / 16; ++column) {
       const char* name = font_name(kFirstHostCode + column * 16 + row);
       if (name[0] == '\0') continue;
       int start = name[1] == '\0' ? kColumns[column].one_character : kColumns[column].longer;
-      if (at < start) {
-        print("%*s", start - at, "");
-        at = start;
-      }
-      print("%s", name);
-      at += static_cast<int>(std::strlen(name));
+      if (line.columns < start) sink_pad(line, start);
+      sink_text(line, name);
     }
-    print("\n");
+    print("%s\n", room);
   }
   print("\nPress any key to continue.\n\n");
   read_key();  // any key, even the end of input, returns to the editor

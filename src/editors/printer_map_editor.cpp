@@ -26,12 +26,14 @@ void show_printer_grid(const DriverImage& image) {
     holder[codes[entry]] = static_cast<std::uint8_t>(entry + kFirstHostCode);
   // Each row: "2x", then a cell of four columns for each code.
   for (unsigned row = kFirstGridCode / 16; row <= kLastGridCode / 16; ++row) {
-    print("%Xx", row);
+    char room[2 + 16 * 4 + 1];
+    TextSink line = line_sink(room, sizeof room);
+    sink_format(line, "%Xx", row);
     for (unsigned code = row * 16; code < row * 16 + 16; ++code) {
-      if (holder[code]) print("  %02X", static_cast<unsigned>(holder[code]));
-      else print("    ");
+      sink_bytes(line, "    ", holder[code] ? 2 : 4);
+      if (holder[code]) sink_hex_byte(line, holder[code]);
     }
-    print("\n");
+    print("%s\n", room);
   }
 }
 

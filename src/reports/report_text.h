@@ -9,8 +9,6 @@
 
 // Room for a report line (line_sink): 240 bytes and the terminator.
 constexpr std::size_t kReportLineRoom = 241;
-// Prints the line without its trailing spaces, then end (e.g. "\n").
-void print_line(const TextSink& line, const char* end);
 
 // A host code's character: its UTF-8 glyph when utf8 is set and it has one,
 // else its font table name ("" for 7F).
