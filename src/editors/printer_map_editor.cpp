@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "console/console.h"
-#include "console/reply.h"
 #include "editors/font_reference.h"
 #include "tables/codes.h"
 

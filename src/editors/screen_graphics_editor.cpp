@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "console/console.h"
-#include "console/reply.h"
 #include "tables/codes.h"
 #include "tables/graphics_items.h"
 

@@ -1,7 +1,6 @@
 #include "reports/map_report.h"
 
 #include "console/console.h"
-#include "console/cp437.h"
 #include "reports/report_text.h"
 #include "tables/codes.h"
 #include "tables/font_table.h"

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "console/text_sink.h"
+#include "console/console.h"
 
 // Room for a report line (line_sink): 240 bytes and the terminator.
 constexpr std::size_t kReportLineRoom = 241;
