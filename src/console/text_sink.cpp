@@ -29,11 +29,17 @@ void sink_bytes(TextSink& s, const char* data, std::size_t n, bool each_a_column
     queue_output(data, n);
     return;
   }
-  for (std::size_t i = 0; i < n && s.length + 1 < s.size; ++i) {
-    s.bytes[s.length++] = data[i];
-    if (each_a_column || (static_cast<unsigned char>(data[i]) & 0xC0) != 0x80) ++s.columns;
-  }
+  std::size_t room = s.size - 1 - s.length;
+  if (n > room) n = room;
+  std::memcpy(s.bytes + s.length, data, n);
+  s.length += n;
   s.bytes[s.length] = '\0';
+  if (each_a_column) {
+    s.columns += static_cast<int>(n);
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    if ((static_cast<unsigned char>(data[i]) & 0xC0) != 0x80) ++s.columns;
 }
 
 void sink_text(TextSink& sink, const char* text) { sink_bytes(sink, text, std::strlen(text)); }
@@ -44,16 +50,26 @@ void sink_byte(TextSink& sink, unsigned char byte) {
 }
 
 void print_line(const TextSink& line, const char* end) {
-  std::size_t n = line.length;
-  while (n > 0 && line.bytes[n - 1] == ' ') --n;
-  queue_output(line.bytes, n);
+  queue_output(line.bytes, line.length);
   queue_output(end, std::strlen(end));
 }
 
-void sink_hex_byte(TextSink& sink, unsigned char byte) {
+void sink_hex_cells(TextSink& sink, const unsigned char* bytes, std::size_t n, int width) {
   static const char kDigits[] = "0123456789ABCDEF";
-  const char digits[2] = {kDigits[byte >> 4], kDigits[byte & 0xF]};
-  sink_bytes(sink, digits, 2);
+  char row[16 * 8];
+  std::size_t w = static_cast<std::size_t>(width);
+  std::memset(row, ' ', n * w);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (bytes[i] == 0) continue;
+    row[i * w + w - 2] = kDigits[bytes[i] >> 4];
+    row[i * w + w - 1] = kDigits[bytes[i] & 0xF];
+  }
+  sink_bytes(sink, row, n * w, true);
+}
+
+void print_trimmed_line(TextSink& line, const char* end) {
+  while (line.length > 0 && line.bytes[line.length - 1] == ' ') --line.length;
+  print_line(line, end);
 }
 
 void sink_pad(TextSink& sink, int column) {

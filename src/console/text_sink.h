@@ -36,13 +36,16 @@ void sink_bytes(TextSink& sink, const char* text, std::size_t n, bool each_a_col
 void sink_text(TextSink& sink, const char* text);
 // One byte as one column, whatever its value (a DOS character).
 void sink_byte(TextSink& sink, unsigned char byte);
-// The byte's two upper-case hex digits, as %02X gives them: for the cells of
-// a grid, which on DOS would cost more in a format each than in the digits.
-void sink_hex_byte(TextSink& sink, unsigned char byte);
-// The line on standard output, without its trailing spaces, then end (e.g.
-// "\n"), as they are: what the line holds went in through the filter, or
-// is the program's own.
+// A row of n cells (at most 16) of width columns (2 to 8) each: spaces, then
+// the byte's two upper-case hex digits, as "%*X" gives a byte of 10 or more;
+// only spaces for a byte 0. For a grid's rows, which on DOS would cost more
+// in a format a cell than in the digits.
+void sink_hex_cells(TextSink& sink, const unsigned char* bytes, std::size_t n, int width);
+// The line on standard output, then end (e.g. "\n"), as they are: what the
+// line holds went in through the filter, or is the program's own.
 void print_line(const TextSink& line, const char* end);
+// The same without the spaces at the line's end.
+void print_trimmed_line(TextSink& line, const char* end);
 // A line: spaces up to column (at least one when the line already reaches
 // it and is not empty).
 void sink_pad(TextSink& sink, int column);

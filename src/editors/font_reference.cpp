@@ -37,7 +37,7 @@ void show_font_reference() {
       if (line.columns < start) sink_pad(line, start);
       sink_text(line, name);
     }
-    print("%s\n", room);
+    print_line(line, "\n");
   }
   print("\nPress any key to continue.\n\n");
   read_key();  // any key, even the end of input, returns to the editor

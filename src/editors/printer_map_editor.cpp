@@ -28,11 +28,8 @@ void show_printer_grid(const DriverImage& image) {
     char room[2 + 16 * 4 + 1];
     TextSink line = line_sink(room, sizeof room);
     sink_format(line, "%Xx", row);
-    for (unsigned code = row * 16; code < row * 16 + 16; ++code) {
-      sink_bytes(line, "    ", holder[code] ? 2 : 4);
-      if (holder[code]) sink_hex_byte(line, holder[code]);
-    }
-    print("%s\n", room);
+    sink_hex_cells(line, holder + row * 16, 16, 4);
+    print_line(line, "\n");
   }
 }
 

@@ -28,7 +28,7 @@ void edge(const Drawing& d, int left, int right) {
   add_glyph(line, d, left);
   for (int i = 0; i < kInside; ++i) add_glyph(line, d, kHorizontalSegment);
   add_glyph(line, d, right);
-  print_line(line, "\n");
+  print_trimmed_line(line, "\n");
 }
 
 // A row inside the box: up to three pieces, a graphics item before each
@@ -52,7 +52,7 @@ void row(const Drawing& d, const Piece* pieces, int n) {
   }
   sink_pad(line, kInside + 1);
   add_glyph(line, d, kVerticalSegment);
-  print_line(line, "\n");
+  print_trimmed_line(line, "\n");
 }
 
 }  // namespace
@@ -85,6 +85,6 @@ void print_test_screen(const DriverImage& image, const char* shown_path, bool ut
     add_glyph(line, d, item);
     sink_pad(line, 19);
     sink_text(line, graphics_item_name(item));
-    print_line(line, "\n");
+    print_trimmed_line(line, "\n");
   }
 }
