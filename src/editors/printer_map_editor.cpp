@@ -27,7 +27,8 @@ void show_printer_grid(const DriverImage& image) {
   for (unsigned row = kFirstGridCode / 16; row <= kLastGridCode / 16; ++row) {
     char room[2 + 16 * 4 + 1];
     TextSink line = line_sink(room, sizeof room);
-    sink_format(line, "%Xx", row);
+    const char label[2] = {"0123456789ABCDEF"[row], 'x'};  // "2x": rows 2x to Ex
+    sink_bytes(line, label, 2, true);
     sink_hex_cells(line, holder + row * 16, 16, 4);
     print_line(line, "\n");
   }
