@@ -23,9 +23,9 @@ void console_start();
 void console_stop();
 
 // Whether text may be written as UTF-8 (the locale says so): the commands
-// then show characters as glyphs. Where this build cannot write UTF-8 at
-// all (DOS, kUtf8Possible), the code for glyphs and wide characters folds
-// away.
+// then show characters as glyphs. Never where the build cannot write UTF-8
+// at all (kUtf8Possible, platform_facts.h: DOS), where the code for glyphs
+// and wide characters folds away.
 bool console_utf8();
 
 // Forgets everything the console holds: output not yet written, the screen
