@@ -100,12 +100,10 @@ bool refuse_fixed_fields(const DriverImage& image, const TableEdits& edits, cons
     if (k < 0) continue;
     refused = true;
     const char* what = at == kVersionHighAt ? "the version" : "a table offset";
-    char room[48];
-    TextSink words = line_sink(room, sizeof room);
     if (printer)
-      sink_format(words, ": printer %02X would change %s", static_cast<unsigned>(k + kFirstHostCode), what);
-    else sink_format(words, ": graphics %d would change %s", k, what);
-    report_file_error(shown_path, room, 0);
+      say("kaltomod: %s: printer %02X would change %s\n", shown_path,
+          static_cast<unsigned>(k + kFirstHostCode), what);
+    else say("kaltomod: %s: graphics %d would change %s\n", shown_path, k, what);
   }
   if (refused) report_file_error(shown_path, ": nothing was written", 0);
   return refused;
