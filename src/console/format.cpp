@@ -62,6 +62,7 @@ void format_into(TextSink& s, const char* format, va_list& args) {
     if (*p != '%') {
       // The string instructions, where DOS would loop over a screen's text.
       std::size_t n = std::strlen(p);
+      // NOLINTNEXTLINE(bugprone-not-null-terminated-result): a search, up to the terminator
       const char* percent = static_cast<const char*>(std::memchr(p, '%', n));
       std::size_t run = percent ? static_cast<std::size_t>(percent - p) : n;
       sink_bytes(s, p, run);
@@ -161,7 +162,7 @@ void say(const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
   // A message cut short still ends its line.
   if (m.length + 1 == m.size) m.bytes[m.length - 1] = '\n';
   flush_output();  // what the screens said comes first
-  write_error(m.bytes, m.length);
+  write_standard_error(m.bytes, m.length);
 }
 
 const char* error_text(int error) { return std::strerror(error); }

@@ -60,7 +60,8 @@ void note_written(int fd, int error) {
   for (const char* text = std::strerror(error); *text && n + 2 < sizeof message; ++text)
     message[n++] = *text;
   message[n++] = '\n';
-  write_error(message, n);
+  // Its own failure adds nothing: the run has failed already.
+  (void)write_lines(2, message, n);
 }
 
 }  // namespace
@@ -93,7 +94,9 @@ void queue_bytes(const char* data, std::size_t n) {
   }
 }
 
-void write_error(const char* data, std::size_t n) { note_written(2, write_lines(2, data, n)); }
+void write_standard_error(const char* data, std::size_t n) {
+  note_written(2, write_lines(2, data, n));
+}
 
 void flush_output() {
   std::size_t n = out.pending_len;

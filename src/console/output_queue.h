@@ -15,7 +15,7 @@ void queue_bytes(const char* data, std::size_t n);
 void flush_output();
 // To standard error, each "\n" as the platform ends a line, in as few writes
 // as it takes; a failure is noted as output_failed tells.
-void write_error(const char* data, std::size_t n);
+void write_standard_error(const char* data, std::size_t n);
 
 // Whether a write to standard output or standard error has failed. The
 // first failure is reported on standard error (if that still works); the

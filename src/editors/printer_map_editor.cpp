@@ -29,7 +29,7 @@ void show_printer_grid(const DriverImage& image) {
     TextSink line = line_sink(room, sizeof room);
     const char label[2] = {"0123456789ABCDEF"[row], 'x'};  // "2x": rows 2x to Ex
     sink_bytes(line, label, 2, true);
-    sink_hex_cells(line, holder + row * 16, 16, 4);
+    sink_hex_cells(line, holder + static_cast<std::size_t>(row) * 16, 16, 4);
     print_line(line, "\n");
   }
 }
