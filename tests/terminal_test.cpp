@@ -516,6 +516,33 @@ TEST(TerminalOrder, AFailedCloseIsToldRightAfterTheEchoedW) {
   EXPECT_TRUE(pty_expect(run, "X\b \b")) << run.output.substr(run.matched);
 }
 
+// What the screen holds goes out before a call that may take long: the
+// banner before the driver file is opened and locked, the echoed W before
+// the file is written and flushed to disk.
+TEST(TerminalOrder, TheBannerAndTheEchoedWGoOutBeforeTheFileIsLockedAndSaved) {
+  if (testing_windows_build() || testing_dos_build()) GTEST_SKIP() << "strace is the POSIX build's";
+  if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  TempDir dir;
+  ASSERT_TRUE(write_file(dir.file("KALTO3.COD"), make_sample_driver(SampleDriver{})));
+  const std::string log = dir.file("strace.log");
+  RunOptions options;
+  options.args = {dir.path};
+  options.input = "W";
+  options.wrapper = {"strace", "-qq", "-o", log, "-e", "trace=write,flock,fsync"};
+  RunResult r = run_kaltomod(options);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::uint8_t> bytes = read_file(log);
+  const std::string calls(bytes.begin(), bytes.end());
+  std::size_t banner = calls.find("write(1, \"\\n\\n\\n\\n\\n\\n\\n\\nKALTOMOD ");
+  std::size_t lock = calls.find("flock(");
+  std::size_t echo = calls.find("write(1, \"W\", 1)");
+  std::size_t sync = calls.find("fsync(");
+  ASSERT_NE(banner, std::string::npos) << calls;
+  ASSERT_NE(echo, std::string::npos) << calls;
+  EXPECT_LT(banner, lock) << calls;
+  EXPECT_LT(echo, sync) << calls;
+}
+
 // The driver's text goes to the terminal in parts of 64 bytes: a CR LF
 // that falls across two of them is still a line end, not a mark for a CR.
 TEST(DriverText, ACrLfAcrossItsPartsIsALineEnd) {
