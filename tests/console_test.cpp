@@ -129,6 +129,9 @@ TEST(Say, WritesTheMessageWholeAfterStandardOutput) {
   EXPECT_EQ(memory_terminal_errors(), "kaltomod: the/path: " + std::string(std::strerror(ENOENT)) + "\n");
   EXPECT_EQ(memory_terminal_output(), "before") << "output goes first";
   EXPECT_EQ(memory_terminal_writes(2), 1u);
+  say("%s\n", "and a second");
+  EXPECT_EQ(memory_terminal_writes(2), 2u) << "a write for each message";
+  EXPECT_EQ(memory_terminal_writes(1), 1u) << "nothing more to write on standard output";
 
   memory_terminal_reset("");
   reset_console();
