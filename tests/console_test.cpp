@@ -1,6 +1,7 @@
 // print's own formatter and say, on the in-memory terminal: the same text
-// as the C library's printf for every conversion the screens use; text from
-// outside as each stream shows it; and when output is written.
+// as the C library's printf for every conversion the screens use; the
+// interactive program's load and save messages; text from outside as each
+// stream shows it; and when output is written.
 #include "console/console.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/driver_messages.h"
 #include "console/key_decoder.h"
 #include "console/reply.h"
 #include "console/terminal.h"
@@ -141,6 +143,55 @@ TEST(Say, WritesTheMessageWholeAfterStandardOutput) {
   EXPECT_EQ(said.size(), kMessageRoom - 1);
   EXPECT_EQ(said.substr(0, 12), "kaltomod: pp");
   EXPECT_EQ(said.back(), '\n');
+}
+
+// The interactive program's words for a failed load or save: the error's
+// text after ": ", or only the end of the line, which a text that ends in one
+// keeps as it is; each message one write.
+TEST(Say, TheInteractiveWordsEndTheirLineOnceWithOrWithoutAnError) {
+  const std::string eio = std::strerror(EIO);
+  struct MessageCase {
+    const char* name;
+    void (*say_it)(int error);
+    int error;
+    std::string shown;
+  };
+  const MessageCase cases[] = {
+      {"a short read, its line end before the error's text",
+       [](int e) { report_load({LoadResult::kShortRead, e, false}, NotFoundTo::kStandardOutput, "x"); },
+       EIO, "Error reading KALTO3.COD\n: " + eio + "\n"},
+      {"a short read that set no error",
+       [](int e) { report_load({LoadResult::kShortRead, e, false}, NotFoundTo::kStandardOutput, "x"); }, 0,
+       "Error reading KALTO3.COD\n"},
+      {"no memory",
+       [](int e) { report_load({LoadResult::kNoMemory, e, false}, NotFoundTo::kStandardOutput, "x"); }, EIO,
+       "Insufficient memory: " + eio + "\n"},
+      {"a failed write, after the echoed W",
+       [](int e) {
+         SaveReport r;
+         r.result = SaveResult::kWriteFailed;
+         r.error = e;
+         report_save(r);
+       },
+       EIO, "\n: " + eio + "\n"},
+      {"a re-read that set no error",
+       [](int e) {
+         SaveReport r;
+         r.result = SaveResult::kChanged;
+         r.reread = Reread::kFailed;
+         r.reread_error = e;
+         report_save(r);
+       },
+       0,
+       "\nKALTO3.COD was changed by another program since kaltomod read it: nothing was written\n"
+       "Can't read KALTO3.COD again\n"},
+  };
+  for (const MessageCase& c : cases) {
+    memory_terminal_reset("");
+    reset_console();
+    c.say_it(c.error);
+    EXPECT_EQ(memory_terminal_errors(), c.shown) << c.name;
+  }
 }
 
 // Output reaches the stream whole however few bytes each write moves. A
