@@ -397,6 +397,35 @@ TEST(OutsideText, EachStreamShowsItAsItCan) {
   memory_terminal_set_utf8(false);
 }
 
+// Text from outside in a line counts its columns as its stream shows it: a
+// UTF-8 character one on a UTF-8 screen, each byte one where it goes as it
+// is (a file, whose bytes are the line's own); a mark by its bytes.
+TEST(OutsideText, ALineCountsItsColumnsAsItsStreamShowsThem) {
+  struct ColumnCase {
+    const char* text;
+    bool screen;
+    int columns;
+  };
+  const ColumnCase cases[] = {
+      {"\xc3\xa9t\xc3\xa9", true, 3},
+      {"\xc3\xa9t\xc3\xa9", false, 5},
+      {"\xc3\xa9\x1b\xc3\xa9", true, 1 + 2 + 1},
+      {"\xc3\xa9\n\xc3\xa9", false, 2 + 2 + 2},
+  };
+  for (const ColumnCase& c : cases) {
+    memory_terminal_reset("");
+    reset_console();
+    memory_terminal_set_utf8(true);
+    memory_terminal_set_keyboard(c.screen);
+    char room[64];
+    TextSink line = line_sink(room, sizeof room);
+    if (c.screen) sink_format(line, "%s", c.text);
+    else sink_outside_line(line, c.text, std::strlen(c.text));
+    EXPECT_EQ(line.columns, c.columns) << c.text << " " << c.screen;
+  }
+  memory_terminal_set_utf8(false);
+}
+
 // The driver text on a screen of a code page: its letters 80-9F are the
 // code page's, written as they are; elsewhere without UTF-8 they are marks.
 TEST(OutsideText, DriverLettersAreTheCodePagesOwnOnItsScreen) {
