@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 
 std::string kaltomod_path() {
@@ -152,6 +153,23 @@ TempDir::~TempDir() {
   std::error_code ignored;
   std::filesystem::remove_all(path, ignored);
 }
+
+namespace {
+
+// DOS reaches only short names, and the build tree may lie under any path
+// (a folder "My Projects"): a run of the DOS build starts in a directory
+// of this test's own, named as DOS names it, which goes when the test ends.
+struct DosWorkingDirectory {
+  std::unique_ptr<TempDir> dir;
+  DosWorkingDirectory() {
+    if (!testing_dos_build()) return;
+    dir = std::make_unique<TempDir>();
+    if (chdir(dir->path.c_str()) != 0) throw std::runtime_error("chdir " + dir->path);
+  }
+};
+const DosWorkingDirectory dos_working_directory;
+
+}  // namespace
 
 void live_start(LiveRun& run, const RunOptions& options) {
   run.pid = spawn(options, run.in, run.out, run.err);
