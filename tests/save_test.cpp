@@ -5,6 +5,7 @@
 // under Wine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -52,6 +53,20 @@ Bytes short_file() {
   return bytes;
 }
 void shorten() { memory_file_change(short_file()); }
+// The largest file a session holds a copy of, put in the driver's place.
+Bytes largest_file() {
+  Bytes bytes(0xFFFF, 0x33);
+  bytes[0] = 0x02;
+  return bytes;
+}
+void replace_by_largest() { memory_file_replace(largest_file()); }
+// The other file changed again in place, its length kept.
+Bytes other_file_again() {
+  Bytes bytes = other_file();
+  std::fill(bytes.begin() + 1, bytes.end(), 0x33);
+  return bytes;
+}
+void change_again() { memory_file_change(other_file_again()); }
 
 std::string text(int error) { return std::string(": ") + std::strerror(error) + "\n"; }
 
@@ -150,6 +165,16 @@ INSTANTIATE_TEST_SUITE_P(
                  0},
         TornCase{"ReadBackFails", {{FileCall::kRead, 2, EIO}}, {}, "WQ", kOriginal,
                  write_failed(EIO) + kAsRead, 0},
+        TornCase{"ReadBackAndCloseFail", {{FileCall::kRead, 2, EIO}, {FileCall::kClose, 1, EBADF}},
+                 {}, "WQ", kOriginal, write_failed(EIO) + close_failed(EBADF) + kAsRead, 0},
+        // The undo's own read-back, after the bytes went back: unconfirmed,
+        // so not put back.
+        TornCase{"UndoReadBackFails", {kWriteCut, {FileCall::kRead, 4, EIO}}, {}, "WQ", kOriginal,
+                 write_failed(ENOSPC) + kNotPutBack + text(EIO) + kQuitTorn, 1},
+        TornCase{"UndoReadBackAndCloseFail",
+                 {kWriteCut, {FileCall::kRead, 4, EIO}, {FileCall::kClose, 1, EBADF}}, {}, "WQ",
+                 kOriginal,
+                 write_failed(ENOSPC) + close_failed(EBADF) + kNotPutBack + "\n" + kQuitTorn, 1},
         // W with nothing edited writes the very bytes read: a failed flush,
         // and a failed close after it, leave nothing to put back.
         TornCase{"UneditedFlushFails", {{FileCall::kSync, 1, EIO}}, {}, "WQ", kOriginal,
@@ -185,6 +210,15 @@ INSTANTIATE_TEST_SUITE_P(
         TornCase{"FlushFailsAfterTheCutOverTheOtherFile", {{FileCall::kSync, 1, EIO}},
                  {{FileCall::kPathIdentity, 1, change_in_place}}, "WWQ", other_file(),
                  kChanged + write_failed(EIO) + kPutBack, 0},
+        // The largest file a copy is held of: W again writes over it.
+        TornCase{"ReplacedByTheLargestThenSave", {},
+                 {{FileCall::kPathIdentity, 1, replace_by_largest}}, "WW", kEdited, kChanged, 0},
+        // Over the longer file, the write puts nothing and the undo's first
+        // read-back finds it changed again: all of it as read goes back, not
+        // only the image's length of it.
+        TornCase{"NothingWrittenOverTheOtherFileThenChanged", {{FileCall::kWrite, 1, ENOSPC, 0}},
+                 {{FileCall::kPathIdentity, 1, change_in_place}, {FileCall::kRead, 7, change_again}},
+                 "WWQ", other_file(), kChanged + write_failed(ENOSPC) + kPutBack, 0},
         // W again reads the changed file anew (the load's read is the first,
         // the change check's the second and third, to the end); it ends
         // early, cut by another program.
