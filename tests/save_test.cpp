@@ -13,6 +13,7 @@
 
 #include "app/apply_command.h"
 #include "app/command_line.h"
+#include "app/driver_messages.h"
 #include "app/main_menu.h"
 #include "console/console.h"
 #include "console/terminal_memory.h"
@@ -373,6 +374,39 @@ TEST(LoadModes, AReadOnlyFileLoadsForReadingOnly) {
     end_session(none);
   }
   EXPECT_EQ(memory_file_calls(FileCall::kOpen), 2u);
+}
+
+// A read that ends before the length taken, with or without an error, is a
+// read error: the image is never what the read left of it.
+TEST(LoadModes, AReadShortOfTheLengthIsAReadError) {
+  struct Case {
+    const char* name;
+    std::vector<FileFault> faults;
+    void (*before_read)();
+    int error;
+  };
+  const Case cases[] = {
+      {"cut by another program", {}, shorten, 0},
+      {"a failing read", {{FileCall::kRead, 1, EIO, 100}}, nullptr, EIO},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    memory_terminal_reset("");
+    reset_console();
+    memory_file_reset(kOriginal.data(), kOriginal.size());
+    for (const FileFault& f : c.faults) memory_file_add_fault(f);
+    if (c.before_read) memory_file_before(FileCall::kRead, 1, c.before_read);
+    DriverSession session;
+    LoadReport r = load_driver(session, "KALTO3.COD", "KALTO3.COD");
+    EXPECT_EQ(r.result, LoadResult::kShortRead);
+    EXPECT_EQ(r.error, c.error);
+    report_load(r, NotFoundTo::kStandardOutput, "KALTO3.COD");
+    flush_output();
+    EXPECT_EQ(memory_terminal_errors(),
+              "Error reading KALTO3.COD\n" + (c.error ? ": " + std::string(std::strerror(c.error)) : "") +
+                  (c.error ? "\n" : ""));
+    end_session(session);
+  }
 }
 
 }  // namespace
