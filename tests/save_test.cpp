@@ -321,6 +321,34 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 
+// A change in the file's last byte alone, the printer map ending there:
+// written, and put back when the flush fails.
+TEST(LastByte, AChangeThereIsWrittenAndPutBack) {
+  SampleDriver driver;
+  driver.printer_offset = 0x180;
+  const Bytes original = make_sample_driver(driver);
+  driver.printer_map[0x9F - 0x20] = 0x85;  // held by no other entry
+  const Bytes edited = make_sample_driver(driver);
+  ASSERT_EQ(std::mismatch(original.begin(), original.end(), edited.begin()).first,
+            original.end() - 1);
+  for (bool flush_fails : {false, true}) {
+    SCOPED_TRACE(flush_fails ? "the flush fails" : "saved");
+    memory_terminal_reset("");
+    reset_console();
+    memory_file_reset(original.data(), original.size());
+    DriverSession session;
+    ASSERT_EQ(load_driver(session, "KALTO3.COD", "KALTO3.COD").result, LoadResult::kLoaded);
+    if (flush_fails) memory_file_add_fault({FileCall::kSync, 1, EIO});
+    memory_terminal_reset(flush_fails ? "A85 9F\nQ\nWQ" : "A85 9F\nQ\nW");
+    reset_console();
+    EXPECT_EQ(main_menu(session), 0);
+    flush_output();
+    EXPECT_EQ(memory_file_contents(), flush_fails ? original : edited);
+    EXPECT_EQ(memory_terminal_errors(), flush_fails ? write_failed(EIO) + kPutBack : "");
+    end_session(session);
+  }
+}
+
 // A file system that gives no locks: the session goes on without one, and
 // saves, also over a file that another program put at the path.
 TEST(Locks, WithoutLocksTheSessionGoesOnAndSaves) {
