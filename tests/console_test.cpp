@@ -59,6 +59,38 @@ TEST(Print, KeepsTextLongerThanItsBufferWhole) {
   EXPECT_EQ(printed(), "<" + long_text + ">");
 }
 
+// A line in memory takes what fits in its room and ends inside it: the
+// last byte of the room is the terminator, the byte after it untouched,
+// whichever way the text goes in.
+TEST(LineSink, FillsItsRoomToTheTerminatorAndNoFurther) {
+  struct Fill {
+    const char* how;
+    void (*fill)(TextSink&);
+  };
+  const Fill fills[] = {
+      {"text", [](TextSink& s) { sink_text(s, "ABCDEFGHIJ"); }},
+      {"bytes", [](TextSink& s) { sink_bytes(s, "ABCDEFGHIJ", 10); }},
+      {"a byte at a time",
+       [](TextSink& s) {
+         for (char c = 'A'; c <= 'J'; ++c) sink_byte(s, static_cast<unsigned char>(c));
+       }},
+      {"formatted", [](TextSink& s) { sink_format(s, "%s%X", "ABCDEF", 0x123u); }},
+      {"padded", [](TextSink& s) { sink_pad(s, 10); }},
+  };
+  for (const Fill& f : fills) {
+    SCOPED_TRACE(f.how);
+    char room[12];
+    std::memset(room, '#', sizeof room);
+    TextSink line = line_sink(room, 8);
+    f.fill(line);
+    EXPECT_EQ(line.length, 7u);
+    EXPECT_EQ(line.columns, 7);
+    EXPECT_EQ(room[7], '\0');
+    EXPECT_EQ(std::string(room + 8, 4), "####");
+    EXPECT_EQ(std::string(room).size(), 7u);
+  }
+}
+
 TEST(PrintText, WritesTheTextAsItIsHoweverLong) {
   memory_terminal_reset("");
   reset_console();
@@ -122,6 +154,8 @@ struct ErrorCase {
   std::string shown;
 };
 
+const std::string kLongMessage(2 * kMessageBytes, 'm');
+
 TEST(ReportError, AddsTheSystemErrorsTextOrEndsTheLine) {
   const std::string enoent = std::strerror(ENOENT);
   const ErrorCase cases[] = {
@@ -131,6 +165,8 @@ TEST(ReportError, AddsTheSystemErrorsTextOrEndsTheLine) {
       {"plain", 0, "plain\n"},
       {"ends\n", 0, "ends\n"},
       {"", 0, "\n"},
+      // A message longer than its room is cut; the error's text keeps its own.
+      {kLongMessage.c_str(), ENOENT, kLongMessage.substr(0, kMessageParts) + ": " + enoent + "\n"},
   };
   for (const ErrorCase& c : cases) {
     memory_terminal_reset("");
@@ -264,18 +300,18 @@ struct OutsideCase {
 };
 
 TEST(OutsideText, EachStreamShowsItAsItCan) {
-  const std::string text = "M\x9aLLER\x1b]2;t\x07\xc3\xa4\xc2\x9b\n\x7f\r\n";
+  const std::string text = "M\x9aLLER\x1b]2;t\x07\t\xc3\xa4\xc2\x9b\n\x7f\r\n";
   const OutsideCase cases[] = {
       {"not a screen: as it is", false, true, false, text,
-       "M\x9aLLER\x1b]2;t\x07\xc3\xa4\xc2\x9b^J\x7f^M^J"},
+       "M\x9aLLER\x1b]2;t\x07\t\xc3\xa4\xc2\x9b^J\x7f^M^J"},
       {"a UTF-8 screen", true, true, false,
-       "MM-^ZLLER^[]2;t^G\xc3\xa4M-BM-^[\n^?\r\n", "MM-^ZLLER^[]2;t^G\xc3\xa4M-BM-^[^J^?^M^J"},
+       "MM-^ZLLER^[]2;t^G\t\xc3\xa4M-BM-^[\n^?\r\n", "MM-^ZLLER^[]2;t^G\t\xc3\xa4M-BM-^[^J^?^M^J"},
       {"a screen of 8-bit C1 controls", true, false, false,
-       "MM-^ZLLER^[]2;t^G\xc3\xa4\xc2M-^[\n^?\r\n", "MM-^ZLLER^[]2;t^G\xc3\xa4\xc2M-^[^J^?^M^J"},
+       "MM-^ZLLER^[]2;t^G\t\xc3\xa4\xc2M-^[\n^?\r\n", "MM-^ZLLER^[]2;t^G\t\xc3\xa4\xc2M-^[^J^?^M^J"},
       {"a screen of a code page", true, false, true,
-       "M\x9aLLER^[]2;t^G\xc3\xa4\xc2\x9b\n^?\r\n", "M\x9aLLER^[]2;t^G\xc3\xa4\xc2\x9b^J^?^M^J"},
+       "M\x9aLLER^[]2;t^G\t\xc3\xa4\xc2\x9b\n^?\r\n", "M\x9aLLER^[]2;t^G\t\xc3\xa4\xc2\x9b^J^?^M^J"},
       {"a UTF-8 console beside a code page", true, true, true,
-       "MM-^ZLLER^[]2;t^G\xc3\xa4M-BM-^[\n^?\r\n", "MM-^ZLLER^[]2;t^G\xc3\xa4M-BM-^[^J^?^M^J"},
+       "MM-^ZLLER^[]2;t^G\t\xc3\xa4M-BM-^[\n^?\r\n", "MM-^ZLLER^[]2;t^G\t\xc3\xa4M-BM-^[^J^?^M^J"},
   };
   for (const OutsideCase& c : cases) {
     SCOPED_TRACE(c.what);
