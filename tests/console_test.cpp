@@ -289,7 +289,8 @@ TEST(ResetConsole, TheNextSessionStartsAfresh) {
 
 
 // Text from outside, by where each stream goes: marks only on a screen, and
-// there only for what the screen could act on. A screen of a code page (DOS,
+// there only for what the screen could act on (in a UTF-8 locale, a byte
+// of no character too: A0 alone, a sequence broken in its third byte). A screen of a code page (DOS,
 // a Windows console) shows 80-FF as its letters, byte for byte; a screen
 // without UTF-8 elsewhere may take 80-9F as C1 controls.
 struct OutsideCase {
@@ -300,18 +301,18 @@ struct OutsideCase {
 };
 
 TEST(OutsideText, EachStreamShowsItAsItCan) {
-  const std::string text = "M\x9aLLER\x1b]2;t\x07\t\xc3\xa4\xc2\x9b\n\x7f\r\n";
+  const std::string text = "M\x9aLLER\x1b]2;t\x07\t\xa0\xe2\x82\xc0\xc3\xa4\xc2\x9b\n\x7f\r\n";
   const OutsideCase cases[] = {
       {"not a screen: as it is", false, true, false, text,
-       "M\x9aLLER\x1b]2;t\x07\t\xc3\xa4\xc2\x9b^J\x7f^M^J"},
+       "M\x9aLLER\x1b]2;t\x07\t\xa0\xe2\x82\xc0\xc3\xa4\xc2\x9b^J\x7f^M^J"},
       {"a UTF-8 screen", true, true, false,
-       "MM-^ZLLER^[]2;t^G\t\xc3\xa4M-BM-^[\n^?\r\n", "MM-^ZLLER^[]2;t^G\t\xc3\xa4M-BM-^[^J^?^M^J"},
+       "MM-^ZLLER^[]2;t^G\tM- M-bM-^BM-@\xc3\xa4M-BM-^[\n^?\r\n", "MM-^ZLLER^[]2;t^G\tM- M-bM-^BM-@\xc3\xa4M-BM-^[^J^?^M^J"},
       {"a screen of 8-bit C1 controls", true, false, false,
-       "MM-^ZLLER^[]2;t^G\t\xc3\xa4\xc2M-^[\n^?\r\n", "MM-^ZLLER^[]2;t^G\t\xc3\xa4\xc2M-^[^J^?^M^J"},
+       "MM-^ZLLER^[]2;t^G\t\xa0\xe2M-^B\xc0\xc3\xa4\xc2M-^[\n^?\r\n", "MM-^ZLLER^[]2;t^G\t\xa0\xe2M-^B\xc0\xc3\xa4\xc2M-^[^J^?^M^J"},
       {"a screen of a code page", true, false, true,
-       "M\x9aLLER^[]2;t^G\t\xc3\xa4\xc2\x9b\n^?\r\n", "M\x9aLLER^[]2;t^G\t\xc3\xa4\xc2\x9b^J^?^M^J"},
+       "M\x9aLLER^[]2;t^G\t\xa0\xe2\x82\xc0\xc3\xa4\xc2\x9b\n^?\r\n", "M\x9aLLER^[]2;t^G\t\xa0\xe2\x82\xc0\xc3\xa4\xc2\x9b^J^?^M^J"},
       {"a UTF-8 console beside a code page", true, true, true,
-       "MM-^ZLLER^[]2;t^G\t\xc3\xa4M-BM-^[\n^?\r\n", "MM-^ZLLER^[]2;t^G\t\xc3\xa4M-BM-^[^J^?^M^J"},
+       "MM-^ZLLER^[]2;t^G\tM- M-bM-^BM-@\xc3\xa4M-BM-^[\n^?\r\n", "MM-^ZLLER^[]2;t^G\tM- M-bM-^BM-@\xc3\xa4M-BM-^[^J^?^M^J"},
   };
   for (const OutsideCase& c : cases) {
     SCOPED_TRACE(c.what);
