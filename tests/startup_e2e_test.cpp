@@ -293,9 +293,16 @@ TEST(StartUp, TheFullPathIsCountedAsDosCountsIt) {
       {".\\" + missing(at_limit), false},
       {".\\" + missing(at_limit + 1), true},
       {".\\.\\" + missing(at_limit), false},
-      // D: is another drive, at its root: 3 + 62 is far from the limit.
+      // More ".." parts than directories stop at the root.
+      {"..\\..\\..\\..\\..\\..\\..\\..\\NODIR", false},
+      // The current drive named: its current directory counts.
+      {"C:" + missing(at_limit), false},
+      {"c:" + missing(at_limit + 1), true},
+      // D: is another drive, at its root: far from the limit; B: is none,
+      // and nothing is counted.
       {"D:" + missing(at_limit + 20), false},
       {"d:" + missing(at_limit + 20), false},
+      {"B:" + missing(at_limit + 20), false},
   };
   for (const Case& c : cases) {
     RunResult r = run({c.arg}, "Q", here);
