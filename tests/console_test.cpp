@@ -82,6 +82,7 @@ TEST(LineSink, FillsItsRoomToTheTerminatorAndNoFurther) {
     char room[12];
     std::memset(room, '#', sizeof room);
     TextSink line = line_sink(room, 8);
+    EXPECT_STREQ(room, "") << "a new line is empty";
     f.fill(line);
     EXPECT_EQ(line.length, 7u);
     EXPECT_EQ(line.columns, 7);

@@ -68,6 +68,13 @@ Bytes other_file_again() {
   return bytes;
 }
 void change_again() { memory_file_change(other_file_again()); }
+// The driver as read, but for one byte: its first.
+Bytes first_byte_changed() {
+  Bytes bytes = kOriginal;
+  bytes[0] ^= 1;
+  return bytes;
+}
+void change_first_byte() { memory_file_change(first_byte_changed()); }
 
 std::string text(int error) { return std::string(": ") + std::strerror(error) + "\n"; }
 
@@ -189,6 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TornCase{"ChangedInPlaceThenQuit", {}, {{FileCall::kPathIdentity, 1, change_in_place}}, "WQ",
                  other_file(), kChanged, 0},
+        TornCase{"FirstByteChangedInPlaceThenQuit", {}, {{FileCall::kPathIdentity, 1, change_first_byte}},
+                 "WQ", first_byte_changed(), kChanged, 0},
         TornCase{"ChangedInPlaceThenSave", {}, {{FileCall::kPathIdentity, 1, change_in_place}},
                  "WW", kEdited, kChanged, 0},
         TornCase{"ReplacedThenSave", {}, {{FileCall::kPathIdentity, 1, replace_by_rename}}, "WW",
