@@ -358,6 +358,33 @@ TEST(LastByte, AChangeThereIsWrittenAndPutBack) {
   }
 }
 
+// The change check reads the file back in pieces of kReadBackPiece bytes:
+// a file that fills its last piece, or leaves one byte in it, is still the
+// file as read, and W saves it.
+TEST(ReadBack, EveryLastPieceIsCompared) {
+  for (std::size_t size : {kReadBackPiece, kReadBackPiece + 1, 2 * kReadBackPiece - 1}) {
+    SCOPED_TRACE(size);
+    SampleDriver driver;
+    driver.size = size;
+    const Bytes original = make_sample_driver(driver);
+    driver.printer_map[0x5C - 0x20] = 0;
+    driver.printer_map[0x9B - 0x20] = 0x5C;
+    const Bytes edited = make_sample_driver(driver);
+    memory_terminal_reset("");
+    reset_console();
+    memory_file_reset(original.data(), original.size());
+    DriverSession session;
+    ASSERT_EQ(load_driver(session, "KALTO3.COD", "KALTO3.COD").result, LoadResult::kLoaded);
+    memory_terminal_reset(std::string(kSampleEditKeys) + "W");
+    reset_console();
+    EXPECT_EQ(main_menu(session), 0);
+    flush_output();
+    EXPECT_EQ(memory_terminal_errors(), "");
+    EXPECT_EQ(memory_file_contents(), edited);
+    end_session(session);
+  }
+}
+
 // A file system that gives no locks: the session goes on without one, and
 // saves, also over a file that another program put at the path.
 TEST(Locks, WithoutLocksTheSessionGoesOnAndSaves) {
