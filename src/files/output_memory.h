@@ -15,8 +15,10 @@ enum class OutputCall { kExamine, kCreate, kOpenDevice, kRedirect, kSync, kClose
 struct MemoryOutputEntry {
   OutputKind kind = OutputKind::kRegular;
   std::string contents;
-  bool operator==(const MemoryOutputEntry&) const = default;
 };
+inline bool operator==(const MemoryOutputEntry& a, const MemoryOutputEntry& b) {
+  return a.kind == b.kind && a.contents == b.contents;
+}
 
 // Nothing at any name, nothing open, standard output not redirected, no
 // faults.
