@@ -173,6 +173,10 @@ INSTANTIATE_TEST_SUITE_P(
                  0},
         TornCase{"ReadBackFails", {{FileCall::kRead, 2, EIO}}, {}, "WQ", kOriginal,
                  write_failed(EIO) + kAsRead, 0},
+        // The open file's identity, taken by the load first, cannot be
+        // taken for the check: nothing is written.
+        TornCase{"IdentityFails", {{FileCall::kIdentity, 2, EIO}}, {}, "WQ", kOriginal,
+                 write_failed(EIO) + kAsRead, 0},
         TornCase{"ReadBackAndCloseFail", {{FileCall::kRead, 2, EIO}, {FileCall::kClose, 1, EBADF}},
                  {}, "WQ", kOriginal, write_failed(EIO) + close_failed(EBADF) + kAsRead, 0},
         // The undo's own read-back, after the bytes went back: unconfirmed,
