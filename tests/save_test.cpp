@@ -87,6 +87,8 @@ const std::string kQuitTorn =
 const std::string kChanged =
     "\nKALTO3.COD was changed by another program since kaltomod read it: nothing was written\n"
     "W again writes over those changes; Q quits without saving\n";
+const std::string kChangedOnly =
+    "\nKALTO3.COD was changed by another program since kaltomod read it: nothing was written\n";
 std::string write_failed(int error) { return "\n" + text(error); }
 std::string close_failed(int error) { return "Can't close output file\n." + text(error); }
 
@@ -202,6 +204,10 @@ INSTANTIATE_TEST_SUITE_P(
                  other_file(), kChanged, 0},
         TornCase{"FirstByteChangedInPlaceThenQuit", {}, {{FileCall::kPathIdentity, 1, change_first_byte}},
                  "WQ", first_byte_changed(), kChanged, 0},
+        // Changed, then gone before it is read again.
+        TornCase{"ChangedThenRemovedBeforeTheRead", {},
+                 {{FileCall::kPathIdentity, 1, change_in_place}, {FileCall::kPathIdentity, 2, remove_file}},
+                 "WQ", {}, kChangedOnly + "Can't read KALTO3.COD again" + text(ENOENT), 0},
         TornCase{"ChangedInPlaceThenSave", {}, {{FileCall::kPathIdentity, 1, change_in_place}},
                  "WW", kEdited, kChanged, 0},
         TornCase{"ReplacedThenSave", {}, {{FileCall::kPathIdentity, 1, replace_by_rename}}, "WW",
