@@ -208,6 +208,17 @@ INSTANTIATE_TEST_SUITE_P(
         TornCase{"ChangedThenRemovedBeforeTheRead", {},
                  {{FileCall::kPathIdentity, 1, change_in_place}, {FileCall::kPathIdentity, 2, remove_file}},
                  "WQ", {}, kChangedOnly + "Can't read KALTO3.COD again" + text(ENOENT), 0},
+        // The file read again cannot be told apart, or opened.
+        TornCase{"ChangedThenItsIdentityFails", {{FileCall::kIdentity, 3, EIO}},
+                 {{FileCall::kPathIdentity, 1, change_in_place}}, "WQ", other_file(),
+                 kChangedOnly + "Can't read KALTO3.COD again" + text(EIO), 0},
+        // Changed in place: read again through the open file, no reopen
+        // that could fail (the other program may have made it read-only).
+        TornCase{"ChangedInPlaceIsReadAgainWithoutAReopen", {{FileCall::kOpen, 2, EACCES}},
+                 {{FileCall::kPathIdentity, 1, change_in_place}}, "WQ", other_file(), kChanged, 0},
+        TornCase{"ReplacedThenItsOpenFails", {{FileCall::kOpen, 2, EACCES}},
+                 {{FileCall::kPathIdentity, 1, replace_by_rename}}, "WQ", other_file(),
+                 kChangedOnly + "Can't read KALTO3.COD again" + text(EACCES), 0},
         TornCase{"ChangedInPlaceThenSave", {}, {{FileCall::kPathIdentity, 1, change_in_place}},
                  "WW", kEdited, kChanged, 0},
         TornCase{"ReplacedThenSave", {}, {{FileCall::kPathIdentity, 1, replace_by_rename}}, "WW",
