@@ -216,6 +216,10 @@ INSTANTIATE_TEST_SUITE_P(
         // that could fail (the other program may have made it read-only).
         TornCase{"ChangedInPlaceIsReadAgainWithoutAReopen", {{FileCall::kOpen, 2, EACCES}},
                  {{FileCall::kPathIdentity, 1, change_in_place}}, "WQ", other_file(), kChanged, 0},
+        // The file renamed over the driver is held by another session.
+        TornCase{"ReplacedByAFileAnotherSessionHolds", {{FileCall::kLock, 2, EWOULDBLOCK}},
+                 {{FileCall::kPathIdentity, 1, replace_by_rename}}, "WQ", other_file(),
+                 kChangedOnly + "KALTO3.COD is now open in another kaltomod session\n", 0},
         TornCase{"ReplacedThenItsOpenFails", {{FileCall::kOpen, 2, EACCES}},
                  {{FileCall::kPathIdentity, 1, replace_by_rename}}, "WQ", other_file(),
                  kChangedOnly + "Can't read KALTO3.COD again" + text(EACCES), 0},
