@@ -217,6 +217,19 @@ INSTANTIATE_TEST_SUITE_P(
         TornCase{"ChangedInPlaceIsReadAgainWithoutAReopen", {{FileCall::kOpen, 2, EACCES}},
                  {{FileCall::kPathIdentity, 1, change_in_place}}, "WQ", other_file(), kChanged, 0},
         // The file renamed over the driver is held by another session.
+        // Reading the changed file again fails at its length, its rewind
+        // or its read, each with an error of its own: the one told is that
+        // call's (the load's calls are the first; the check's rewind and
+        // reads come next).
+        TornCase{"ChangedThenItsLengthFails", {{FileCall::kLength, 2, EIO}},
+                 {{FileCall::kPathIdentity, 1, change_in_place}}, "WQ", other_file(),
+                 kChangedOnly + "Can't read KALTO3.COD again" + text(EIO), 0},
+        TornCase{"ChangedThenItsRewindFails", {{FileCall::kRewind, 2, ESPIPE}},
+                 {{FileCall::kPathIdentity, 1, change_in_place}}, "WQ", other_file(),
+                 kChangedOnly + "Can't read KALTO3.COD again" + text(ESPIPE), 0},
+        TornCase{"ChangedThenItsReadFails", {{FileCall::kRead, 4, ENXIO}},
+                 {{FileCall::kPathIdentity, 1, change_in_place}}, "WQ", other_file(),
+                 kChangedOnly + "Can't read KALTO3.COD again" + text(ENXIO), 0},
         TornCase{"ReplacedByAFileAnotherSessionHolds", {{FileCall::kLock, 2, EWOULDBLOCK}},
                  {{FileCall::kPathIdentity, 1, replace_by_rename}}, "WQ", other_file(),
                  kChangedOnly + "KALTO3.COD is now open in another kaltomod session\n", 0},
