@@ -185,6 +185,11 @@ INSTANTIATE_TEST_SUITE_P(
         // so not put back.
         TornCase{"UndoReadBackFails", {kWriteCut, {FileCall::kRead, 4, EIO}}, {}, "WQ", kOriginal,
                  write_failed(ENOSPC) + kNotPutBack + text(EIO) + kQuitTorn, 1},
+        // The write moved nothing, and reading the file back to be sure of
+        // that fails: nothing is known of it.
+        TornCase{"NothingWrittenThenTheReadBackFails",
+                 {{FileCall::kWrite, 1, ENOSPC, 0}, {FileCall::kRead, 4, EIO}}, {}, "WQ", kOriginal,
+                 write_failed(ENOSPC) + kNotPutBack + text(EIO) + kQuitTorn, 1},
         TornCase{"UndoReadBackAndCloseFail",
                  {kWriteCut, {FileCall::kRead, 4, EIO}, {FileCall::kClose, 1, EBADF}}, {}, "WQ",
                  kOriginal,
