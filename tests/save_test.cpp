@@ -173,6 +173,9 @@ INSTANTIATE_TEST_SUITE_P(
                  write_failed(ENOSPC) + kPutBack + "\nCan't reopen KALTO3.COD to save it" +
                      text(ENOENT),
                  0},
+        // The rewind before the write (the check's is the first).
+        TornCase{"RewindFails", {{FileCall::kRewind, 2, ESPIPE}}, {}, "WQ", kOriginal,
+                 write_failed(ESPIPE) + kAsRead, 0},
         TornCase{"ReadBackFails", {{FileCall::kRead, 2, EIO}}, {}, "WQ", kOriginal,
                  write_failed(EIO) + kAsRead, 0},
         // The open file's identity, taken by the load first, cannot be
@@ -198,6 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
         // and a failed close after it, leave nothing to put back.
         TornCase{"UneditedFlushFails", {{FileCall::kSync, 1, EIO}}, {}, "WQ", kOriginal,
                  write_failed(EIO) + kAsRead, 0, false},
+        TornCase{"UneditedCloseFails", {{FileCall::kClose, 1, EIO}}, {}, "WQ", kOriginal,
+                 close_failed(EIO), 0, false},
         TornCase{"UneditedFlushAndCloseFail", {{FileCall::kSync, 1, EIO}, {FileCall::kClose, 1, EIO}},
                  {}, "WQ", kOriginal, write_failed(EIO) + close_failed(EIO) + kAsRead, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
