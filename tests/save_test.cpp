@@ -488,35 +488,55 @@ TEST(LoadModes, AReadOnlyFileLoadsForReadingOnly) {
   EXPECT_EQ(memory_file_calls(FileCall::kOpen), 2u);
 }
 
-// A read that ends before the length taken, with or without an error, is a
-// read error: the image is never what the read left of it.
-TEST(LoadModes, AReadShortOfTheLengthIsAReadError) {
+// Each way the load fails is its own result, told in its own words: a read
+// that ends before the length taken, with or without an error, is a read
+// error (the image is never what the read left of it); the length not
+// taken, another session's lock, a file too large. One of the largest size
+// loads.
+TEST(LoadModes, EachFailureOfTheLoadIsToldAsItself) {
+  SampleDriver largest;
+  largest.size = 0xFFFF;
+  const Bytes too_large(0x10000, 0x31);
   struct Case {
     const char* name;
+    Bytes file;
     std::vector<FileFault> faults;
     void (*before_read)();
+    LoadResult result;
     int error;
+    std::string said;
   };
+  const std::string eio = ": " + std::string(std::strerror(EIO)) + "\n";
   const Case cases[] = {
-      {"cut by another program", {}, shorten, 0},
-      {"a failing read", {{FileCall::kRead, 1, EIO, 100}}, nullptr, EIO},
+      {"cut by another program", kOriginal, {}, shorten, LoadResult::kShortRead, 0,
+       "Error reading KALTO3.COD\n"},
+      {"a failing read", kOriginal, {{FileCall::kRead, 1, EIO, 100}}, nullptr, LoadResult::kShortRead,
+       EIO, "Error reading KALTO3.COD\n" + eio},
+      {"the length not taken", kOriginal, {{FileCall::kLength, 1, EIO}}, nullptr,
+       LoadResult::kNoMemory, EIO, "Insufficient memory" + eio},
+      {"locked by another session", kOriginal, {{FileCall::kLock, 1, EWOULDBLOCK}}, nullptr,
+       LoadResult::kLocked, 0, "KALTO3.COD is open in another kaltomod session; end that one first\n"},
+      {"65,536 bytes", too_large, {}, nullptr, LoadResult::kTooLarge, 0,
+       "KALTO3.COD is too large: a driver file is smaller than 64 KiB\n"},
+      {"65,535 bytes", make_sample_driver(largest), {}, nullptr, LoadResult::kLoaded, 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     memory_terminal_reset("");
     reset_console();
-    memory_file_reset(kOriginal.data(), kOriginal.size());
+    memory_file_reset(c.file.data(), c.file.size());
     for (const FileFault& f : c.faults) memory_file_add_fault(f);
     if (c.before_read) memory_file_before(FileCall::kRead, 1, c.before_read);
     DriverSession session;
     LoadReport r = load_driver(session, "KALTO3.COD", "KALTO3.COD");
-    EXPECT_EQ(r.result, LoadResult::kShortRead);
+    EXPECT_EQ(r.result, c.result);
     EXPECT_EQ(r.error, c.error);
+    if (r.result == LoadResult::kLoaded) {
+      EXPECT_EQ(Bytes(session.image.bytes, session.image.bytes + session.image.size), c.file);
+    }
     report_load(r, NotFoundTo::kStandardOutput, "KALTO3.COD");
     flush_output();
-    EXPECT_EQ(memory_terminal_errors(),
-              "Error reading KALTO3.COD\n" + (c.error ? ": " + std::string(std::strerror(c.error)) : "") +
-                  (c.error ? "\n" : ""));
+    EXPECT_EQ(memory_terminal_errors(), c.said);
     end_session(session);
   }
 }
