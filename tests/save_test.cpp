@@ -54,6 +54,13 @@ Bytes short_file() {
   return bytes;
 }
 void shorten() { memory_file_change(short_file()); }
+// The short file's bytes put back over the start of the edited image.
+Bytes short_file_over_edited() {
+  Bytes bytes = kEdited;
+  const Bytes start = short_file();
+  std::copy(start.begin(), start.end(), bytes.begin());
+  return bytes;
+}
 // The largest file a session holds a copy of, put in the driver's place.
 Bytes largest_file() {
   Bytes bytes(0xFFFF, 0x33);
@@ -159,6 +166,9 @@ INSTANTIATE_TEST_SUITE_P(
                  write_failed(ENOSPC) + kNotPutBack + text(EIO) + kQuitTorn, 1},
         TornCase{"UndoWriteFailsThenSave", {kWriteCut, {FileCall::kWrite, 2, EIO, 0}}, {}, "WW",
                  kEdited, write_failed(ENOSPC) + kNotPutBack + text(EIO), 0},
+        // The undo's rewind (the check's and the save's are the first two).
+        TornCase{"UndoRewindFails", {kWriteCut, {FileCall::kRewind, 3, ESPIPE}}, {}, "WQ", torn(),
+                 write_failed(ENOSPC) + kNotPutBack + text(ESPIPE) + kQuitTorn, 1},
         TornCase{"UndoSyncFails", {kWriteCut, {FileCall::kSync, 1, EIO}}, {}, "WQ", kOriginal,
                  write_failed(ENOSPC) + kNotPutBack + text(EIO) + kQuitTorn, 1},
         TornCase{"CloseFailsThenQuit", {{FileCall::kClose, 1, EIO}}, {}, "WQ", kEdited,
@@ -277,6 +287,12 @@ INSTANTIATE_TEST_SUITE_P(
         TornCase{"NothingWrittenOverTheOtherFileThenChanged", {{FileCall::kWrite, 1, ENOSPC, 0}},
                  {{FileCall::kPathIdentity, 1, change_in_place}, {FileCall::kRead, 7, change_again}},
                  "WWQ", other_file(), kChanged + write_failed(ENOSPC) + kPutBack, 0},
+        // Over a shorter file the flush fails, and the undo, its bytes put
+        // back, cannot cut the file to its old length.
+        TornCase{"FlushAndTheUndosCutFailOverAShorterFile",
+                 {{FileCall::kSync, 1, EIO}, {FileCall::kSetLength, 2, EFBIG}},
+                 {{FileCall::kPathIdentity, 1, shorten}}, "WWQ", short_file_over_edited(),
+                 kChanged + write_failed(EIO) + kNotPutBack + text(EFBIG) + kQuitTorn, 1},
         // W again reads the changed file anew (the load's read is the first,
         // the change check's the second and third, to the end); it ends
         // early, cut by another program.
