@@ -164,6 +164,12 @@ INSTANTIATE_TEST_SUITE_P(
                  write_failed(EIO) + kPutBack, 0},
         TornCase{"UndoWriteFailsToo", {kWriteCut, {FileCall::kWrite, 2, EIO, 0}}, {}, "WQ", torn(),
                  write_failed(ENOSPC) + kNotPutBack + text(EIO) + kQuitTorn, 1},
+        // Refused as a file made immutable meanwhile refuses it.
+        TornCase{"UndoWriteRefused", {kWriteCut, {FileCall::kWrite, 2, EPERM, 0}}, {}, "WQ", torn(),
+                 write_failed(ENOSPC) + kNotPutBack + text(EPERM) + kQuitTorn, 1},
+        // Another program writes the file while the undo reads it back.
+        TornCase{"ChangedWhileTheUndoReadsItBack", {kWriteCut}, {{FileCall::kRead, 4, change_in_place}},
+                 "WQ", other_file(), write_failed(ENOSPC) + kNotPutBack + "\n" + kQuitTorn, 1},
         TornCase{"UndoWriteFailsThenSave", {kWriteCut, {FileCall::kWrite, 2, EIO, 0}}, {}, "WW",
                  kEdited, write_failed(ENOSPC) + kNotPutBack + text(EIO), 0},
         // The undo's rewind (the check's and the save's are the first two).
@@ -287,6 +293,10 @@ INSTANTIATE_TEST_SUITE_P(
         TornCase{"NothingWrittenOverTheOtherFileThenChanged", {{FileCall::kWrite, 1, ENOSPC, 0}},
                  {{FileCall::kPathIdentity, 1, change_in_place}, {FileCall::kRead, 7, change_again}},
                  "WWQ", other_file(), kChanged + write_failed(ENOSPC) + kPutBack, 0},
+        // Over a shorter file the flush fails: the undo cuts the file back.
+        TornCase{"FlushFailsOverAShorterFile", {{FileCall::kSync, 1, EIO}},
+                 {{FileCall::kPathIdentity, 1, shorten}}, "WWQ", short_file(),
+                 kChanged + write_failed(EIO) + kPutBack, 0},
         // Over a shorter file the flush fails, and the undo, its bytes put
         // back, cannot cut the file to its old length.
         TornCase{"FlushAndTheUndosCutFailOverAShorterFile",
