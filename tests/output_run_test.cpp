@@ -11,15 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "app/manual_place.h"
+#include "app/platform_help.h"
 #include "app/startup.h"
 #include "console/console.h"
 #include "console/terminal_memory.h"
 #include "files/output_memory.h"
 
-// --help's last line, which no case here shows: a platform file gives it to
-// the program.
-const char kManualPlace[] = "man kaltomod";
+// --help's platform lines, which no case here shows: a platform file gives
+// them to the program.
+const char kHelpDirectory[] = "";
+const char kHelpShowCharacters[] = "";
+const char kHelpToPrinter[] = "";
+const char kManualPlace[] = "";
 
 void PrintTo(const MemoryOutputEntry& e, std::ostream* os) {
   *os << static_cast<int>(e.kind) << ":" << e.contents;
