@@ -277,10 +277,16 @@ TEST(StartUp, TheFullPathIsCountedAsDosCountsIt) {
   // here is C:'s current directory, without its leading "/".
   const std::size_t fixed = 3 + (here.size() - 1) + 1 + 11;
   ASSERT_LT(fixed + 8, 80u);
+  // n characters of 8.3 names, never ending in a separator (which the path
+  // would not double).
   const auto missing = [](std::size_t n) {
-    std::string d = "NODIR";
-    while (d.size() < n) d += d.size() % 9 == 8 ? '\\' : 'X';
-    return d.substr(0, n);
+    for (std::size_t shift : {0, 1}) {
+      std::string d = "NODIR";
+      while (d.size() < n) d += (d.size() + shift) % 9 == 8 ? '\\' : 'X';
+      d.resize(n);
+      if (d.back() != '\\') return d;
+    }
+    return std::string();
   };
   const std::size_t at_limit = 80 - fixed;
   struct Case {
