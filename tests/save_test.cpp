@@ -101,7 +101,7 @@ TEST_P(TornSaves, LeaveTheFileOldOrNewOrSaySo) {
   const std::string edit = c.edit ? kSampleEditKeys : "";
   memory_terminal_reset(edit + c.keys);
   reset_console();
-  int status = main_menu(session);
+  int status = main_menu(session, "KALTO3.COD");
   flush_output();
   EXPECT_EQ(memory_file_contents(), c.file);
   EXPECT_EQ(memory_terminal_errors(), c.errors);
@@ -300,7 +300,7 @@ TEST(Locks, WithoutLocksTheSessionGoesOnAndSaves) {
     if (replaced) memory_file_before(FileCall::kPathIdentity, 1, replace_by_rename);
     memory_terminal_reset(std::string(kSampleEditKeys) + (replaced ? "WW" : "W"));
     reset_console();
-    EXPECT_EQ(main_menu(session), 0);
+    EXPECT_EQ(main_menu(session, "KALTO3.COD"), 0);
     flush_output();
     EXPECT_EQ(memory_terminal_errors(), replaced ? kChanged : "");
     EXPECT_EQ(memory_file_contents(), kEdited);

@@ -41,6 +41,26 @@ constexpr const char* kCloseFailed = ": the close failed";
 // users know them: the line end before the ".", and the error after it.
 constexpr const char* kCantClose = "Can't close output file\n.";
 
+// A name that is there but no file: one line after the not-found text or
+// the save's message, saying what it is.
+void report_name_kind(const char* shown_path, const NameKind& kind) {
+  static const char* const kWhat[] = {
+      nullptr, "a directory", "a FIFO", "a device", "no regular file",
+  };
+  if (kind.is == NameIs::kNothingToSay) return;
+  char room[kMessageBytes];
+  TextSink m = error_sink(room);
+  sink_text(m, "kaltomod: ");
+  sink_outside(m, shown_path);
+  if (kind.is == NameIs::kLinkLoop) {
+    sink_text(m, " is a symbolic link in a loop of links, not a file");
+  } else {
+    sink_format(m, " is %s%s, not a file", kind.link ? "a symbolic link to " : "",
+                kWhat[static_cast<int>(kind.is)]);
+  }
+  send_error(m, 0);
+}
+
 }  // namespace
 
 void report_file_error(const char* name, const char* text, int error) { say(name, text, error); }
@@ -62,19 +82,22 @@ void report_load(const LoadReport& report, NotFoundTo not_found_to, const char* 
     case LoadResult::kLoaded:
       return;
     case LoadResult::kCannotWrite:
-      // The interactive program cannot tell it from a file not there.
       if (not_found_to == NotFoundTo::kStandardError) {
         report_file_error(shown_path, ": can't open it for writing", report.error);
         return;
       }
-      [[fallthrough]];
+      // The interactive program's screen stays the not-found one, as ever.
+      print("%s", kDriverNotFound);
+      report_file_error(shown_path, " is there but can't be opened for writing", report.error);
+      return;
     case LoadResult::kCannotOpen:
       if (not_found_to == NotFoundTo::kStandardOutput) print("%s", kDriverNotFound);
       else report_error(kDriverNotFound, 0);
       if (report.over_path_limit && kFullPathOverLimit) report_error(kFullPathOverLimit, 0);
+      report_name_kind(shown_path, report.kind);
       return;
     case LoadResult::kLocked:
-      report_error("KALTO3.COD is open in another kaltomod session; end that one first", 0);
+      report_error("KALTO3.COD is locked by another program or kaltomod session; end that one first", 0);
       return;
     case LoadResult::kNoMemory:
       report_error("Insufficient memory", report.error);
@@ -119,7 +142,7 @@ void report_output(const OutputReport& r, const char* file) {
 
 void report_output_not_written(const char* file) { say(file, ": nothing was written", 0); }
 
-void report_save(const SaveReport& r) {
+void report_save(const SaveReport& r, const char* shown_path) {
   switch (r.result) {
     case SaveResult::kSaved:
       return;
@@ -130,12 +153,14 @@ void report_save(const SaveReport& r) {
       if (r.reread == Reread::kDone)
         report_error("W again writes over those changes; Q quits without saving", 0);
       else if (r.reread == Reread::kBusy)
-        report_error("KALTO3.COD is now open in another kaltomod session", 0);
+        report_error("KALTO3.COD is now locked by another program or kaltomod session", 0);
       else
         report_error("Can't read KALTO3.COD again", r.reread_error);
+      report_name_kind(shown_path, r.kind);
       return;
     case SaveResult::kGone:
       report_error("\nCan't find KALTO3.COD to save it", r.error);
+      report_name_kind(shown_path, r.kind);
       return;
     case SaveResult::kWriteFailed:
       // The echoed W's line ends here; ": " and the error stand on their own.
@@ -148,6 +173,7 @@ void report_save(const SaveReport& r) {
       return;
     case SaveResult::kReopenFailed:
       report_error("\nCan't reopen KALTO3.COD to save it", r.error);
+      report_name_kind(shown_path, r.kind);
       return;
   }
 }

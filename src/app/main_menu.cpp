@@ -31,7 +31,7 @@ void show_menu() {
 
 }  // namespace
 
-int main_menu(DriverSession& session) {
+int main_menu(DriverSession& session, const char* shown_path) {
   for (;;) {
     show_menu();
     for (bool shown = true; shown;) {
@@ -62,7 +62,7 @@ int main_menu(DriverSession& session) {
           // After any other outcome the menu waits.
           SaveReport saved = save_driver(session);
           if (saved.result == SaveResult::kSaved) return 0;
-          report_save(saved);
+          report_save(saved, shown_path);
           break;
         }
         default:

@@ -43,6 +43,9 @@ struct SaveReport {
   int undo_error = 0;
   Reread reread = Reread::kNone;
   int reread_error = 0;
+  // After kGone, kReopenFailed or a failed Reread: what the name is now,
+  // where it is there but no file.
+  NameKind kind;
 };
 
 // Writes the whole image over the file from its first byte, after making

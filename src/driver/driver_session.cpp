@@ -60,8 +60,10 @@ LoadReport load_driver(DriverSession& session, const char* typed_path, const cha
                        OpenMode mode) {
   LoadReport report;
   report.result = load(session, typed_path, shown_path, mode, report.error);
-  if (report.result == LoadResult::kCannotOpen)
+  if (report.result == LoadResult::kCannotOpen) {
     report.over_path_limit = file_path_over_limit(typed_path, shown_path);
+    report.kind = file_name_kind(typed_path, shown_path);
+  }
   return report;
 }
 

@@ -69,6 +69,16 @@ bool disk_other_case(const char* path, int open_error, char (&found)[kPathSize])
 // file there then. Never where there is no such limit.
 bool disk_path_over_limit(const char* path);
 
+// What a name that opens as no regular file is, for the line that says so:
+// nothing to say where it is missing, a regular file, or the platform cannot
+// tell. link: the name is a symbolic link to what is said.
+enum class NameIs { kNothingToSay, kDirectory, kFifo, kDevice, kOther, kLinkLoop };
+struct NameKind {
+  NameIs is = NameIs::kNothingToSay;
+  bool link = false;
+};
+NameKind disk_name_kind(const char* path);
+
 // Opens an existing file, never creating or truncating it, in binary mode;
 // the driver file's open never waits.
 int disk_open(const char* path, OpenMode mode, FileHandle& handle);

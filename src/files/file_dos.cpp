@@ -92,6 +92,14 @@ int disk_open(const char* path, OpenMode mode, FileHandle& handle) {
   return error;
 }
 
+// DOS has no links or FIFOs, and no device is named KALTO3.
+NameKind disk_name_kind(const char* path) {
+  std::uint16_t attributes;
+  if (dos::attributes(path, attributes) == 0 && (attributes & dos::kDirectory) != 0)
+    return {NameIs::kDirectory, false};
+  return {};
+}
+
 // A device (CON, NUL, ...) opens under any directory and extension.
 bool disk_is_regular(FileHandle handle) {
   std::uint16_t info;
