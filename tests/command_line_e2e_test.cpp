@@ -76,6 +76,13 @@ TEST(CommandLine, UsageErrorsSayWhatAndEndWithStatusTwo) {
       {{"--output", "A.MAP"}, kOutputGoesWith},
       {{"--apply", "cp437", "--output", "A.MAP"}, kOutputGoesWith},
       {{"--presets", "--output", "A.MAP"}, kOutputGoesWith},
+      // An empty DIRECTORY, as an unset variable gives a script.
+      {{"--show", ""}, "an empty directory"},
+      {{"--export", "", "."}, "an empty directory"},
+      {{"--apply", "cp437", ""}, "an empty directory"},
+      {{"", "--apply", "cp437", "--dry-run"}, "an empty directory"},
+      {{"--test-page", "--", ""}, "an empty directory"},
+      {{"--test-screen", ""}, "an empty directory"},
       // An empty value is none.
       {{"--apply="}, "option '--apply' requires a non-empty argument"},
       {{"--show", "--printer="}, "option '--printer' requires a non-empty argument"},
@@ -132,6 +139,8 @@ TEST(CommandLine, AUsageErrorOrASuggestionOpensNoDriver) {
       {"--presets", "epson-germny"},
       {"--apply", "epson-germny"},
       {"--apply", bad},
+      {"--show", ""},
+      {"--apply", "cp437", ""},
   };
   for (const std::vector<std::string>& c : cases) {
     std::vector<std::string> args = c;
@@ -148,6 +157,15 @@ TEST(CommandLine, AUsageErrorOrASuggestionOpensNoDriver) {
     EXPECT_NE(driver_opens(d, {"--apply", "cp437", "--dry-run", d.dir.path}), "");
   }
   EXPECT_TRUE(d.state() == before);
+}
+
+// The interactive program keeps an empty DIRECTORY as the root, its heading
+// \KALTO3.COD; only the commands refuse it.
+TEST(CommandLine, AnEmptyDirectoryIsTheRootForTheInteractiveProgram) {
+  Driver d;
+  std::string opens = driver_opens(d, {""});
+  if (opens.empty()) GTEST_SKIP() << "needs the POSIX build and strace to see the open";
+  EXPECT_NE(opens.find("\"/KALTO3.COD\""), std::string::npos) << opens;
 }
 
 TEST(CommandLine, OptionsStandAnywhereAndTheFirstOtherArgumentIsTheDirectory) {

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -66,14 +68,18 @@ struct NotFoundCase {
   const char* make_dir;   // created first, relative to the temp directory; may be empty
   const char* make_file;  // a sample driver written there; may be empty
   const char* argument;   // "$D" is the temp directory
+  const char* err = "";   // "$U" is the temp directory upper-cased
 };
 
+// Not found, whatever is under the name: a name that is there but no file
+// gets one line on standard error that says what it is.
 TEST(StartUp, ShowsTheNotFoundTextWhenNoDriverFileOpens) {
   const NotFoundCase cases[] = {
       {"no file in the directory", "", "", "$D"},
       {"missing directory", "", "", "$D/missing"},
       {"a file of another name only", "", "KALTO3.BAK", "$D"},
-      {"a directory named KALTO3.COD", "KALTO3.COD", "", "$D"},
+      {"a directory named KALTO3.COD", "KALTO3.COD", "", "$D",
+       "kaltomod: $U\\KALTO3.COD is a directory, not a file\n"},
       {"a directory named kalto3.cod", "kalto3.cod", "", "$D"},
       {"the file lies one level down", "sub", "sub/KALTO3.COD", "$D"},
   };
@@ -86,12 +92,55 @@ TEST(StartUp, ShowsTheNotFoundTextWhenNoDriverFileOpens) {
     }
     RunResult r = run({expand(c.argument, dir)}, "W");
     EXPECT_EQ(r.out, banner() + not_found_text()) << c.what;
-    EXPECT_EQ(r.err, "") << c.what;
+    EXPECT_EQ(r.err, expand(c.err, dir)) << c.what;
     EXPECT_EQ(r.status, 1) << c.what;
     if (*c.make_file) {
       EXPECT_EQ(read_file(dir.file(c.make_file)), driver) << c.what;
     }
   }
+}
+
+// The names that only POSIX has: a FIFO (which an open for reading and
+// writing never waits on), links to a device and in a loop, a dangling one.
+TEST(StartUp, SaysWhatANameThatIsNoFileIs) {
+  if (testing_windows_build() || testing_dos_build())
+    GTEST_SKIP() << "FIFOs and symbolic links of the POSIX host";
+  struct Case {
+    const char* what;
+    void (*make)(const std::string& path);
+    const char* err;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0666), 0); },
+       " is a FIFO, not a file"},
+      {"a link to /dev/zero", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+       " is a symbolic link to a device, not a file"},
+      {"a link to a directory", [](const std::string& p) { std::filesystem::create_symlink("/", p); },
+       " is a symbolic link to a directory, not a file"},
+      {"a link to itself", [](const std::string& p) { std::filesystem::create_symlink("KALTO3.COD", p); },
+       " is a symbolic link in a loop of links, not a file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    c.make(dir.file("KALTO3.COD"));
+    std::string line = "kaltomod: " + upper(dir.path) + "\\KALTO3.COD" + c.err + "\n";
+    RunResult r = run({dir.path}, "W");
+    EXPECT_EQ(r.out, banner() + not_found_text());
+    EXPECT_EQ(r.err, line);
+    EXPECT_EQ(r.status, 1);
+    // A command gives the not-found text on standard error, then the line.
+    r = run({"--show", dir.path}, "");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, not_found_text() + line);
+    EXPECT_EQ(r.status, 1);
+  }
+  // A dangling link is a file not there: nothing to say.
+  TempDir dir;
+  std::filesystem::create_symlink("missing", dir.file("KALTO3.COD"));
+  RunResult r = run({dir.path}, "W");
+  EXPECT_EQ(r.out, banner() + not_found_text());
+  EXPECT_EQ(r.err, "");
 }
 
 // The driver file given in place of its directory: the not-found screen as
@@ -508,7 +557,8 @@ TEST(StartUp, ShowsTheDriverTextWithControlBytesMadeVisible) {
   }
 }
 
-// As root, permissions would not stop the open: run as nobody then.
+// As root, permissions would not stop the open: run as nobody then. The
+// screen is the not-found one; standard error says that the file is there.
 TEST(StartUp, AReadOnlyFileCountsAsNotFound) {
   if (testing_dos_build())
     GTEST_SKIP() << "file modes, and another user through setpriv: DOSBox runs as the user "
@@ -531,7 +581,9 @@ TEST(StartUp, AReadOnlyFileCountsAsNotFound) {
     RunResult r = run({}, "W", d.dir.path, wrapper);
     EXPECT_EQ(r.out, c.loads ? up_to_menu("KALTO3.COD") + "W" : banner() + not_found_text())
         << std::oct << c.mode;
-    EXPECT_EQ(r.err, "") << std::oct << c.mode;
+    EXPECT_EQ(r.err, c.loads ? "" : std::string("kaltomod: KALTO3.COD is there but can't be opened for writing: ") +
+                                        std::strerror(EACCES) + "\n")
+        << std::oct << c.mode;
     EXPECT_EQ(r.status, c.loads ? 0 : 1) << std::oct << c.mode;
     EXPECT_EQ(d.now(), d.original) << std::oct << c.mode;
   }
