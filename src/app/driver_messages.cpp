@@ -100,6 +100,12 @@ void report_load(const LoadReport& report, NotFoundTo not_found_to, const char* 
       report_error("KALTO3.COD is locked by another program or kaltomod session; end that one first", 0);
       return;
     case LoadResult::kNoMemory:
+      if (report.needs_kib != 0) {
+        char room[kMessageBytes];
+        TextSink m = error_sink(room);
+        sink_format(m, "kaltomod needs %u KiB of free memory for this KALTO3.COD", report.needs_kib);
+        send_error(m, 0);
+      }
       report_error("Insufficient memory", report.error);
       return;
     case LoadResult::kTooLarge:

@@ -43,6 +43,9 @@ struct LoadReport {
   // and what the name is where it is there but no file.
   bool over_path_limit = false;
   NameKind kind;
+  // After kNoMemory for the buffers: the free memory the run needs, in KiB,
+  // where the platform can tell (file_memory_needed_kib).
+  unsigned needs_kib = 0;
 };
 
 // Opens, locks, reads and checks the file: read-write with the exclusive

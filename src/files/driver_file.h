@@ -129,6 +129,10 @@ LockResult disk_lock(FileHandle handle, OpenMode mode, FileHandle& lock);
 // memory is short.
 ImageByte* file_image_buffer(std::size_t n);
 void file_free_image_buffer(const ImageByte* buffer);
+// The free memory, in KiB, that a run needs for a driver file of n bytes,
+// where the buffers take memory that the system counts out (DOS: the
+// program's own block and the image's and the copy's); 0 elsewhere.
+unsigned file_memory_needed_kib(std::size_t n);
 
 // Room for a copy of the file as read. On DOS every copy's bytes start at
 // the same offset of their own block, and a CopyByte pointer reaches the

@@ -10,6 +10,9 @@
 
 #include "dos/dos.h"
 
+// Set by src/dos/com.ld: its address is the number.
+extern "C" const char dos_program_paragraphs[];
+
 namespace {
 
 // DOS moves at most 64 KiB less one byte per call.
@@ -187,6 +190,14 @@ ImageByte* file_image_buffer(std::size_t n) {
 
 void file_free_image_buffer(const ImageByte* buffer) {
   if (buffer) (void)dos::release(dos::image_segment());
+}
+
+// The program's block and two buffers, each block behind DOS's paragraph
+// that heads it, as DOS counts the free memory that a program is given.
+unsigned file_memory_needed_kib(std::size_t n) {
+  auto program = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(dos_program_paragraphs));
+  std::uint32_t paragraphs = program + 1 + 2 * (std::uint32_t{paragraphs_for(n)} + 1);
+  return static_cast<unsigned>((paragraphs + 63) / 64);
 }
 
 // A copy's block is the one GS holds from its allocation on, until another

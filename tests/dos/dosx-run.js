@@ -6,7 +6,7 @@
 // copies only: the regular files of CWD and of every host path that an ARG
 // names (a file, or a directory's files). After the run, what DOS changed
 // there is written back to the host (new and changed files, removed ones
-// removed), and OUT, ERR and ST back to SCRATCH.
+// removed), and OUT, ERR, ST and SCREEN back to SCRATCH.
 // Now and then DOSBox-X itself traps (a WebAssembly RuntimeError in its
 // DOS_CloseFile, seen at a program's end after it wrote a file): the run
 // is then made again from the start, in a fresh DOSBox-X, since nothing of
@@ -260,7 +260,7 @@ function lower(p) {
   return p.toLowerCase();
 }
 
-// What DOS left: OUT, ERR and ST to SCRATCH, C:'s changes to the host.
+// What DOS left: OUT, ERR, ST and SCREEN to SCRATCH, C:'s changes to the host.
 function writeBack(found) {
   // DOS names are in capitals: a host name of another case is the same file.
   const byLower = new Map([...copied.keys()].map((p) => [lower(p), p]));
@@ -269,7 +269,7 @@ function writeBack(found) {
     const data = Buffer.from(bytes);
     if (file.startsWith("E/")) {
       const name = file.slice(2);
-      if (["OUT", "ERR", "ST"].includes(name)) fs.writeFileSync(path.join(scratch, name), data);
+      if (["OUT", "ERR", "ST", "SCREEN"].includes(name)) fs.writeFileSync(path.join(scratch, name), data);
       continue;
     }
     const dos = file.slice(1);  // "C/x/y" is C:\x\y, the host's /x/y
