@@ -196,8 +196,8 @@ void file_free_image_buffer(const ImageByte* buffer) {
 // that heads it, as DOS counts the free memory that a program is given.
 unsigned file_memory_needed_kib(std::size_t n) {
   auto program = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(dos_program_paragraphs));
-  std::uint32_t paragraphs = program + 1 + 2 * (std::uint32_t{paragraphs_for(n)} + 1);
-  return static_cast<unsigned>((paragraphs + 63) / 64);
+  std::uint32_t buffer = paragraphs_for(n);
+  return static_cast<unsigned>((program + 1 + 2 * (buffer + 1) + 63) / 64);
 }
 
 // A copy's block is the one GS holds from its allocation on, until another
