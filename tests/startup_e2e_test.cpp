@@ -83,6 +83,8 @@ TEST(StartUp, ShowsTheNotFoundTextWhenNoDriverFileOpens) {
       {"a directory named kalto3.cod", "kalto3.cod", "", "$D"},
       {"the file lies one level down", "sub", "sub/KALTO3.COD", "$D"},
   };
+  // Windows and DOS ignore case: kalto3.cod is the name KALTO3.COD there.
+  const bool case_blind = testing_windows_build() || testing_dos_build();
   for (const NotFoundCase& c : cases) {
     TempDir dir;
     if (*c.make_dir) std::filesystem::create_directory(dir.file(c.make_dir));
@@ -92,7 +94,10 @@ TEST(StartUp, ShowsTheNotFoundTextWhenNoDriverFileOpens) {
     }
     RunResult r = run({expand(c.argument, dir)}, "W");
     EXPECT_EQ(r.out, banner() + not_found_text()) << c.what;
-    EXPECT_EQ(r.err, expand(c.err, dir)) << c.what;
+    std::string err = c.err;
+    if (case_blind && std::string(c.what) == "a directory named kalto3.cod")
+      err = "kaltomod: $U\\KALTO3.COD is a directory, not a file\n";
+    EXPECT_EQ(r.err, expand(err, dir)) << c.what;
     EXPECT_EQ(r.status, 1) << c.what;
     if (*c.make_file) {
       EXPECT_EQ(read_file(dir.file(c.make_file)), driver) << c.what;
