@@ -283,12 +283,22 @@ TEST(ChangeCheck, AFileTooLongToHoldIsStillChecked) {
   if (testing_dos_build())
     GTEST_SKIP() << "DOS runs one program at a time: no session stays open for another program";
   const Bytes longer = other_program_file(70000);
-  Bytes flipped = longer;
-  flipped[69999] ^= 0x40;
+  auto flipped = [&](std::size_t at) {
+    Bytes b = longer;
+    b[at] ^= 0x40;
+    return b;
+  };
   Bytes appended = longer;
   appended.push_back(0);
-  for (const Bytes* next : {&flipped, &appended}) {
-    SCOPED_TRACE(next == &flipped ? "a byte changed" : "a byte added");
+  // Its first byte, one that starts a piece of the read back on every
+  // build, one within a piece, its last; and one more byte.
+  const std::pair<const char*, Bytes> changes[] = {
+      {"the first byte", flipped(0)}, {"a byte at 32 KiB", flipped(0x8000)},
+      {"a byte at 40000", flipped(40000)}, {"the last byte", flipped(69999)},
+      {"a byte added", appended}};
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    const Bytes* next = &change;
     TempDir dir;
     std::string path = dir.file("KALTO3.COD");
     ASSERT_TRUE(write_file(path, kOriginal));

@@ -22,15 +22,6 @@ bool same_bytes(const A* a, const B* b, std::size_t n) {
   return true;
 }
 
-// CRC-32, a bit at a time: no table in the DOS build's data.
-std::uint32_t add_to_sum(std::uint32_t sum, const std::uint8_t* bytes, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) {
-    sum ^= bytes[i];
-    for (int bit = 0; bit < 8; ++bit) sum = (sum >> 1) ^ (0xEDB88320u & (0u - (sum & 1u)));
-  }
-  return sum;
-}
-
 // A file too large to hold a copy of: its length and checksum, read in
 // pieces from its first byte.
 int sum_file(DriverSession& session, std::uint32_t& length, std::uint32_t& sum) {
@@ -40,7 +31,7 @@ int sum_file(DriverSession& session, std::uint32_t& length, std::uint32_t& sum) 
   for (;;) {
     std::size_t got = 0;
     if (int error = file_read(session.file, piece, sizeof piece, got)) return error;
-    sum = add_to_sum(sum, piece, got);
+    sum = checksum_add(sum, piece, got);
     length += static_cast<std::uint32_t>(got);
     if (got < sizeof piece) return 0;  // the end of the file
   }
@@ -235,6 +226,15 @@ SaveResult save(DriverSession& session, SaveReport& r) {
 }
 
 }  // namespace
+
+// A bit at a time: no table in the DOS build's data.
+std::uint32_t checksum_add(std::uint32_t sum, const std::uint8_t* bytes, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    sum ^= bytes[i];
+    for (int bit = 0; bit < 8; ++bit) sum = (sum >> 1) ^ (0xEDB88320u & (0u - (sum & 1u)));
+  }
+  return sum;
+}
 
 SaveReport save_driver(DriverSession& session) {
   SaveReport report;
