@@ -295,9 +295,6 @@ TEST(SaveDriverImage, WritesTheImageOverTheSameBytes) {
   }
 }
 
-// Another program's change between load and save: the first save writes
-// nothing and takes the file as it is now as read; the next one writes
-// exactly the image, at its size.
 // The change check's checksum of a file too long to hold is CRC-32, the
 // same over any split into pieces: its check value, and two halves.
 TEST(SaveDriverImage, TheChecksumOfALongFileIsCrc32) {
@@ -308,6 +305,9 @@ TEST(SaveDriverImage, TheChecksumOfALongFileIsCrc32) {
   EXPECT_EQ(~checksum_add(0xFFFFFFFFu, bytes, 0), 0u);
 }
 
+// Another program's change between load and save: the first save writes
+// nothing and takes the file as it is now as read; the next one writes
+// exactly the image, at its size.
 TEST(SaveDriverImage, AFileChangedMeanwhileIsWrittenOnlyOnTheSecondSave) {
   const Bytes original = make_sample_driver(SampleDriver{});
   Bytes longer = original;

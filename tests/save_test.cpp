@@ -15,6 +15,7 @@
 #include "app/main_menu.h"
 #include "console/console.h"
 #include "console/terminal_memory.h"
+#include "driver/driver_save.h"
 #include "driver/driver_session.h"
 #include "files/file_memory.h"
 #include "sample_edit.h"
@@ -339,6 +340,52 @@ TEST(LoadModes, AReadOnlyFileLoadsForReadingOnly) {
     end_session(none);
   }
   EXPECT_EQ(memory_file_calls(FileCall::kOpen), 2u);
+}
+
+// A file made too long to hold a copy of by another program: the save that
+// finds it takes its length and checksum, read in pieces; a rewind or read
+// that fails then is told (Reread::kFailed) and the next save finds the
+// change again. A failing rewind or read of the next check is a failed read
+// back, nothing written; the save after that writes the image and cuts the
+// file to it.
+TEST(LongFile, AFailedReadOfItsChecksumWritesNothing) {
+  const Bytes longer(70000, 0x5A);
+  for (FileCall call : {FileCall::kRewind, FileCall::kRead}) {
+    for (bool at_reread : {true, false}) {
+      SCOPED_TRACE(std::string(call == FileCall::kRead ? "read" : "rewind") +
+                   (at_reread ? " at the reread" : " at the check"));
+      memory_terminal_reset("");
+      reset_console();
+      memory_file_reset(kOriginal.data(), kOriginal.size());
+      DriverSession session;
+      ASSERT_EQ(load_driver(session, "KALTO3.COD", "KALTO3.COD").result, LoadResult::kLoaded);
+      memory_file_change(longer);
+      // The first save's check reads the file back once before the reread.
+      if (at_reread) memory_file_add_fault({call, memory_file_calls(call) + 2, EIO});
+      SaveReport first = save_driver(session);
+      EXPECT_EQ(first.result, SaveResult::kChanged);
+      if (at_reread) {
+        EXPECT_EQ(first.reread, Reread::kFailed);
+        EXPECT_EQ(first.reread_error, EIO);
+        first = save_driver(session);
+        EXPECT_EQ(first.result, SaveResult::kChanged);
+      }
+      ASSERT_EQ(first.reread, Reread::kDone);
+      if (!at_reread) {
+        memory_file_add_fault({call, memory_file_calls(call) + 1, EIO});
+        SaveReport failed = save_driver(session);
+        EXPECT_EQ(failed.result, SaveResult::kWriteFailed);
+        EXPECT_EQ(failed.step, SaveStep::kReadBack);
+        EXPECT_EQ(failed.error, EIO);
+        EXPECT_EQ(failed.undo, Undo::kUntouched);
+      }
+      EXPECT_EQ(memory_file_contents(), longer);
+      EXPECT_TRUE(driver_file_as_read(session));
+      EXPECT_EQ(save_driver(session).result, SaveResult::kSaved);
+      EXPECT_EQ(memory_file_contents(), kOriginal);
+      end_session(session);
+    }
+  }
 }
 
 }  // namespace
