@@ -349,7 +349,9 @@ TEST(LoadModes, AReadOnlyFileLoadsForReadingOnly) {
 // back, nothing written; the save after that writes the image and cuts the
 // file to it.
 TEST(LongFile, AFailedReadOfItsChecksumWritesNothing) {
-  const Bytes longer(70000, 0x5A);
+  // As many bytes past a whole number of the read back's pieces (4 KiB,
+  // 512 bytes on DOS) as the image has.
+  const Bytes longer(16 * 4096 + kOriginal.size(), 0x5A);
   for (FileCall call : {FileCall::kRewind, FileCall::kRead}) {
     for (bool at_reread : {true, false}) {
       SCOPED_TRACE(std::string(call == FileCall::kRead ? "read" : "rewind") +
