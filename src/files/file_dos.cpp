@@ -98,7 +98,7 @@ int disk_open(const char* path, OpenMode mode, FileHandle& handle) {
 // DOS has no links or FIFOs, and no device is named KALTO3.
 NameKind disk_name_kind(const char* path) {
   std::uint16_t attributes;
-  if (dos::attributes(path, attributes) == 0 && (attributes & dos::kDirectory) != 0)
+  if (dos::attributes(path, attributes) == 0 && (attributes & dos::kDirectory))
     return {NameIs::kDirectory, false};
   return {};
 }
