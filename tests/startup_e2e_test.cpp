@@ -1,7 +1,9 @@
 // Start-up and the main menu, end to end: the built kaltomod on temp driver
 // files with scripted standard input, whole outputs compared byte for byte.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -124,6 +126,18 @@ TEST(StartUp, SaysWhatANameThatIsNoFileIs) {
        " is a symbolic link to a directory, not a file"},
       {"a link to itself", [](const std::string& p) { std::filesystem::create_symlink("KALTO3.COD", p); },
        " is a symbolic link in a loop of links, not a file"},
+      {"a socket",
+       [](const std::string& p) {
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         ASSERT_LT(p.size(), sizeof address.sun_path);
+         std::memcpy(address.sun_path, p.c_str(), p.size() + 1);
+         int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+         ASSERT_GE(fd, 0);
+         EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+         close(fd);
+       },
+       " is a socket, not a file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -45,7 +45,7 @@ constexpr const char* kCantClose = "Can't close output file\n.";
 // the save's message, saying what it is.
 void report_name_kind(const char* shown_path, const NameKind& kind) {
   static const char* const kWhat[] = {
-      nullptr, "a directory", "a FIFO", "a device", "no regular file",
+      nullptr, "a directory", "a FIFO", "a device", "a socket",
   };
   if (kind.is == NameIs::kNothingToSay) return;
   char room[kMessageBytes];

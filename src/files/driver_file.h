@@ -72,7 +72,7 @@ bool disk_path_over_limit(const char* path);
 // What a name that opens as no regular file is, for the line that says so:
 // nothing to say where it is missing, a regular file, or the platform cannot
 // tell. link: the name is a symbolic link to what is said.
-enum class NameIs { kNothingToSay, kDirectory, kFifo, kDevice, kOther, kLinkLoop };
+enum class NameIs { kNothingToSay, kDirectory, kFifo, kDevice, kSocket, kLinkLoop };
 struct NameKind {
   NameIs is = NameIs::kNothingToSay;
   bool link = false;

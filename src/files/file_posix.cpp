@@ -70,7 +70,7 @@ NameKind disk_name_kind(const char* path) {
   if (S_ISDIR(st.st_mode)) kind.is = NameIs::kDirectory;
   else if (S_ISFIFO(st.st_mode)) kind.is = NameIs::kFifo;
   else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) kind.is = NameIs::kDevice;
-  else if (!S_ISREG(st.st_mode)) kind.is = NameIs::kOther;
+  else if (S_ISSOCK(st.st_mode)) kind.is = NameIs::kSocket;
   return kind;
 }
 
