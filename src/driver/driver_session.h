@@ -17,7 +17,7 @@ struct DriverSession {
   CopyBuffer read_copy;
   std::uint32_t read_size = 0;
   bool read_copy_whole = false;  // read_copy holds all read_size bytes
-  std::uint32_t read_sum = 0;    // else the bytes' checksum (file_checksum)
+  std::uint32_t read_sum = 0;    // else the bytes' checksum (checksum_add)
   // Bytes before this, and the length, may differ from what was read: a
   // failed save's writes not undone. 0: the file holds exactly what was read.
   std::uint32_t maybe_written_end = 0;
