@@ -150,6 +150,29 @@ TEST(CommandLine, AUsageErrorOrASuggestionOpensNoDriver) {
   EXPECT_TRUE(d.state() == before);
 }
 
+// An empty DIRECTORY, as an unset variable gives a script, is a usage error
+// for the commands, nothing opened; the interactive program keeps it as the
+// root, its heading \KALTO3.COD.
+TEST(CommandLine, AnEmptyDirectoryIsAUsageErrorForTheCommands) {
+  if (testing_dos_build()) GTEST_SKIP() << "a DOS command tail cannot hold an empty argument";
+  Driver d;
+  const std::vector<std::string> cases[] = {
+      {"--show", ""}, {"--export", "", d.dir.path}, {"--apply", "cp437", ""},
+      {"", "--apply", "cp437", "--dry-run"}, {"--test-page", "--", ""}, {"--test-screen", ""},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    RunResult r = run(args, "C", d.dir.path);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "kaltomod: an empty directory\nTry 'kaltomod --help'.\n");
+    EXPECT_EQ(driver_opens(d, args), "");
+  }
+  std::string opens = driver_opens(d, {""});
+  if (opens.empty()) GTEST_SKIP() << "needs the POSIX build and strace to see the open";
+  EXPECT_NE(opens.find("\"/KALTO3.COD\""), std::string::npos) << opens;
+}
+
 TEST(CommandLine, OptionsStandAnywhereAndTheFirstOtherArgumentIsTheDirectory) {
   Driver d;
   RunResult base = run({"--export", d.dir.path});
