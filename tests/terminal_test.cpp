@@ -528,7 +528,10 @@ TEST(TerminalOrder, TheBannerAndTheEchoedWGoOutBeforeTheFileIsLockedAndSaved) {
   RunOptions options;
   options.args = {dir.path};
   options.input = "W";
-  options.wrapper = {"strace", "-qq", "-o", log, "-e", "trace=write,flock,fsync"};
+  // LeakSanitizer cannot run under ptrace: off for the sanitizers' build.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  options.wrapper = {"env", "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0",
+                     "strace", "-qq", "-o", log, "-e", "trace=write,flock,fsync"};
   RunResult r = run_kaltomod(options);
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::uint8_t> bytes = read_file(log);
