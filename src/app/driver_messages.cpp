@@ -99,23 +99,57 @@ void report_load(const LoadReport& report, NotFoundTo not_found_to, const char* 
   }
 }
 
-void report_output(const OutputReport& r, const char* file) {
-  static const char* const kWhat[] = {
-      "",
-      " is the driver file itself: --output does not write over it",
-      " is a directory: --output needs a file",
-      "",
-      ": can't make a new file beside it",
-      ": can't open it for writing",
-      ": can't send the output there",
-      ": the write failed",
-      ": the flush to disk failed",
-      ": the close failed",
-      ": can't put the new file in its place",
-  };
-  if (r.failure == OutputFailure::kNone) return;
-  say(file, kWhat[static_cast<int>(r.failure)], r.error);
+namespace {
+
+const char* output_words(const OutputReport& r) {
+  switch (r.failure) {
+    case OutputFailure::kNone:
+    case OutputFailure::kExamine:
+      break;
+    case OutputFailure::kIsDriver:
+      return " is the driver file itself: --output does not write over it";
+    case OutputFailure::kIsDirectory:
+      return " is a directory: --output needs a file";
+    case OutputFailure::kNoDevice:
+      return r.port == OutputPort::kPrinter  ? ": no such printer port"
+             : r.port == OutputPort::kSerial ? ": no such serial port"
+                                             : ": no such device";
+    case OutputFailure::kOverLimit:
+      return ": its full path, the current directory included, is over DOS's limit of 80 characters";
+    case OutputFailure::kNewOverLimit:
+      return ": the full path of a new file beside it, the current directory included, is over "
+             "DOS's limit of 80 characters";
+    case OutputFailure::kOpenFile:
+    case OutputFailure::kOpenDevice:
+      return ": can't open it for writing";
+    case OutputFailure::kCreate:
+      return ": can't make a new file beside it";
+    case OutputFailure::kRedirect:
+      return ": can't send the output there";
+    case OutputFailure::kWrite:
+      return ": the write failed";
+    case OutputFailure::kReadBack:
+      return ": reading the output back failed";
+    case OutputFailure::kSetLength:
+      return ": setting its length failed";
+    case OutputFailure::kSync:
+      return ": the flush to disk failed";
+    case OutputFailure::kClose:
+      return ": the close failed";
+    case OutputFailure::kReplace:
+      return ": can't put the new file in its place";
+  }
+  return "";
 }
+
+}  // namespace
+
+void report_output(const OutputReport& r, const char* file) {
+  if (r.failure == OutputFailure::kNone) return;
+  say(file, output_words(r), r.error);
+}
+
+void report_output_part_written(const char* file) { say(file, " may be part-written", 0); }
 
 void report_output_not_written(const char* file) { say(file, ": nothing was written", 0); }
 
