@@ -226,4 +226,356 @@ TEST(Output, AFailureLeavesNoPartialFile) {
   EXPECT_EQ(r.err, "kaltomod: /dev/full: the write failed: " + std::string(std::strerror(ENOSPC)) + "\n");
 }
 
+bool posix_build() { return !testing_windows_build() && !testing_dos_build(); }
+
+const std::string kIsDriver = " is the driver file itself: --output does not write over it\n";
+
+// No command writes a file of the driver's name, in any case and any
+// directory (a second one would hide the driver from every later run), nor
+// a file that a kaltomod session holds: the driver's own refusal, status 1.
+TEST(Output, NeverWritesAFileOfTheDriversNameOrOneASessionHolds) {
+  Driver d;
+  TempDir other;
+  ASSERT_TRUE(write_file(other.file("kalto3.cod"), Bytes{'o', 'l', 'd'}));
+  struct Case {
+    std::vector<std::string> args;
+    std::string file;
+    std::string cwd;
+  };
+  std::vector<Case> cases = {
+      {{"--presets", "cp437"}, "KALTO3.COD", d.dir.path},
+      {{"--presets", "cp437"}, "kalto3.cod", d.dir.path},
+      {{"--presets", "cp437"}, other.file("KALTO3.COD"), ""},
+      {{"--export", d.dir.path}, other.file("kalto3.cod"), ""},
+      {{"--test-screen", d.dir.path}, other.file("Kalto3.Cod"), ""},
+  };
+  if (posix_build()) {
+    // Beside a driver found under another case, where it would come first.
+    std::filesystem::create_directory(other.file("lc"));
+    ASSERT_TRUE(write_file(other.file("lc/kalto3.cod"), d.original));
+    cases.push_back({{"--export", other.file("lc")}, other.file("lc/KALTO3.COD"), ""});
+    // A link to such a name, there or yet to be made.
+    std::filesystem::create_symlink(d.path, other.file("TO_DRIVER"));
+    std::filesystem::create_symlink("nowhere/KALTO3.COD", other.file("TO_NONE"));
+    cases.push_back({{"--presets", "cp437"}, other.file("TO_DRIVER"), ""});
+    cases.push_back({{"--presets", "cp437"}, other.file("TO_NONE"), ""});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " --output " + c.file);
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin() + 1, {"--output", c.file});
+    std::set<std::string> before = names_in(other.path);
+    RunResult r = run_raw(args, c.cwd);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "kaltomod: " + c.file + kIsDriver);
+    EXPECT_EQ(d.now(), d.original);
+    EXPECT_EQ(read_file(other.file("kalto3.cod")), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(names_in(other.path), before);
+  }
+  if (posix_build()) {
+    EXPECT_EQ(names_in(other.file("lc")), std::set<std::string>{"kalto3.cod"});
+  }
+  if (testing_dos_build()) return;  // no locks without SHARE
+  // Under another name (a copy a session runs on), held by the session.
+  LiveRun session;
+  RunOptions options;
+  options.args = {other.path};
+  ASSERT_TRUE(write_file(other.file("KALTO3.COD"), d.original));
+  std::filesystem::remove(other.file("kalto3.cod"));
+  live_start(session, options);
+  ASSERT_TRUE(live_wait_out(session, "Enter selection: "));
+  std::string held = other.file("KALTO3.COD");
+  std::string alias = other.file("HELD.TXT");
+  if (posix_build()) {
+    std::filesystem::create_hard_link(held, alias);
+  } else {
+    // Wine's hard links are the host's.
+    ASSERT_EQ(link(held.c_str(), alias.c_str()), 0);
+  }
+  RunResult r = run_raw({"--presets", "cp437", "--output", alias});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "kaltomod: " + alias + kIsDriver);
+  EXPECT_EQ(read_file(held), d.original);
+  live_send(session, "Q");
+  EXPECT_EQ(live_finish(session).status, 0);
+  // With the session gone, the same file is anyone's to write.
+  r = run_raw({"--presets", "cp437", "--output", alias});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(alias), read_file(held));
+  EXPECT_NE(read_file(held), d.original);
+}
+
+// A FILE the runner may not write is refused as "> FILE" refuses it, in
+// the system's own words, and left as it is; root writes a mode 444 FILE,
+// as "> FILE" does.
+TEST(Output, AFileThatMayNotBeWrittenIsRefusedAsTheShellRefusesIt) {
+  Driver d;
+  std::filesystem::permissions(d.dir.path, std::filesystem::perms::all);
+  std::string file = d.dir.file("OUT.TXT");
+  const Bytes old{'o', 'l', 'd'};
+  ASSERT_TRUE(write_file(file, old));
+  ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+  std::vector<std::string> wrapper;
+  std::string why;
+  if (posix_build() && !unprivileged_wrapper(wrapper, why)) GTEST_SKIP() << why;
+  RunOptions options;
+  options.args = {"--export", "--output", file, d.dir.path};
+  options.wrapper = wrapper;
+  RunResult r = run_kaltomod(options);
+  const std::string denied = testing_dos_build() ? "Access denied" : std::strerror(EACCES);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "kaltomod: " + file + ": can't open it for writing: " + denied + "\n");
+  EXPECT_EQ(read_file(file), old);
+  EXPECT_EQ(names_in(d.dir.path), (std::set<std::string>{"KALTO3.COD", "OUT.TXT"}));
+  if (!posix_build() || geteuid() != 0) return;
+  r = run_raw({"--export", "--output", file, d.dir.path});
+  EXPECT_EQ(r.status, 0) << r.err;
+  Bytes got = read_file(file);
+  EXPECT_EQ(std::string(got.begin(), got.end()), run_raw({"--export", d.dir.path}).out);
+}
+
+struct stat stat_of(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+// What "> FILE" keeps, kept: every name of FILE shows the new output, its
+// owner, group and mode stay, a link stays a link, and a link that leads
+// nowhere gets its file made where it leads.
+TEST(Output, KeepsEveryNameOwnerAndModeOfTheFile) {
+  if (!posix_build()) GTEST_SKIP() << "links, owners and modes of the POSIX build";
+  Driver d;
+  std::string expected = run_raw({"--export", d.dir.path}).out;
+  TempDir out;
+  struct Case {
+    const char* what;
+    void (*make)(const TempDir&);
+    std::vector<const char*> names;  // each of which must show the output
+    bool same_file;                  // FILE is the file it was, written in place
+  };
+  const Case cases[] = {
+      {"a second hard link",
+       [](const TempDir& t) {
+         write_file(t.file("OUT"), Bytes(100, 'x'));
+         link(t.file("OUT").c_str(), t.file("OTHER").c_str());
+       },
+       {"OUT", "OTHER"},
+       true},
+      {"a link to a file",
+       [](const TempDir& t) {
+         write_file(t.file("REAL"), Bytes(100, 'x'));
+         symlink("REAL", t.file("OUT").c_str());
+       },
+       {"OUT", "REAL"},
+       false},
+      {"a link to no file yet", [](const TempDir& t) { symlink("REAL", t.file("OUT").c_str()); }, {"OUT", "REAL"},
+       false},
+      {"another owner",
+       [](const TempDir& t) {
+         write_file(t.file("OUT"), Bytes(100, 'x'));
+         if (chown(t.file("OUT").c_str(), 65534, 65534) != 0) return;
+       },
+       {"OUT"},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(out.path);
+    std::filesystem::create_directory(out.path);
+    c.make(out);
+    bool link = std::filesystem::is_symlink(out.file("OUT"));
+    struct stat before {};
+    bool there = stat(out.file("OUT").c_str(), &before) == 0;
+    if (there) {
+      ASSERT_EQ(chmod(out.file("OUT").c_str(), 0604), 0);
+    }
+    std::set<std::string> names = names_in(out.path);
+    RunResult r = run_raw({"--export", "--output", out.file("OUT"), d.dir.path});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    for (const char* name : c.names) {
+      Bytes got = read_file(out.file(name));
+      EXPECT_EQ(std::string(got.begin(), got.end()), expected) << name;
+    }
+    EXPECT_EQ(std::filesystem::is_symlink(out.file("OUT")), link);
+    struct stat after = stat_of(out.file("OUT"));
+    if (there) {
+      if (c.same_file) {
+        EXPECT_EQ(after.st_ino, before.st_ino);
+      }
+      EXPECT_EQ(after.st_uid, before.st_uid);
+      EXPECT_EQ(after.st_gid, before.st_gid);
+      EXPECT_EQ(after.st_mode & 07777, 0604u);
+    }
+    names.insert(c.names.begin(), c.names.end());
+    EXPECT_EQ(names_in(out.path), names);
+  }
+}
+
+// Into FILE itself, only the whole output goes: a failure before it is
+// ready leaves FILE as it was; one while it goes in says FILE may be
+// part-written.
+TEST(Output, AFailureWritingIntoTheFileItselfSaysWhatItHolds) {
+  if (!posix_build()) GTEST_SKIP() << "strace injects failures into the POSIX build's system calls";
+  if (std::system("strace -qq -o /dev/null -e inject=fsync:error=EIO true >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "strace cannot inject faults here";
+  struct Case {
+    const char* fault;
+    std::string said;
+    bool unchanged;
+  };
+  const Case cases[] = {
+      {"write:error=ENOSPC:when=1",
+       ": the write failed: " + std::string(std::strerror(ENOSPC)) + "\nkaltomod: FILE: nothing was written", true},
+      {"fsync:error=EIO:when=1", ": the flush to disk failed: " + std::string(std::strerror(EIO)) +
+                                      "\nkaltomod: FILE may be part-written",
+       false},
+      {"ftruncate:error=EIO:when=1",
+       ": setting its length failed: " + std::string(std::strerror(EIO)) + "\nkaltomod: FILE may be part-written",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    Driver d;
+    std::string file = d.dir.file("OUT.TXT");
+    const Bytes old(20000, 'o');
+    ASSERT_TRUE(write_file(file, old));
+    ASSERT_EQ(link(file.c_str(), d.dir.file("OTHER").c_str()), 0);
+    TempDir logs;
+    RunOptions options;
+    options.args = {"--export", "--output", file, d.dir.path};
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    options.wrapper = {"env", "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0",
+                       "strace", "-f", "-qq", "-o", logs.file("log"), "-e",
+                       "trace=write,fsync,ftruncate", "-e", std::string("inject=") + c.fault};
+    RunResult r = run_kaltomod(options);
+    std::string said = c.said;
+    said.replace(said.find("FILE"), 4, file);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kaltomod: " + file + said + "\n");
+    if (c.unchanged) {
+      EXPECT_EQ(read_file(file), old);
+    }
+    EXPECT_EQ(names_in(d.dir.path), (std::set<std::string>{"KALTO3.COD", "OUT.TXT", "OTHER"}));
+  }
+}
+
+// "-" is standard output, as --apply - reads standard input: no file "-".
+TEST(Output, DashIsStandardOutput) {
+  Driver d;
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"--export", d.dir.path}, std::vector<std::string>{"--presets", "cp437"}}) {
+    SCOPED_TRACE(command[0]);
+    RunResult plain = run_raw(command, d.dir.path);
+    std::vector<std::string> args = command;
+    args.insert(args.begin() + 1, {"--output", "-"});
+    RunResult r = run_raw(args, d.dir.path);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, plain.out);
+    EXPECT_NE(r.out, "");
+    EXPECT_EQ(names_in(d.dir.path), std::set<std::string>{"KALTO3.COD"});
+  }
+}
+
+// A device name with no device behind it is refused, and no file is made
+// in its place.
+TEST(Output, ADeviceNameWithNoDeviceIsRefused) {
+  Driver d;
+  struct Case {
+    std::string file;
+    std::string said;
+  };
+  std::vector<Case> cases;
+  if (posix_build()) {
+    cases = {{"/dev/kaltomod-no-such-device", ": no such device"},
+             {"/dev/../dev/kaltomod-no-such-device", ": no such device"}};
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    RunResult r = run_raw({"--test-page", "--output", c.file, d.dir.path});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "kaltomod: " + c.file + c.said + "\n");
+    EXPECT_FALSE(std::filesystem::exists(c.file));
+  }
+  if (cases.empty()) GTEST_SKIP() << "no device names with no device here";
+}
+
+// --output with --help or --version, on either side of it, is a usage
+// error as with any other command: nothing shown, nothing made.
+TEST(Output, GoesWithNeitherHelpNorVersion) {
+  TempDir dir;
+  std::string file = dir.file("OUT.TXT");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help", "--output", file}, {"--output", file, "--help"},
+        {"--version", "--output=" + file}, {"--output=" + file, "--version"}, {"--help", "--output", "-"}}) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    RunResult r = run_raw(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "kaltomod: --output goes with --show, --export, --presets PRESET, --test-page or "
+              "--test-screen only\nTry 'kaltomod --help'.\n");
+    EXPECT_FALSE(std::filesystem::exists(file));
+  }
+  // After "--", --output is an argument, which --help ignores.
+  RunResult r = run_raw({"--help", "--", "--output", file});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out, "");
+}
+
+// The kaltomod that strace runs, once it exists: strace's only child.
+pid_t traced_child(pid_t tracer) {
+  for (int i = 0; i < 400; ++i) {
+    std::ifstream children("/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) + "/children");
+    pid_t child = 0;
+    if (children >> child) return child;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  return 0;
+}
+
+// A signal that ends the run while the new file is there takes it along:
+// nothing is left beside FILE, which stays as it was. SIGKILL, which no
+// program can catch, leaves the new file, named FILE.XXXXXX.
+TEST(Output, ASignalLeavesNoNewFileBehind) {
+  if (!posix_build()) GTEST_SKIP() << "POSIX signals";
+  if (std::system("strace -qq -o /dev/null -e inject=fsync:delay_enter=1 true >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "strace cannot delay calls here";
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+    SCOPED_TRACE(strsignal(sig));
+    Driver d;
+    std::string file = d.dir.file("OUT.TXT");
+    ASSERT_TRUE(write_file(file, Bytes{'o', 'l', 'd'}));
+    LiveRun run;
+    RunOptions options;
+    options.args = {"--export", "--output", file, d.dir.path};
+    options.wrapper = {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
+                       "inject=fsync:delay_enter=2000000"};
+    live_start(run, options);
+    pid_t child = traced_child(run.pid);
+    ASSERT_NE(child, 0);
+    std::string temp;
+    for (int i = 0; i < 400 && temp.empty(); ++i) {
+      for (const std::string& name : names_in(d.dir.path))
+        if (name.rfind("OUT.TXT.", 0) == 0) temp = name;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_NE(temp, "") << "no new file beside FILE";
+    ASSERT_EQ(kill(child, sig), 0);
+    live_finish(run);
+    EXPECT_EQ(read_file(file), (Bytes{'o', 'l', 'd'}));
+    std::set<std::string> left = {"KALTO3.COD", "OUT.TXT"};
+    if (sig == SIGKILL) {
+      EXPECT_EQ(temp.size(), std::string("OUT.TXT.XXXXXX").size());
+      left.insert(temp);
+    }
+    EXPECT_EQ(names_in(d.dir.path), left);
+  }
+}
+
 }  // namespace
