@@ -58,6 +58,7 @@ OutputReport copy_into_file(CommandOutput& out) {
 // told; then the new file beside it, or the room for the whole output.
 OutputReport begin_file(CommandOutput& out, const OutputTarget& target) {
   bool exists = target.kind == OutputKind::kRegular;
+  if (exists && target.read_only) return failed(OutputFailure::kOpenFile, kAccessDenied);
   if (exists || target.in_place) {
     if (int error = retried([&] { return output_open_file(out.path, !exists, out.file); })) {
       out.file = kNoFile;

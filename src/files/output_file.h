@@ -32,6 +32,9 @@ struct OutputTarget {
   // than one name or of another owner, or (kMissing) a symbolic link that
   // leads to no file yet, whose file the system's own open makes.
   bool in_place = false;
+  // The read-only attribute (Windows, DOS), which refuses every writer,
+  // whatever the rights, as it refuses "> FILE".
+  bool read_only = false;
   // Missing where only devices are (POSIX's /dev): no file is made there.
   bool no_device = false;
   OutputPort port = OutputPort::kNone;
