@@ -249,6 +249,13 @@ TEST(Output, NeverWritesAFileOfTheDriversNameOrOneASessionHolds) {
       {{"--export", d.dir.path}, other.file("kalto3.cod"), ""},
       {{"--test-screen", d.dir.path}, other.file("Kalto3.Cod"), ""},
   };
+  if (testing_windows_build()) {
+    // Windows drops a name's last dots and blanks.
+    cases.push_back({{"--presets", "cp437"}, other.file("KALTO3.COD."), ""});
+  } else if (testing_dos_build()) {
+    // DOS cuts a name to 8.3.
+    cases.push_back({{"--presets", "cp437"}, other.file("KALTO3.CODE"), ""});
+  }
   if (posix_build()) {
     // Beside a driver found under another case, where it would come first.
     std::filesystem::create_directory(other.file("lc"));
@@ -310,6 +317,8 @@ TEST(Output, NeverWritesAFileOfTheDriversNameOrOneASessionHolds) {
 // the system's own words, and left as it is; root writes a mode 444 FILE,
 // as "> FILE" does.
 TEST(Output, AFileThatMayNotBeWrittenIsRefusedAsTheShellRefusesIt) {
+  if (testing_dos_build())
+    GTEST_SKIP() << "DOSBox gives a host file no read-only attribute (OutputBegin shows DOS's rule)";
   Driver d;
   std::filesystem::permissions(d.dir.path, std::filesystem::perms::all);
   std::string file = d.dir.file("OUT.TXT");
@@ -346,7 +355,7 @@ struct stat stat_of(const std::string& path) {
 // owner, group and mode stay, a link stays a link, and a link that leads
 // nowhere gets its file made where it leads.
 TEST(Output, KeepsEveryNameOwnerAndModeOfTheFile) {
-  if (!posix_build()) GTEST_SKIP() << "links, owners and modes of the POSIX build";
+  if (testing_dos_build()) GTEST_SKIP() << "DOS has neither links nor owners";
   Driver d;
   std::string expected = run_raw({"--export", d.dir.path}).out;
   TempDir out;
@@ -383,13 +392,15 @@ TEST(Output, KeepsEveryNameOwnerAndModeOfTheFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // Windows' hard links are the host's; its links and owners are not.
+    if (!posix_build() && std::strcmp(c.what, "a second hard link") != 0) continue;
     std::filesystem::remove_all(out.path);
     std::filesystem::create_directory(out.path);
     c.make(out);
     bool link = std::filesystem::is_symlink(out.file("OUT"));
     struct stat before {};
     bool there = stat(out.file("OUT").c_str(), &before) == 0;
-    if (there) {
+    if (there && posix_build()) {
       ASSERT_EQ(chmod(out.file("OUT").c_str(), 0604), 0);
     }
     std::set<std::string> names = names_in(out.path);
@@ -402,7 +413,9 @@ TEST(Output, KeepsEveryNameOwnerAndModeOfTheFile) {
     }
     EXPECT_EQ(std::filesystem::is_symlink(out.file("OUT")), link);
     struct stat after = stat_of(out.file("OUT"));
-    if (there) {
+    if (there && !posix_build()) {
+      EXPECT_EQ(after.st_ino, before.st_ino);
+    } else if (there) {
       if (c.same_file) {
         EXPECT_EQ(after.st_ino, before.st_ino);
       }
@@ -493,6 +506,12 @@ TEST(Output, ADeviceNameWithNoDeviceIsRefused) {
   if (posix_build()) {
     cases = {{"/dev/kaltomod-no-such-device", ": no such device"},
              {"/dev/../dev/kaltomod-no-such-device", ": no such device"}};
+  } else if (testing_windows_build()) {
+    // Wine has no ninth ports; a port's name is one in any case, with a
+    // colon or an extension, and in any directory.
+    for (const char* name : {"LPT9", "lpt9.txt", "LPT9:", "SUB\\Lpt9.log"})
+      cases.push_back({name, ": no such printer port"});
+    for (const char* name : {"COM9", "com9.out"}) cases.push_back({name, ": no such serial port"});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -501,8 +520,82 @@ TEST(Output, ADeviceNameWithNoDeviceIsRefused) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "kaltomod: " + c.file + c.said + "\n");
     EXPECT_FALSE(std::filesystem::exists(c.file));
+    EXPECT_EQ(names_in(d.dir.path), std::set<std::string>{"KALTO3.COD"});
   }
-  if (cases.empty()) GTEST_SKIP() << "no device names with no device here";
+  if (!testing_windows_build()) return;
+  // The null device under any of its names takes the output; no file is
+  // made for it.
+  for (const char* name : {"nul.txt", "NUL:", "Nul"}) {
+    SCOPED_TRACE(name);
+    RunResult r = run_raw({"--test-page", "--output", name, d.dir.path}, d.dir.path);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(names_in(d.dir.path), std::set<std::string>{"KALTO3.COD"});
+  }
+}
+
+// A FILE in a directory whose path is over Windows' 260 characters is
+// written as the driver there is read.
+TEST(Output, AFileAtALongPath) {
+  if (testing_dos_build()) GTEST_SKIP() << "DOS's limit (Output.OverDosLimitIsTold)";
+  Driver d;
+  std::string deep = d.dir.path + "/" + std::string(120, 'd') + "/" + std::string(120, 'e') + "/" +
+                     std::string(40, 'f');
+  std::filesystem::create_directories(deep);
+  ASSERT_TRUE(write_file(deep + "/KALTO3.COD", d.original));
+  ASSERT_GT(deep.size(), 300u);
+  std::string expected = run_raw({"--export", deep}).out;
+  ASSERT_NE(expected, "");
+  for (bool there : {false, true}) {
+    SCOPED_TRACE(there ? "over a file" : "a new file");
+    std::string file = deep + "/OUT.TXT";
+    if (there) {
+      ASSERT_TRUE(write_file(file, Bytes(50, 'x')));
+    }
+    RunResult r = run_raw({"--export", "--output", file, deep});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    Bytes got = read_file(file);
+    EXPECT_EQ(std::string(got.begin(), got.end()), expected);
+    EXPECT_EQ(names_in(deep), (std::set<std::string>{"KALTO3.COD", "OUT.TXT"}));
+  }
+}
+
+// On DOS, a FILE whose full path (the current directory included), or
+// whose new file's, is over DOS's limit is told so, as the driver's path
+// is; nothing is made.
+TEST(Output, OverDosLimitIsTold) {
+  if (!testing_dos_build()) GTEST_SKIP() << "DOS's own limit on a full path";
+  Driver d;
+  // "C:", the current directory, "\\", the typed directory, "\\": 76.
+  std::string typed;
+  std::string host = d.dir.path;
+  for (int i = 1; 2 + d.dir.path.size() + 1 + typed.size() + 1 < 76; ++i) {
+    std::size_t room = 76 - (2 + d.dir.path.size() + 1 + typed.size() + 1) - (typed.empty() ? 0 : 1);
+    std::string part = std::string("DIRNUM0" + std::to_string(i)).substr(0, room < 8 ? room : 8);
+    typed += (typed.empty() ? "" : "\\") + part;
+    host += "/" + part;
+    std::filesystem::create_directory(host);
+  }
+  ASSERT_EQ(2 + d.dir.path.size() + 1 + typed.size() + 1, 76u);
+  const std::string limit = ", the current directory included, is over DOS's limit of 80 characters\n";
+  struct Case {
+    std::string name;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"ABCDEFGH.TXT", ": its full path" + limit},
+      {"ABCD", ": the full path of a new file beside it" + limit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string file = typed + "\\" + c.name;
+    RunResult r = run_raw({"--export", "--output", file, d.dir.path}, d.dir.path);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "kaltomod: " + file + c.said);
+    EXPECT_TRUE(std::filesystem::is_empty(host));
+  }
 }
 
 // --output with --help or --version, on either side of it, is a usage
