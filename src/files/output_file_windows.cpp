@@ -190,7 +190,10 @@ int output_open_device(const char* path, const OutputTarget& target, FileHandle&
   OutputPort port;
   std::wstring wide = device_named(path, port);
   if (wide.empty() && !wide_path(path, wide)) return ENOENT;
-  HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+  // The console tells its mode, and so that it is the console, only to a
+  // handle that may read it too.
+  DWORD access = wide == L"CONOUT$" ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE;
+  HANDLE h = CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
