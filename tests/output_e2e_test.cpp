@@ -355,6 +355,10 @@ struct stat stat_of(const std::string& path) {
 // owner, group and mode stay, a link stays a link, and a link that leads
 // nowhere gets its file made where it leads.
 TEST(Output, KeepsEveryNameOwnerAndModeOfTheFile) {
+  EXPECT_NE(run_raw({"--help"}).out.find("a FILE of one name, the runner's own, or a new one, is\n"
+                                          "                   written whole or not at all, any other once the whole\n"
+                                          "                   output is ready;"),
+            std::string::npos);
   if (testing_dos_build()) GTEST_SKIP() << "DOS has neither links nor owners";
   Driver d;
   std::string expected = run_raw({"--export", d.dir.path}).out;
@@ -479,6 +483,7 @@ TEST(Output, AFailureWritingIntoTheFileItselfSaysWhatItHolds) {
 // "-" is standard output, as --apply - reads standard input: no file "-".
 TEST(Output, DashIsStandardOutput) {
   Driver d;
+  EXPECT_NE(run_raw({"--help"}).out.find("\"-\" is standard output\n"), std::string::npos);
   for (const std::vector<std::string>& command :
        {std::vector<std::string>{"--export", d.dir.path}, std::vector<std::string>{"--presets", "cp437"}}) {
     SCOPED_TRACE(command[0]);
@@ -665,6 +670,8 @@ TEST(Output, ASignalLeavesNoNewFileBehind) {
     std::set<std::string> left = {"KALTO3.COD", "OUT.TXT"};
     if (sig == SIGKILL) {
       EXPECT_EQ(temp.size(), std::string("OUT.TXT.XXXXXX").size());
+      EXPECT_TRUE(std::all_of(temp.begin() + 8, temp.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+          << temp;
       left.insert(temp);
     }
     EXPECT_EQ(names_in(d.dir.path), left);

@@ -194,7 +194,17 @@ void output_restore(FileHandle saved) {
 }
 
 int output_replace(const char* temp, const char* path) {
-  return rename(temp, resolved(path).c_str()) == 0 ? 0 : errno;
+  std::string target = resolved(path);
+  if (rename(temp, target.c_str()) != 0) return errno;
+  // The new name on the disk too, as the new file's bytes already are.
+  std::string::size_type slash = target.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    (void)fsync(fd);
+    (void)close(fd);
+  }
+  return 0;
 }
 
 void output_remove(const char* temp) { (void)unlink(temp); }
