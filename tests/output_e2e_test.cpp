@@ -518,6 +518,11 @@ TEST(Output, ADeviceNameWithNoDeviceIsRefused) {
       cases.push_back({name, ": no such printer port"});
     for (const char* name : {"COM9", "com9.out"}) cases.push_back({name, ": no such serial port"});
   }
+  if (posix_build()) {
+    // A link to such a name makes no file there either.
+    std::filesystem::create_symlink("/dev/kaltomod-no-such-device", d.dir.file("LP"));
+    cases.push_back({d.dir.file("LP"), ": no such device"});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     RunResult r = run_raw({"--test-page", "--output", c.file, d.dir.path});
@@ -525,7 +530,9 @@ TEST(Output, ADeviceNameWithNoDeviceIsRefused) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "kaltomod: " + c.file + c.said + "\n");
     EXPECT_FALSE(std::filesystem::exists(c.file));
-    EXPECT_EQ(names_in(d.dir.path), std::set<std::string>{"KALTO3.COD"});
+    EXPECT_FALSE(std::filesystem::exists("/dev/kaltomod-no-such-device"));
+    EXPECT_EQ(names_in(d.dir.path),
+              posix_build() ? std::set<std::string>{"KALTO3.COD", "LP"} : std::set<std::string>{"KALTO3.COD"});
   }
   if (!testing_windows_build()) return;
   // The null device under any of its names takes the output; no file is

@@ -99,7 +99,7 @@ int output_examine(const char* path, OutputTarget& target) {
     struct stat link;
     // A link that leads nowhere names a file for open to make there.
     target.in_place = lstat(path, &link) == 0 && S_ISLNK(link.st_mode);
-    target.no_device = under_dev(path);
+    target.no_device = under_dev(path) || under_dev(target.final_name);
     return 0;
   }
   target.identity = {true, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
