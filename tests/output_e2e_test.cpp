@@ -531,8 +531,9 @@ TEST(Output, ADeviceNameWithNoDeviceIsRefused) {
     EXPECT_EQ(r.err, "kaltomod: " + c.file + c.said + "\n");
     EXPECT_FALSE(std::filesystem::exists(c.file));
     EXPECT_FALSE(std::filesystem::exists("/dev/kaltomod-no-such-device"));
-    EXPECT_EQ(names_in(d.dir.path),
-              posix_build() ? std::set<std::string>{"KALTO3.COD", "LP"} : std::set<std::string>{"KALTO3.COD"});
+    std::set<std::string> left = {"KALTO3.COD"};
+    if (posix_build()) left.insert("LP");
+    EXPECT_EQ(names_in(d.dir.path), left);
   }
   if (!testing_windows_build()) return;
   // The null device under any of its names takes the output; no file is
