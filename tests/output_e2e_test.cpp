@@ -639,7 +639,8 @@ pid_t traced_child(pid_t tracer) {
   for (int i = 0; i < 400; ++i) {
     std::ifstream children("/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) + "/children");
     pid_t child = 0;
-    if (children >> child) return child;
+    for (pid_t next; children >> next;) child = next;
+    if (child) return child;
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
   return 0;
@@ -661,7 +662,7 @@ TEST(Output, ASignalLeavesNoNewFileBehind) {
     RunOptions options;
     options.args = {"--export", "--output", file, d.dir.path};
     options.wrapper = {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
-                       "inject=fsync:delay_enter=2000000"};
+                       "inject=fsync:delay_enter=3000000:when=1"};
     live_start(run, options);
     pid_t child = traced_child(run.pid);
     ASSERT_NE(child, 0);
@@ -669,7 +670,7 @@ TEST(Output, ASignalLeavesNoNewFileBehind) {
     for (int i = 0; i < 400 && temp.empty(); ++i) {
       for (const std::string& name : names_in(d.dir.path))
         if (name.rfind("OUT.TXT.", 0) == 0) temp = name;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ASSERT_NE(temp, "") << "no new file beside FILE";
     ASSERT_EQ(kill(child, sig), 0);

@@ -1,5 +1,6 @@
 #include "files/output_file_memory.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -47,10 +48,7 @@ int output_create_beside(const char* path, FileHandle& handle, char (&temp)[kPat
   int error = made(OutputCall::kCreateBeside);
   handle = error ? kNoFile : kNewHandle;
   temp[0] = '\0';
-  if (!error) {
-    std::strncpy(temp, path, kPathSize - 8);
-    std::strcat(temp, ".NEW");
-  }
+  if (!error) std::snprintf(temp, kPathSize, "%s.NEW", path);
   return error;
 }
 

@@ -140,9 +140,8 @@ int output_create_beside(const char* path, FileHandle& handle, char (&temp)[kPat
   struct stat st, made;
   int error = 0;
   if (stat(path, &st) == 0) {
-    if (fstat(handle, &made) == 0 && made.st_gid != st.st_gid && fchown(handle, static_cast<uid_t>(-1), st.st_gid) != 0)
-      error = errno;
-    else if (fchmod(handle, st.st_mode & 07777) != 0)
+    bool regroup = fstat(handle, &made) == 0 && made.st_gid != st.st_gid;
+    if ((regroup && fchown(handle, static_cast<uid_t>(-1), st.st_gid) != 0) || fchmod(handle, st.st_mode & 07777) != 0)
       error = errno;
   } else {
     mode_t mask = umask(0);
