@@ -634,13 +634,16 @@ TEST(Output, GoesWithNeitherHelpNorVersion) {
   EXPECT_NE(r.out, "");
 }
 
-// The kaltomod that strace runs, once it exists: strace's only child.
+// The kaltomod that strace runs, once it exists: strace's child of that
+// name (strace makes short-lived children of its own at start too).
 pid_t traced_child(pid_t tracer) {
   for (int i = 0; i < 400; ++i) {
     std::ifstream children("/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) + "/children");
-    pid_t child = 0;
-    for (pid_t next; children >> next;) child = next;
-    if (child) return child;
+    for (pid_t child; children >> child;) {
+      std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
+      std::string name;
+      if (std::getline(comm, name) && name == "kaltomod") return child;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
   return 0;
@@ -664,8 +667,6 @@ TEST(Output, ASignalLeavesNoNewFileBehind) {
     options.wrapper = {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
                        "inject=fsync:delay_enter=3000000:when=1"};
     live_start(run, options);
-    pid_t child = traced_child(run.pid);
-    ASSERT_NE(child, 0);
     std::string temp;
     for (int i = 0; i < 400 && temp.empty(); ++i) {
       for (const std::string& name : names_in(d.dir.path))
@@ -673,6 +674,8 @@ TEST(Output, ASignalLeavesNoNewFileBehind) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ASSERT_NE(temp, "") << "no new file beside FILE";
+    pid_t child = traced_child(run.pid);
+    ASSERT_NE(child, 0);
     ASSERT_EQ(kill(child, sig), 0);
     live_finish(run);
     EXPECT_EQ(read_file(file), (Bytes{'o', 'l', 'd'}));

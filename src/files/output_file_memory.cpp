@@ -48,7 +48,7 @@ int output_create_beside(const char* path, FileHandle& handle, char (&temp)[kPat
   int error = made(OutputCall::kCreateBeside);
   handle = error ? kNoFile : kNewHandle;
   temp[0] = '\0';
-  if (!error) std::snprintf(temp, kPathSize, "%s.NEW", path);
+  if (!error) (void)std::snprintf(temp, kPathSize, "%s.NEW", path);
   return error;
 }
 
