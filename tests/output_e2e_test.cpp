@@ -41,6 +41,8 @@ RunResult run_raw(const std::vector<std::string>& args, const std::string& cwd =
   return run_kaltomod(options);
 }
 
+bool posix_build() { return !testing_windows_build() && !testing_dos_build(); }
+
 std::set<std::string> names_in(const std::string& dir) {
   std::set<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename().string());
@@ -145,6 +147,23 @@ TEST(Output, ANewFileThatCannotBeMadeIsTold) {
   EXPECT_EQ(names_in(d.dir.path), std::set<std::string>{"KALTO3.COD"});
 }
 
+// What FILE is, when the system cannot tell, is told in its words, and
+// nothing is made.
+TEST(Output, WhatTheFileIsCannotBeTold) {
+  if (!posix_build()) GTEST_SKIP() << "links and paths of the POSIX build";
+  Driver d;
+  std::filesystem::create_symlink("LOOP", d.dir.file("LOOP"));
+  const std::pair<std::string, int> cases[] = {{d.dir.file("LOOP"), ELOOP}, {d.path + "/OUT.TXT", ENOTDIR}};
+  for (const auto& [file, error] : cases) {
+    SCOPED_TRACE(file);
+    RunResult r = run_raw({"--export", "--output", file, d.dir.path});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "kaltomod: " + file + ": " + std::strerror(error) + "\n");
+    EXPECT_EQ(names_in(d.dir.path), (std::set<std::string>{"KALTO3.COD", "LOOP"}));
+  }
+}
+
 // A device is written directly: a FIFO's reader gets the bytes (POSIX); the
 // null device takes them and no file is made (everywhere).
 TEST(Output, ADeviceIsWrittenDirectly) {
@@ -225,8 +244,6 @@ TEST(Output, AFailureLeavesNoPartialFile) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "kaltomod: /dev/full: the write failed: " + std::string(std::strerror(ENOSPC)) + "\n");
 }
-
-bool posix_build() { return !testing_windows_build() && !testing_dos_build(); }
 
 const std::string kIsDriver = " is the driver file itself: --output does not write over it\n";
 
