@@ -372,7 +372,7 @@ struct stat stat_of(const std::string& path) {
 // owner, group and mode stay, a link stays a link, and a link that leads
 // nowhere gets its file made where it leads.
 TEST(Output, KeepsEveryNameOwnerAndModeOfTheFile) {
-  EXPECT_NE(run_raw({"--help"}).out.find("a FILE of one name, the runner's own, or a new one, is\n"
+  EXPECT_NE(run({"--help"}).out.find("a FILE of one name, the runner's own, or a new one, is\n"
                                           "                   written whole or not at all, any other once the whole\n"
                                           "                   output is ready;"),
             std::string::npos);
@@ -500,7 +500,7 @@ TEST(Output, AFailureWritingIntoTheFileItselfSaysWhatItHolds) {
 // "-" is standard output, as --apply - reads standard input: no file "-".
 TEST(Output, DashIsStandardOutput) {
   Driver d;
-  EXPECT_NE(run_raw({"--help"}).out.find("\"-\" is standard output\n"), std::string::npos);
+  EXPECT_NE(run({"--help"}).out.find("\"-\" is standard output\n"), std::string::npos);
   for (const std::vector<std::string>& command :
        {std::vector<std::string>{"--export", d.dir.path}, std::vector<std::string>{"--presets", "cp437"}}) {
     SCOPED_TRACE(command[0]);
