@@ -36,7 +36,7 @@ OutputReport copy_into_file(CommandOutput& out) {
   for (;;) {
     std::size_t got = 0;
     int error = retried([&] { return disk_read(out.handle, piece, sizeof piece, got); });
-    if (error) return {OutputFailure::kReadBack, error, OutputPort::kNone, true};
+    if (error) return {OutputFailure::kReadBack, error, OutputPort::kNone, length > 0};
     if (got == 0) break;
     std::size_t put = 0;
     if (int write_error = file_write(into, piece, got, put))
