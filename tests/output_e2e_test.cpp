@@ -464,6 +464,14 @@ TEST(Output, AFailureWritingIntoTheFileItselfSaysWhatItHolds) {
   const Case cases[] = {
       {"write:error=ENOSPC:when=1",
        ": the write failed: " + std::string(std::strerror(ENOSPC)) + "\nkaltomod: FILE: nothing was written", true},
+      // The output goes to its room in one write, then into FILE a piece
+      // at a time: the third write is the second piece.
+      {"write:error=ENOSPC:when=3",
+       ": the write failed: " + std::string(std::strerror(ENOSPC)) + "\nkaltomod: FILE may be part-written", false},
+      // The output goes to its room in one write, then into FILE a piece
+      // at a time: the third write is the second piece.
+      {"write:error=ENOSPC:when=3",
+       ": the write failed: " + std::string(std::strerror(ENOSPC)) + "\nkaltomod: FILE may be part-written", false},
       {"fsync:error=EIO:when=1", ": the flush to disk failed: " + std::string(std::strerror(EIO)) +
                                       "\nkaltomod: FILE may be part-written",
        false},
