@@ -403,6 +403,13 @@ TEST(Output, KeepsEveryNameOwnerAndModeOfTheFile) {
        false},
       {"a link to no file yet", [](const TempDir& t) { symlink("REAL", t.file("OUT").c_str()); }, {"OUT", "REAL"},
        false},
+      {"another group of the runner's",
+       [](const TempDir& t) {
+         write_file(t.file("OUT"), Bytes(100, 'x'));
+         if (chown(t.file("OUT").c_str(), static_cast<uid_t>(-1), 65534) != 0) return;
+       },
+       {"OUT"},
+       false},
       {"another owner",
        [](const TempDir& t) {
          write_file(t.file("OUT"), Bytes(100, 'x'));
