@@ -535,14 +535,22 @@ TEST(Output, DashIsStandardOutput) {
 // in its place.
 TEST(Output, ADeviceNameWithNoDeviceIsRefused) {
   Driver d;
+  // A name of this run's own, gone again whatever the run did there.
+  const std::string missing = "/dev/kaltomod-test-" + std::to_string(getpid());
+  struct Gone {
+    std::string path;
+    ~Gone() {
+      std::error_code ignored;
+      std::filesystem::remove(path, ignored);
+    }
+  } gone{missing};
   struct Case {
     std::string file;
     std::string said;
   };
   std::vector<Case> cases;
   if (posix_build()) {
-    cases = {{"/dev/kaltomod-no-such-device", ": no such device"},
-             {"/dev/../dev/kaltomod-no-such-device", ": no such device"}};
+    cases = {{missing, ": no such device"}, {"/dev/../dev" + missing.substr(4), ": no such device"}};
   } else if (testing_windows_build()) {
     // Wine has no ninth ports; a port's name is one in any case, with a
     // colon or an extension, and in any directory.
@@ -552,7 +560,7 @@ TEST(Output, ADeviceNameWithNoDeviceIsRefused) {
   }
   if (posix_build()) {
     // A link to such a name makes no file there either.
-    std::filesystem::create_symlink("/dev/kaltomod-no-such-device", d.dir.file("LP"));
+    std::filesystem::create_symlink(missing, d.dir.file("LP"));
     cases.push_back({d.dir.file("LP"), ": no such device"});
   }
   for (const Case& c : cases) {
@@ -562,7 +570,9 @@ TEST(Output, ADeviceNameWithNoDeviceIsRefused) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "kaltomod: " + c.file + c.said + "\n");
     EXPECT_FALSE(std::filesystem::exists(c.file));
-    EXPECT_FALSE(std::filesystem::exists("/dev/kaltomod-no-such-device"));
+    if (posix_build()) {
+      EXPECT_FALSE(std::filesystem::exists(missing));
+    }
     std::set<std::string> left = {"KALTO3.COD"};
     if (posix_build()) left.insert("LP");
     EXPECT_EQ(names_in(d.dir.path), left);
