@@ -432,7 +432,13 @@ TEST(Output, KeepsEveryNameOwnerAndModeOfTheFile) {
       ASSERT_EQ(chmod(out.file("OUT").c_str(), 0604), 0);
     }
     std::set<std::string> names = names_in(out.path);
-    RunResult r = run_raw({"--export", "--output", out.file("OUT"), d.dir.path});
+    // The room the output waits in before it goes into FILE has no name.
+    TempDir rooms;
+    RunOptions options;
+    options.args = {"--export", "--output", out.file("OUT"), d.dir.path};
+    options.wrapper = {"env", "LC_ALL=C", "TMPDIR=" + rooms.path};
+    RunResult r = run_kaltomod(options);
+    EXPECT_TRUE(std::filesystem::is_empty(rooms.path));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     for (const char* name : c.names) {
@@ -454,6 +460,35 @@ TEST(Output, KeepsEveryNameOwnerAndModeOfTheFile) {
     names.insert(c.names.begin(), c.names.end());
     EXPECT_EQ(names_in(out.path), names);
   }
+}
+
+// A FILE whose group the runner may not give a new file is written in
+// place, its group kept, and the new file tried first is not left.
+TEST(Output, AGroupTheRunnerMayNotGiveIsKeptInPlace) {
+  if (!posix_build()) GTEST_SKIP() << "groups of the POSIX build";
+  std::vector<std::string> wrapper;
+  std::string why;
+  if (!unprivileged_wrapper(wrapper, why)) GTEST_SKIP() << why;
+  if (wrapper.empty()) GTEST_SKIP() << "needs root to give a file of the test user a group of root's";
+  Driver d;
+  TempDir out;
+  ASSERT_EQ(chown(out.path.c_str(), 65534, 65534), 0);
+  std::filesystem::permissions(d.dir.path, std::filesystem::perms::all);
+  std::string file = out.file("OUT");
+  ASSERT_TRUE(write_file(file, Bytes(100, 'x')));
+  ASSERT_EQ(chown(file.c_str(), 65534, 0), 0);
+  struct stat before = stat_of(file);
+  RunOptions options;
+  options.args = {"--export", "--output", file, d.dir.path};
+  options.wrapper = wrapper;
+  RunResult r = run_kaltomod(options);
+  EXPECT_EQ(r.status, 0) << r.err;
+  struct stat after = stat_of(file);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_gid, 0u);
+  Bytes got = read_file(file);
+  EXPECT_EQ(std::string(got.begin(), got.end()), run_raw({"--export", d.dir.path}).out);
+  EXPECT_EQ(names_in(out.path), std::set<std::string>{"OUT"});
 }
 
 // Into FILE itself, only the whole output goes: a failure before it is

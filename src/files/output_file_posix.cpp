@@ -162,7 +162,7 @@ int output_create_buffer(const char*, FileHandle& handle, char (&temp)[kPathSize
   const char* dir = getenv("TMPDIR");
   std::string name = std::string(dir && dir[0] ? dir : "/tmp") + "/kaltomod.XXXXXX";
   if (name.size() >= kPathSize) return ENAMETOOLONG;
-  char room[kPathSize];
+  char room[kPathSize] = {};
   std::memcpy(room, name.c_str(), name.size() + 1);
   handle = mkostemp(room, O_CLOEXEC);
   if (handle < 0) return error_now();
