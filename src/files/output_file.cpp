@@ -35,7 +35,9 @@ OutputReport copy_into_file(CommandOutput& out) {
   into.handle = out.file;
   for (;;) {
     std::size_t got = 0;
-    int error = retried([&] { return disk_read(out.handle, piece, sizeof piece, got); });
+    int error;
+    do error = disk_read(out.handle, piece, sizeof piece, got);
+    while (error == kInterrupted);
     if (error) return {OutputFailure::kReadBack, error, OutputPort::kNone, length > 0};
     if (got == 0) break;
     std::size_t put = 0;

@@ -38,7 +38,6 @@ FileIdentity identity_of(const char* path) {
 int output_examine(const char* path, OutputTarget& target) {
   target = OutputTarget{};
   OutputKind& kind = target.kind;
-  FileIdentity& identity = target.identity;
   // The name as DOS takes it (upper case, cut to 8.3), its last part kept.
   char full[128];
   const char* name = dos::true_name(path, full) == 0 ? full : path;
@@ -62,7 +61,7 @@ int output_examine(const char* path, OutputTarget& target) {
   }
   if (error) return error;
   kind = (attributes & dos::kDirectory) ? OutputKind::kDirectory : OutputKind::kRegular;
-  if (kind == OutputKind::kRegular) identity = identity_of(path);
+  if (kind == OutputKind::kRegular) target.identity = identity_of(path);
   target.read_only = kind == OutputKind::kRegular && (attributes & kReadOnly);
   return 0;
 }
