@@ -457,6 +457,12 @@ TEST(Output, KeepsEveryNameOwnerAndModeOfTheFile) {
       EXPECT_EQ(after.st_gid, before.st_gid);
       EXPECT_EQ(after.st_mode & 07777, 0604u);
     }
+    if (!there && posix_build()) {
+      // Made where the link leads as "> FILE" makes it: a new file's mode.
+      mode_t mask = umask(0);
+      umask(mask);
+      EXPECT_EQ(after.st_mode & 07777, 0666u & ~mask);
+    }
     names.insert(c.names.begin(), c.names.end());
     EXPECT_EQ(names_in(out.path), names);
   }
@@ -754,7 +760,8 @@ TEST(Output, ASignalLeavesNoNewFileBehind) {
     pid_t child = traced_child(run.pid);
     ASSERT_NE(child, 0);
     ASSERT_EQ(kill(child, sig), 0);
-    live_finish(run);
+    // The run ends by the signal itself (strace ends as its child did).
+    EXPECT_EQ(live_finish(run).signal, sig);
     EXPECT_EQ(read_file(file), (Bytes{'o', 'l', 'd'}));
     std::set<std::string> left = {"KALTO3.COD", "OUT.TXT"};
     if (sig == SIGKILL) {

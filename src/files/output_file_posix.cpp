@@ -96,7 +96,7 @@ int output_examine(const char* path, OutputTarget& target) {
   struct stat st;
   if (stat(path, &st) != 0) {
     if (errno != ENOENT) return errno;
-    struct stat link;
+    struct stat link {};
     // A link that leads nowhere names a file for open to make there.
     target.in_place = lstat(path, &link) == 0 && S_ISLNK(link.st_mode);
     target.no_device = under_dev(path) || under_dev(target.final_name);
