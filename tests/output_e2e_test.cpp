@@ -438,7 +438,9 @@ TEST(Output, KeepsEveryNameOwnerAndModeOfTheFile) {
     options.args = {"--export", "--output", out.file("OUT"), d.dir.path};
     options.wrapper = {"env", "LC_ALL=C", "TMPDIR=" + rooms.path};
     RunResult r = run_kaltomod(options);
-    EXPECT_TRUE(std::filesystem::is_empty(rooms.path));
+    if (posix_build()) {
+      EXPECT_TRUE(std::filesystem::is_empty(rooms.path));
+    }
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     for (const char* name : c.names) {

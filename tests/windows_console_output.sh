@@ -11,14 +11,17 @@ make_driver=$3
 command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 77; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kaltomod-console-XXXXXX")
-sock=kaltomod-output-$$
+# A tmux server of its own for each run: a new session on a server that is
+# still going away would fail.
+sock=
 tm() { tmux -L "$sock" -f /dev/null "$@"; }
-socket_path=
+sockets=
 cleanup() {
-  tm kill-server 2>/dev/null || true
-  [ -z "$socket_path" ] || rm -f "$socket_path"
+  for sock in $sockets; do tm kill-server 2>/dev/null || true; done
+  for path in $socket_paths; do rm -f "$path"; done
   rm -rf "$work"
 }
+socket_paths=
 trap cleanup EXIT
 
 "$wine_run" "$make_driver" "$work/KALTO3.COD"
@@ -30,12 +33,15 @@ fail() {
   exit 1
 }
 
+n=0
 for name in CON conout\$ con.txt; do
+  n=$((n + 1))
+  sock=kaltomod-output-$$-$n
+  sockets="$sockets $sock"
   rm -f "$work/status"
-  tm kill-server 2>/dev/null || true
   tm new-session -d -s out -x 100 -y 200 \
     "cd '$work' && '$kaltomod' --test-page --output '$name' .; echo \$? > '$work/status'; exec sleep 600"
-  socket_path=$(tm display -p '#{socket_path}')
+  socket_paths="$socket_paths $(tm display -p '#{socket_path}')"
   tries=0
   until [ -s "$work/status" ]; do
     tries=$((tries + 1))
