@@ -605,6 +605,9 @@ TEST(Output, ADeviceNameWithNoDeviceIsRefused) {
     // A link to such a name makes no file there either.
     std::filesystem::create_symlink(missing, d.dir.file("LP"));
     cases.push_back({d.dir.file("LP"), ": no such device"});
+    // Relative, as from the link's own directory.
+    std::filesystem::create_symlink(std::filesystem::relative(missing, d.dir.path), d.dir.file("REL"));
+    cases.push_back({d.dir.file("REL"), ": no such device"});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -617,7 +620,7 @@ TEST(Output, ADeviceNameWithNoDeviceIsRefused) {
       EXPECT_FALSE(std::filesystem::exists(missing));
     }
     std::set<std::string> left = {"KALTO3.COD"};
-    if (posix_build()) left.insert("LP");
+    if (posix_build()) left.insert({"LP", "REL"});
     EXPECT_EQ(names_in(d.dir.path), left);
   }
   if (!testing_windows_build()) return;
