@@ -62,25 +62,21 @@ int read_apply_edits(const char* source, TableEdits& edits) {
   for (unsigned i = 0; i < bad && i < kBadLinesShown; ++i) {
     const TableTextError& error = input.kept[i];
     // "FILE:LINE: what", as compilers report; the line's token as text
-    // from outside.
-    char room[kMessageBytes];
-    TextSink m = error_sink(room);
-    sink_outside(m, name);
-    sink_format(m, ":%u: %s", error.line, error.what);
-    if (error.after) {
-      sink_text(m, "'");
-      sink_outside_bytes(m, error.token, error.token_length);
-      sink_format(m, "%s'%s", error.token_cut ? "..." : "", error.after);
+    // from outside, a NUL in it (UTF-16 holds them) as '?', which no name
+    // holds.
+    if (!error.after) {
+      say("%s:%u: %s\n", name, error.line, error.what);
+      continue;
     }
-    send_error(m, 0);
+    char token[kTokenShown + 1];
+    for (std::size_t b = 0; b < error.token_length; ++b) token[b] = error.token[b] ? error.token[b] : '?';
+    token[error.token_length] = '\0';
+    say("%s:%u: %s'%s%s'%s\n", name, error.line, error.what, token, error.token_cut ? "..." : "",
+        error.after);
   }
   if (bad > kBadLinesShown) {
-    char room[kMessageBytes];
-    TextSink m = error_sink(room);
-    sink_outside(m, name);
     unsigned more = bad - kBadLinesShown;
-    sink_format(m, ": and %u %s", more, more == 1 ? "more bad line" : "more bad lines");
-    send_error(m, 0);
+    say("%s: and %u %s\n", name, more, more == 1 ? "more bad line" : "more bad lines");
   }
   return bad > 0 ? kUsageStatus : 0;
 }
@@ -104,12 +100,10 @@ bool refuse_fixed_fields(const DriverImage& image, const TableEdits& edits, cons
     if (k < 0) continue;
     refused = true;
     const char* what = at == kVersionHighAt ? "the version" : "a table offset";
-    char room[48];
-    TextSink words = line_sink(room, sizeof room);
     if (printer)
-      sink_format(words, ": printer %02X would change %s", static_cast<unsigned>(k + kFirstHostCode), what);
-    else sink_format(words, ": graphics %d would change %s", k, what);
-    report_file_error(shown_path, room, 0);
+      say("kaltomod: %s: printer %02X would change %s\n", shown_path,
+          static_cast<unsigned>(k + kFirstHostCode), what);
+    else say("kaltomod: %s: graphics %d would change %s\n", shown_path, k, what);
   }
   if (refused) report_file_error(shown_path, ": nothing was written", 0);
   return refused;
@@ -122,11 +116,8 @@ int run_apply(DriverSession& session, const DriverPath& path, const CommandLine&
   DriverImage& image = session.image;
   if (refuse_fixed_fields(image, edits, path.shown)) return 1;
   if (show_table_changes(image, edits) == 0) {
-    print("Nothing to change: ");
-    put_outside_text(path.shown);
-    print(" already holds every entry of ");
-    put_outside_text(is_standard_input(line.apply) ? kStandardInput : line.apply);
-    print(".\n");
+    print("Nothing to change: %s already holds every entry of %s.\n", path.shown,
+          is_standard_input(line.apply) ? kStandardInput : line.apply);
     return 0;
   }
   if (line.dry_run) {
@@ -134,15 +125,14 @@ int run_apply(DriverSession& session, const DriverPath& path, const CommandLine&
     return 0;
   }
   apply_table_edits(image, edits);
+  flush_output();  // the changes show while the file is written
   // Every outcome but saved is a failure.
   SaveReport saved = save_driver(session);
   if (saved.result != SaveResult::kSaved) {
     report_command_save(saved, path.shown);
     return 1;
   }
-  print("Saved ");
-  put_outside_text(path.shown);
-  print(".\n");
+  print("Saved %s.\n", path.shown);
   return 0;
 }
 

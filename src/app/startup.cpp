@@ -183,6 +183,7 @@ int run_kaltomod(int argc, char** argv) {
 
   bool interactive = line.command == Command::kInteractive;
   if (interactive) show_banner();
+  flush_output();  // the banner shows while the file is opened and locked
   // Only the menu's W and --apply write: every other command reads the file
   // as a read-only one allows, beside other readers.
   OpenMode mode = interactive || apply ? OpenMode::kReadWrite : OpenMode::kReadOnly;
@@ -201,9 +202,7 @@ int run_kaltomod(int argc, char** argv) {
     return end_output(run, run_command(line, run.path, run.session));
   }
 
-  print("Modifying ");
-  put_outside_text(run.path.shown);
-  print(":\n\n");
+  print("Modifying %s:\n\n", run.path.shown);
   show_driver_text(driver_text(run.session.image));
   return main_menu(run.session);
 }
