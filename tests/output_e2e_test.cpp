@@ -316,6 +316,13 @@ TEST(Output, NeverWritesAFileOfTheDriversNameOrOneASessionHolds) {
   if (posix_build()) {
     EXPECT_EQ(names_in(other.file("lc")), std::set<std::string>{"kalto3.cod"});
   }
+  // A name a letter off at either end is any file's.
+  for (const char* near : {"XALTO3.COD", "KALTO3.COX", "KALTO3.CO"}) {
+    SCOPED_TRACE(near);
+    RunResult r = run_raw({"--presets", "cp437", "--output", other.file(near)});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(other.file(near)));
+  }
   if (testing_dos_build()) return;  // no locks without SHARE
   // Under another name (a copy a session runs on), held by the session.
   LiveRun session;
