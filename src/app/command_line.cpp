@@ -32,6 +32,9 @@ const Option kOptions[] = {
     {"--output", Command::kInteractive, Value::kRequired, &CommandLine::output},
 };
 
+constexpr const char* kOutputGoesWith =
+    "--output goes with --show, --export, --presets PRESET, --test-page or --test-screen only";
+
 // The commands whose standard output --output may take: those that write
 // a table file, a report or a page (--presets only with a preset's name).
 bool writes_output(const CommandLine& line) {
@@ -155,8 +158,13 @@ bool parse_command_line(int argc, char** argv, CommandLine& line) {
       if (line.*option->slot) return usage_error("option ", option->name, " may be given only once");
       line.*option->slot = value;
     }
-    // --help and --version act where they stand, as they always have.
+    // --help and --version act where they stand, as they always have; but
+    // --output anywhere on the line would send their text nowhere it says.
     if (option->command == Command::kHelp || option->command == Command::kVersion) {
+      for (int j = i + 1; j < argc && !line.output && std::strcmp(argv[j], "--") != 0; ++j)
+        if (std::strncmp(argv[j], "--output", 8) == 0 && (argv[j][8] == '\0' || argv[j][8] == '='))
+          line.output = argv[j];
+      if (line.output) return usage_error(kOutputGoesWith);
       line.command = option->command;
       return true;
     }
@@ -176,9 +184,7 @@ bool parse_command_line(int argc, char** argv, CommandLine& line) {
     return unknown_preset("unknown printer set ", line.printer, true);
   // --presets reads no driver: its plain argument is the preset's name.
   if (line.command == Command::kPresets && !line.preset) line.preset = line.directory;
-  if (line.output && !writes_output(line))
-    return usage_error(
-        "--output goes with --show, --export, --presets PRESET, --test-page or --test-screen only");
+  if (line.output && !writes_output(line)) return usage_error(kOutputGoesWith);
   if (line.preset && !(line.preset_data = find_preset(line.preset)))
     return unknown_preset("unknown preset ", line.preset, false);
   // A script's unset variable gives "": a command would read the root's

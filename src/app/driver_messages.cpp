@@ -48,8 +48,8 @@ void report_undo(const SaveReport& r, const char* path) {
 }
 
 // --output FILE's words for what failed.
-const char* output_failure_text(OutputFailure failure) {
-  switch (failure) {
+const char* output_failure_text(const OutputReport& r) {
+  switch (r.failure) {
     case OutputFailure::kNone:
     case OutputFailure::kExamine:
       return "";
@@ -57,14 +57,28 @@ const char* output_failure_text(OutputFailure failure) {
       return " is the driver file itself: --output does not write over it";
     case OutputFailure::kIsDirectory:
       return " is a directory: --output needs a file";
-    case OutputFailure::kCreate:
-      return ": can't make a new file beside it";
+    case OutputFailure::kNoDevice:
+      return r.port == OutputPort::kPrinter  ? ": no such printer port"
+             : r.port == OutputPort::kSerial ? ": no such serial port"
+                                             : ": no such device";
+    case OutputFailure::kOverLimit:
+      return ": its full path, the current directory included, is over DOS's limit of 80 characters";
+    case OutputFailure::kNewOverLimit:
+      return ": the full path of a new file beside it, the current directory included, is over "
+             "DOS's limit of 80 characters";
+    case OutputFailure::kOpenFile:
     case OutputFailure::kOpenDevice:
       return ": can't open it for writing";
+    case OutputFailure::kCreate:
+      return ": can't make a new file beside it";
     case OutputFailure::kRedirect:
       return ": can't send the output there";
     case OutputFailure::kWrite:
       return ": the write failed";
+    case OutputFailure::kReadBack:
+      return ": reading the output back failed";
+    case OutputFailure::kSetLength:
+      return ": setting its length failed";
     case OutputFailure::kSync:
       return ": the flush to disk failed";
     case OutputFailure::kClose:
@@ -191,8 +205,10 @@ void report_load(const LoadReport& report, NotFoundTo not_found_to, const char* 
 
 void report_output(const OutputReport& r, const char* file) {
   if (r.failure == OutputFailure::kNone) return;
-  say_about(file, output_failure_text(r.failure), r.error);
+  say_about(file, output_failure_text(r), r.error);
 }
+
+void report_output_part_written(const char* file) { say_about(file, " may be part-written", 0); }
 
 void report_output_not_written(const char* file) { say_about(file, ": nothing was written", 0); }
 

@@ -26,6 +26,8 @@ void report_load(const LoadReport& report, NotFoundTo not_found_to, const char* 
 // as it was.
 void report_output(const OutputReport& report, const char* file);
 void report_output_not_written(const char* file);
+// After a failure while the output went into FILE itself.
+void report_output_part_written(const char* file);
 // Any outcome but kSaved, as the interactive W tells it after its echoed
 // key; nothing for kSaved. shown_path names a file that is no longer one.
 void report_save(const SaveReport& report, const char* shown_path);

@@ -54,8 +54,11 @@ constexpr const char* kUsageTail =
     "                   (FAMILY; needed for cp437 and cp850, which have both)\n"
     "  --test-screen    a box drawn with the screen graphics codes\n"
     "  --output FILE    with the commands above that print: the output goes to\n"
-    "                   FILE instead, byte for byte, written whole or not at all;\n"
-    "                   a device (a printer, PRN) is written directly\n"
+    "                   FILE instead, byte for byte, as \"> FILE\" would take it;\n"
+    "                   a FILE of one name, the runner's own, or a new one, is\n"
+    "                   written whole or not at all, any other once the whole\n"
+    "                   output is ready; a device (a printer, PRN) directly;\n"
+    "                   \"-\" is standard output\n"
     "  --help           show this text\n"
     "  --version        show the version\n"
     "Options may stand anywhere; \"--\" ends them. Only W and --apply write the file.\n"
@@ -97,16 +100,22 @@ void point_to_directory(const char* given) {
   report_driver_file_given(given, directory);
 }
 
-// --output FILE: standard output goes there from before the command's
-// first byte to after its last.
-CommandOutput output;
+// Everything one run holds, made once by run_kaltomod and passed down: the
+// session lives, with its open file, for the whole run.
+struct Run {
+  CommandLine line;
+  DriverPath path;
+  DriverSession session;
+  TableEdits apply_edits;  // --apply's, read before the load
+  CommandOutput output;    // --output FILE's, from before the command's first byte to after its last
+};
 
-bool begin_output(const CommandLine& line, const char* driver_path) {
-  if (!line.output) return true;
+bool begin_output(Run& run, const char* driver_path) {
+  if (!run.line.output) return true;
   flush_output();  // nothing of before goes to FILE
-  OutputReport begun = output_begin(output, line.output, driver_path);
+  OutputReport begun = output_begin(run.output, run.line.output, driver_path);
   if (begun.failure != OutputFailure::kNone) {
-    report_output(begun, line.output);
+    report_output(begun, run.line.output);
     return false;
   }
   standard_output_moved(true);
@@ -114,17 +123,19 @@ bool begin_output(const CommandLine& line, const char* driver_path) {
 }
 
 // The command's status, or 1 when its output did not reach FILE whole.
-int end_output(const CommandLine& line, int status) {
-  if (!line.output) return status;
+int end_output(Run& run, int status) {
+  const char* file = run.line.output;
+  if (!file) return status;
   flush_output();
   int write_error = standard_output_error();
   bool keep = status == 0 && write_error == 0;
-  OutputReport ended = output_end(output, keep);
+  OutputReport ended = output_end(run.output, keep);
   standard_output_moved(false);
-  if (write_error != 0) report_output({OutputFailure::kWrite, write_error}, line.output);
-  if (ended.failure != OutputFailure::kNone) report_output(ended, line.output);
+  if (write_error != 0) report_output({OutputFailure::kWrite, write_error}, file);
+  if (ended.failure != OutputFailure::kNone) report_output(ended, file);
   if (keep && ended.failure == OutputFailure::kNone) return status;
-  if (!output.device) report_output_not_written(line.output);
+  if (ended.part_written) report_output_part_written(file);
+  else if (!run.output.device) report_output_not_written(file);
   return status != 0 ? status : 1;
 }
 
@@ -138,13 +149,9 @@ void show_banner() {
 }  // namespace
 
 int run_kaltomod(int argc, char** argv) {
-  // One command line, path and session for whichever runs: the session
-  // lives, with its open file, for the whole run.
-  static CommandLine line;
-  static DriverPath path;
-  static DriverSession session;
-  static TableEdits apply_edits;  // --apply's, read before the load
-  if (!parse_command_line(argc, argv, line)) return 2;
+  Run run;
+  const CommandLine& line = run.line;
+  if (!parse_command_line(argc, argv, run.line)) return 2;
   switch (line.command) {
     case Command::kHelp:
       // After the build's own notes, where its own manual is.
@@ -160,16 +167,16 @@ int run_kaltomod(int argc, char** argv) {
         list_presets();
         return 0;
       }
-      if (!begin_output(line, nullptr)) return 1;
+      if (!begin_output(run, nullptr)) return 1;
       print_preset(*line.preset_data);
-      return end_output(line, 0);
+      return end_output(run, 0);
     default:
       break;
   }
   bool apply = line.command == Command::kApply;
   if (apply)
-    if (int status = read_apply_edits(line.apply, apply_edits)) return status;
-  if (!build_driver_path(line.directory, path)) {
+    if (int status = read_apply_edits(line.apply, run.apply_edits)) return status;
+  if (!build_driver_path(line.directory, run.path)) {
     report_path_too_long();
     return 1;
   }
@@ -180,22 +187,22 @@ int run_kaltomod(int argc, char** argv) {
   // Only the menu's W and --apply write: every other command, and a dry
   // run, reads the file as a read-only one allows, beside other readers.
   OpenMode mode = interactive || (apply && !line.dry_run) ? OpenMode::kReadWrite : OpenMode::kReadOnly;
-  LoadReport loaded = load_driver(session, path.typed, path.shown, mode);
+  LoadReport loaded = load_driver(run.session, run.path.typed, run.path.shown, mode);
   if (loaded.result != LoadResult::kLoaded) {
     report_load(loaded, interactive ? NotFoundTo::kStandardOutput : NotFoundTo::kStandardError,
-                path.shown);
+                run.path.shown);
     if (loaded.result == LoadResult::kCannotOpen ||
         (interactive && loaded.result == LoadResult::kCannotWrite))
       point_to_directory(line.directory);
     return 1;
   }
-  if (apply) return run_apply(session, path, line, apply_edits);
+  if (apply) return run_apply(run.session, run.path, line, run.apply_edits);
   if (!interactive) {
-    if (!begin_output(line, session.file.opened_path)) return 1;
-    return end_output(line, run_command(line, path, session));
+    if (!begin_output(run, run.session.file.opened_path)) return 1;
+    return end_output(run, run_command(line, run.path, run.session));
   }
 
-  print("Modifying %s:\n\n", path.shown);
-  show_driver_text(driver_text(session.image));
-  return main_menu(session, path.shown);
+  print("Modifying %s:\n\n", run.path.shown);
+  show_driver_text(driver_text(run.session.image));
+  return main_menu(run.session, run.path.shown);
 }

@@ -237,6 +237,8 @@ int disk_path_identity(const char*, FileIdentity& identity) {
 
 // A failing lock finds the file locked by another session.
 LockResult disk_lock(FileHandle handle, OpenMode, FileHandle& lock) {
+  // --output's stand-in has no locks.
+  if (memory_output_owns(handle)) return LockResult::kNoLocks;
   const FileFault* fault = begin(FileCall::kLock, &handle);
   finish(FileCall::kLock, fault, position, 0);
   if (fault) return LockResult::kBusy;

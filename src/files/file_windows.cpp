@@ -3,6 +3,7 @@
 // them and ignores case, so no path mapping is needed.
 #include "files/driver_file.h"
 #include "files/errors_windows.h"
+#include "files/wide_path_windows.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -35,10 +36,8 @@ int identity_of(HANDLE h, FileIdentity& identity) {
   return 0;
 }
 
-// The one form of a path that every open and look-up here is given, so that
-// a file that loads also saves: wide, and where the full path reaches
-// MAX_PATH, that full path behind "\\?\", which has no such limit. Shorter
-// paths stay as they are, where "NUL" or "COM1" still names the device.
+}  // namespace
+
 bool wide_path(const char* path, std::wstring& wide) {
   int n = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
   if (n <= 0) return false;
@@ -56,8 +55,6 @@ bool wide_path(const char* path, std::wstring& wide) {
   else wide = L"\\\\?\\" + whole;
   return true;
 }
-
-}  // namespace
 
 const char* disk_driver_path(const char*, const char* shown_path, char (&)[kPathSize]) {
   return shown_path;

@@ -1,5 +1,9 @@
 // DOS calls for --output FILE. A device (PRN, LPT1, NUL) opens under its
-// name and says so in its device information. DOS has no inodes: a file's
+// name and says so in its device information. DOS has neither links nor
+// owners, so FILE is always replaced by its new file; the read-only
+// attribute refuses it, as it refuses "> FILE". DOS installs no handler of
+// its own for Ctrl-C (the interactive program must not): a Ctrl-C that ends
+// the run leaves the new file, of a name DOS chose, beside FILE. DOS has no inodes: a file's
 // identity is its full name as DOS resolves it (function 60h, which sees
 // through "..", a drive's current directory and SUBST), reduced to a drive
 // and a 32-bit hash. DOS's rename never replaces a file, so FILE is deleted
@@ -16,6 +20,9 @@ namespace {
 constexpr int kFileNotFound = 2;
 constexpr int kPathNotFound = 3;
 constexpr int kNoMoreFiles = 18;  // a name DOS cannot make a file of
+constexpr std::uint16_t kReadOnly = 0x01;
+// What 5Ah appends: eight characters, no extension.
+constexpr const char* kUniqueName = "12345678";
 
 FileIdentity identity_of(const char* path) {
   char full[128];
@@ -28,8 +35,15 @@ FileIdentity identity_of(const char* path) {
 
 }  // namespace
 
-int output_examine(const char* path, OutputKind& kind, FileIdentity& identity) {
-  identity = FileIdentity{};
+int output_examine(const char* path, OutputTarget& target) {
+  target = OutputTarget{};
+  OutputKind& kind = target.kind;
+  // The name as DOS takes it (upper case, cut to 8.3), its last part kept.
+  char full[128];
+  const char* name = dos::true_name(path, full) == 0 ? full : path;
+  std::size_t length = std::strlen(name);
+  if (length >= kPathSize) name += length - (kPathSize - 1);
+  std::memcpy(target.final_name, name, std::strlen(name) + 1);
   std::uint16_t handle;
   if (dos::open_read_only(path, handle) == 0) {
     std::uint16_t info = 0;
@@ -37,8 +51,7 @@ int output_examine(const char* path, OutputKind& kind, FileIdentity& identity) {
     (void)dos::close(handle);
     if (error) return error;
     kind = (info & dos::kIsDevice) ? OutputKind::kDevice : OutputKind::kRegular;
-    if (kind == OutputKind::kRegular) identity = identity_of(path);
-    return 0;
+    if (kind == OutputKind::kDevice) return 0;
   }
   std::uint16_t attributes;
   int error = dos::attributes(path, attributes);
@@ -48,7 +61,16 @@ int output_examine(const char* path, OutputKind& kind, FileIdentity& identity) {
   }
   if (error) return error;
   kind = (attributes & dos::kDirectory) ? OutputKind::kDirectory : OutputKind::kRegular;
-  if (kind == OutputKind::kRegular) identity = identity_of(path);
+  if (kind == OutputKind::kRegular) target.identity = identity_of(path);
+  target.read_only = kind == OutputKind::kRegular && (attributes & kReadOnly);
+  return 0;
+}
+
+// DOS has no links, so no file is ever to be made through one.
+int output_open_file(const char* path, bool, FileHandle& handle) {
+  std::uint16_t h;
+  if (int error = dos::open_write_only(path, h)) return error;
+  handle = h;
   return 0;
 }
 
@@ -62,6 +84,12 @@ int output_create_beside(const char* path, FileHandle& handle, char (&temp)[kPat
   std::memcpy(room, path, cut);
   room[cut] = '\0';
   if (cut == 0) std::memcpy(room, ".\\", 3);
+  // DOS would make it and then find no file there.
+  std::memcpy(temp, room, std::strlen(room));
+  std::memcpy(temp + std::strlen(room), kUniqueName, 9);
+  bool over = disk_path_over_limit(temp);
+  temp[0] = '\0';
+  if (over) return kNewFileOverLimit;
   std::uint16_t h;
   if (int error = dos::create_unique(room, h)) return error;
   std::memcpy(temp, room, std::strlen(room) + 1);
@@ -69,7 +97,14 @@ int output_create_beside(const char* path, FileHandle& handle, char (&temp)[kPat
   return 0;
 }
 
-int output_open_device(const char* path, FileHandle& handle) {
+// The whole output goes into FILE itself only where FILE has other names
+// or another owner, which DOS's files never have: the room is a new file
+// beside it all the same.
+int output_create_buffer(const char* path, FileHandle& handle, char (&temp)[kPathSize]) {
+  return output_create_beside(path, handle, temp);
+}
+
+int output_open_device(const char* path, const OutputTarget&, FileHandle& handle) {
   std::uint16_t h;
   if (int error = dos::open_write_only(path, h)) return error;
   handle = h;
@@ -99,3 +134,5 @@ int output_replace(const char* temp, const char* path) {
 }
 
 void output_remove(const char* temp) { (void)dos::remove(temp); }
+
+void output_guard(const char*) {}

@@ -15,6 +15,7 @@ constexpr FileHandle kLastHandle = 99;
 std::map<std::string, MemoryOutputEntry> names;
 std::map<FileHandle, std::string> open_files;  // handle: the name it writes to
 std::set<FileHandle> saved_outputs;
+std::set<FileHandle> file_handles;  // FILE itself, opened to be told whether it may be written
 FileHandle next_handle = kFirstHandle;
 bool redirected = false;
 struct Fault {
@@ -40,6 +41,7 @@ void memory_output_reset() {
   names.clear();
   open_files.clear();
   saved_outputs.clear();
+  file_handles.clear();
   next_handle = kFirstHandle;
   redirected = false;
   faults.clear();
@@ -61,6 +63,9 @@ unsigned memory_output_open_handles() {
 bool memory_output_owns(FileHandle handle) { return handle >= kFirstHandle && handle <= kLastHandle; }
 
 int memory_output_close(FileHandle handle) {
+  // FILE's own handle, only opened to try it: its close is no call a case
+  // counts.
+  if (file_handles.erase(handle)) return 0;
   int error = fault_of(OutputCall::kClose);
   if (open_files.erase(handle) == 0 && error == 0) error = EBADF;
   return error;
@@ -71,17 +76,24 @@ int memory_output_sync(FileHandle handle) {
   return open_files.count(handle) ? 0 : EBADF;
 }
 
-int output_examine(const char* path, OutputKind& kind, FileIdentity& identity) {
-  identity = FileIdentity{};
+int output_examine(const char* path, OutputTarget& target) {
+  target = OutputTarget{};
   if (int error = fault_of(OutputCall::kExamine)) return error;
+  std::strncpy(target.final_name, path, kPathSize - 1);
   auto found = names.find(path);
-  if (found == names.end()) {
-    kind = OutputKind::kMissing;
-    return 0;
-  }
-  kind = found->second.kind;
+  if (found == names.end()) return 0;
+  target.kind = found->second.kind;
+  target.read_only = found->second.read_only;
   // Its place in the map's order: the same name, the same file.
-  identity = {true, 1, static_cast<FileNumber>(std::distance(names.begin(), found))};
+  target.identity = {true, 1, static_cast<FileNumber>(std::distance(names.begin(), found))};
+  return 0;
+}
+
+int output_open_file(const char* path, bool, FileHandle& handle) {
+  if (int error = fault_of(OutputCall::kOpenFile)) return error;
+  handle = new_handle();
+  file_handles.insert(handle);
+  (void)path;
   return 0;
 }
 
@@ -96,7 +108,14 @@ int output_create_beside(const char* path, FileHandle& handle, char (&temp)[kPat
   return 0;
 }
 
-int output_open_device(const char* path, FileHandle& handle) {
+// Only a FILE that takes no new file beside it is written in place: no
+// case here has one.
+int output_create_buffer(const char*, FileHandle&, char (&temp)[kPathSize]) {
+  temp[0] = '\0';
+  return EOPNOTSUPP;
+}
+
+int output_open_device(const char* path, const OutputTarget&, FileHandle& handle) {
   if (int error = fault_of(OutputCall::kOpenDevice)) return error;
   handle = new_handle();
   open_files[handle] = path;
@@ -127,3 +146,5 @@ int output_replace(const char* temp, const char* path) {
 }
 
 void output_remove(const char* temp) { names.erase(temp); }
+
+void output_guard(const char*) {}

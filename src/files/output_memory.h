@@ -8,13 +8,14 @@
 
 #include "files/output_file.h"
 
-enum class OutputCall { kExamine, kCreate, kOpenDevice, kRedirect, kSync, kClose, kReplace };
+enum class OutputCall { kExamine, kOpenFile, kCreate, kOpenDevice, kRedirect, kSync, kClose, kReplace };
 
 // What is at a name: a regular file and its contents, a directory or a
 // device.
 struct MemoryOutputEntry {
   OutputKind kind = OutputKind::kRegular;
   std::string contents;
+  bool read_only = false;  // the read-only attribute, as Windows and DOS have it
 };
 inline bool operator==(const MemoryOutputEntry& a, const MemoryOutputEntry& b) {
   return a.kind == b.kind && a.contents == b.contents;

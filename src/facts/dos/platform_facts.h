@@ -18,6 +18,10 @@ constexpr const char* kFullPathOverLimit =
     "kaltomod: the full path to KALTO3.COD, the current directory included, is over DOS's "
     "limit of 80 characters";
 
+// The system's error value for a file that may not be written: its text is
+// the system's own ("Permission denied", "Access denied").
+constexpr int kAccessDenied = 5;
+
 // A file length, and a number of a file's identity.
 using FileLength = std::uint32_t;
 using FileNumber = std::uint32_t;

@@ -2,6 +2,7 @@
 // itself by; DOS has its own copy of this header, chosen by the build.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 
@@ -13,6 +14,10 @@ constexpr const char* kPathTooLong =
 // What start-up adds to a file not found whose full path is over a limit of
 // the system's own (null: none that a path passing kPathSize meets).
 constexpr const char* kFullPathOverLimit = nullptr;
+
+// The system's error value for a file that may not be written: its text is
+// the system's own ("Permission denied", "Access denied").
+constexpr int kAccessDenied = EACCES;
 
 // A file length, and a number of a file's identity.
 using FileLength = std::uint64_t;
