@@ -475,21 +475,24 @@ bool canonical(const std::string& tty) {
   return !ok || (t.c_lflag & ICANON) != 0;
 }
 
-// kaltomod DIR | head -c 10 in dash: head is gone, the echo of the next key
-// meets a closed pipe, and kaltomod dies of SIGPIPE with the terminal put
-// back as it was. The key is typed once head is gone (the pipe's other end
-// closed, then a file made), which under load may come after kaltomod has
-// taken the keys.
+// kaltomod DIR | a reader in dash: once kaltomod waits for a key, the reader
+// closes its end (told by a file it makes), the echo of the next key meets a
+// closed pipe, and kaltomod dies of SIGPIPE with the terminal put back as it
+// was. The reader holds its end open until the test says so ("go"): a reader
+// that ends by itself may end while kaltomod is still writing its screens,
+// and kaltomod then dies before it ever takes a key.
 TEST_F(ScreenTest, DyingInAPipelineRestoresTheTerminal) {
   std::string why;
   std::string script = "cd \"$1\" && stty -a > before; "
-                       "\"$0\" . | { head -c 10 > /dev/null; exec <&-; : > head-gone; }; "
+                       "\"$0\" . | { head -c 10 > /dev/null; while [ ! -e go ]; do sleep 0.05; done; "
+                       "exec <&-; : > head-gone; }; "
                        "stty -a > after; echo 0 > \"$2\"; exec sleep 600";
   ASSERT_TRUE(tmux_start(tmux, socket_name(),
                          {"dash", "-c", script, kaltomod_path(), dir.path, status_file()}, &why))
       << why;
   std::string tty = tmux_pane_tty(tmux);
   ASSERT_TRUE(tmux_wait([&] { return !canonical(tty); })) << "kaltomod never took the keys";
+  ASSERT_TRUE(write_file(dir.file("go"), {}));
   ASSERT_TRUE(tmux_wait([&] { return std::filesystem::exists(dir.file("head-gone")); }))
       << "head never ended";
   tmux_keys(tmux, {"x"});
