@@ -202,6 +202,47 @@ TEST(ExportApply, ANameNearAPresetIsOfferedWithTheFileError) {
   EXPECT_TRUE(d.state() == before);
 }
 
+// Preset and printer set names in any case, as DOS users type them: the
+// preset still wins over a file of its name in any case, and ./NAME reads
+// the file.
+TEST(ExportApply, PresetAndPrinterSetNamesAreMatchedIgnoringCase) {
+  Driver d;
+  RunResult lower = run({"--apply", "epson-germany", "--dry-run", d.dir.path}, "C", d.dir.path);
+  ASSERT_EQ(lower.status, 0) << lower.err;
+  ASSERT_NE(lower.out, "");
+  d.table("EPSON-GERMANY", "graphics 8 fe\n");
+  d.table("Epson-Germany", "graphics 8 fe\n");
+  for (const char* name : {"EPSON-GERMANY", "Epson-Germany", "ePsOn-gErMaNy"}) {
+    SCOPED_TRACE(name);
+    RunResult r = run({"--apply", name, "--dry-run", d.dir.path}, "C", d.dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, lower.out);
+  }
+  const std::string file_out = "graphics 8  07 -> FE  Bullet symbol\nDry run: nothing written.\n";
+  RunResult file = run({"--apply", "./EPSON-GERMANY", "--dry-run", d.dir.path}, "C", d.dir.path);
+  EXPECT_EQ(file.status, 0) << file.err;
+  EXPECT_EQ(file.out, file_out);
+  // An alias, the presets' own text and --printer alike.
+  EXPECT_EQ(run({"--apply", "CP1252", "--dry-run", d.dir.path}).out,
+            run({"--apply", "latin1", "--dry-run", d.dir.path}).out);
+  EXPECT_EQ(run({"--presets", "GRAPHICS-IBM"}).out, run({"--presets", "graphics-ibm"}).out);
+  for (const char* command : {"--show", "--test-page"}) {
+    SCOPED_TRACE(command);
+    RunResult upper_set = run({command, "--printer", "LATIN1", d.dir.path});
+    EXPECT_EQ(upper_set.status, 0) << upper_set.err;
+    EXPECT_EQ(upper_set.out, run({command, "--printer", "latin1", d.dir.path}).out);
+    RunResult alias = run({command, "--printer=Cp850", d.dir.path});
+    EXPECT_EQ(alias.status, 0) << alias.err;
+    EXPECT_EQ(alias.out, run({command, "--printer=cp850", d.dir.path}).out);
+  }
+  // A slip in upper case offers the name as it is spelt.
+  const char* no_file = testing_dos_build() ? "File not found" : "No such file or directory";
+  RunResult near_one = run({"--apply", "EPSON-GERMNY", d.dir.path}, "C", d.dir.path);
+  EXPECT_EQ(near_one.status, 2);
+  EXPECT_EQ(near_one.err, "kaltomod: EPSON-GERMNY: " + std::string(no_file) + "\n" + near("epson-germany") + "\n");
+  EXPECT_EQ(d.now(), d.original);
+}
+
 TEST(ExportApply, AMinusReadsTheTableFromStandardInput) {
   Driver d;
   SampleDriver s;
@@ -580,6 +621,58 @@ TEST(ExportApply, RefusesToChangeTheVersionOrATableOffset) {
   EXPECT_EQ(r.status, 0);
   Bytes expected = d.original;
   expected[0x41 - 0x20] = 0x42;
+  EXPECT_EQ(d.now(), expected);
+}
+
+// The graphics table may lie inside the printer map: two entries of one
+// file on one byte that differ are refused, each pair named, and nothing
+// is written; two that agree set it.
+TEST(ExportApply, RefusesTwoEntriesThatSetOneByteToDifferentValues) {
+  SampleDriver inside;
+  inside.graphics_offset = static_cast<std::uint16_t>(inside.printer_offset + 0x10);  // host 30..39
+  for (int i = 0; i < 10; ++i) inside.graphics[i] = inside.printer_map[0x10 + i];
+  struct Case {
+    const char* what;
+    std::string table;
+    std::vector<std::string> pairs;
+    bool dry_run = false;
+  };
+  const Case cases[] = {
+      {"one pair", "printer 30 42\ngraphics 0 43\n", {"printer 30 and graphics 0"}},
+      {"each pair, the graphics first in the file", "graphics 9 01\nprinter 41 42\nprinter 39 02\n"
+       "graphics 3 05\nprinter 33 06\n", {"printer 33 and graphics 3", "printer 39 and graphics 9"}},
+      {"a later line for the entry decides", "printer 30 42\ngraphics 0 42\nprinter 30 44\n",
+       {"printer 30 and graphics 0"}},
+      {"in a dry run too", "printer 31 00\ngraphics 1 FF\n", {"printer 31 and graphics 1"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Driver d(inside);
+    Driver::State before = d.state();
+    std::vector<std::string> args = {"--apply", d.table("t.map", c.table), d.dir.path};
+    if (c.dry_run) args.push_back("--dry-run");
+    RunResult r = run(args);
+    std::string err;
+    for (const std::string& pair : c.pairs) err += "kaltomod: " + pair + " are the same byte of " + d.shown() + "\n";
+    EXPECT_EQ(r.err, err + "kaltomod: " + d.shown() + ": nothing was written\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(d.state() == before);
+  }
+  // Entries that agree on the byte set it; so does its own export, changed
+  // on both of the byte's lines.
+  Driver d(inside);
+  RunResult agree = run({"--apply", d.table("t.map", "printer 32 7A\ngraphics 2 7a\n"), d.dir.path});
+  EXPECT_EQ(agree.err, "");
+  EXPECT_EQ(agree.status, 0);
+  Bytes expected = d.original;
+  expected[inside.printer_offset + 0x12] = 0x7A;
+  EXPECT_EQ(d.now(), expected);
+  RunResult exported = run({"--export", d.dir.path});
+  ASSERT_EQ(exported.status, 0);
+  RunResult back = run({"--apply", d.table("e.map", exported.out), d.dir.path});
+  EXPECT_EQ(back.status, 0) << back.err;
   EXPECT_EQ(d.now(), expected);
 }
 

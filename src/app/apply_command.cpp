@@ -105,7 +105,26 @@ bool refuse_fixed_fields(const DriverImage& image, const TableEdits& edits, cons
     else sink_format(words, ": graphics %d would change %s", k, what);
     report_file_error(shown_path, room, 0);
   }
-  if (refused) report_file_error(shown_path, ": nothing was written", 0);
+  return refused;
+}
+
+// Two entries of one file on one byte of the driver (a table that lies
+// inside the other, as the offsets allow) that would set it to different
+// values: which the file means cannot be told, so each pair is named.
+bool refuse_disagreeing_entries(const DriverImage& image, const TableEdits& edits,
+                                const char* shown_path) {
+  bool refused = false;
+  for (int item = 0; item < kGraphicsItems; ++item) {
+    int k = printer_entry_against(image, edits, item);
+    if (k < 0) continue;
+    refused = true;
+    char room[kMessageBytes];
+    TextSink m = error_sink(room);
+    sink_format(m, "kaltomod: printer %02X and graphics %d are the same byte of ",
+                static_cast<unsigned>(k + kFirstHostCode), item);
+    sink_outside(m, shown_path);
+    send_error(m, 0);
+  }
   return refused;
 }
 
@@ -114,7 +133,11 @@ bool refuse_fixed_fields(const DriverImage& image, const TableEdits& edits, cons
 int run_apply(DriverSession& session, const DriverPath& path, const CommandLine& line,
               const TableEdits& edits) {
   DriverImage& image = session.image;
-  if (refuse_fixed_fields(image, edits, path.shown)) return 1;
+  bool fixed = refuse_fixed_fields(image, edits, path.shown);
+  if (refuse_disagreeing_entries(image, edits, path.shown) || fixed) {
+    report_file_error(path.shown, ": nothing was written", 0);
+    return 1;
+  }
   if (show_table_changes(image, edits) == 0) {
     print("Nothing to change: ");
     put_outside_text(path.shown);

@@ -8,7 +8,11 @@
 
 struct PrintedSet;
 
-// The set of that printer preset or alias, or null.
+// Whether two names are the same, ignoring the case of ASCII letters: DOS
+// users type names in upper case, and every name there is case-blind.
+bool same_name(const char* a, const char* b);
+
+// The set of that printer preset or alias (in any case), or null.
 const PrintedSet* find_printed_set(const char* name);
 const char* printed_set_name(const PrintedSet& set);
 
