@@ -34,6 +34,7 @@ void give_back(int b) {
 
 void add(Key& key, int b) {
   if (key.length < kKeyBytesMax) key.bytes[key.length++] = static_cast<unsigned char>(b);
+  else ++key.beyond;
 }
 
 // The continuation bytes of the UTF-8 character that lead starts. The
@@ -140,6 +141,7 @@ int read_sequence_rest(Key& key) {
 
 void read_decoded_key(Key& key) {
   key.length = 0;
+  key.beyond = 0;
   int b = in.resume_pending ? kInputResumed : in.escape_held ? kEsc : next_byte(-1);
   if (b != kInputResumed) in.escape_held = false;
   in.resume_pending = false;
