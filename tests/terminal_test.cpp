@@ -452,6 +452,13 @@ std::string hidden_controls(const std::string& out, bool utf8) {
       for (std::size_t k = 1; k <= need; ++k)
         if ((static_cast<unsigned char>(out[i + k]) & 0xC0) != 0x80)
           return "a broken character at " + std::to_string(i);
+      // Unicode's format controls: bidirectional ones, zero-width ones, U+FEFF.
+      for (const char* format : {"\xe2\x80\x8b", "\xe2\x80\x8c", "\xe2\x80\x8d", "\xe2\x80\x8e",
+                                 "\xe2\x80\x8f", "\xe2\x80\xaa", "\xe2\x80\xab", "\xe2\x80\xac",
+                                 "\xe2\x80\xad", "\xe2\x80\xae", "\xe2\x81\xa0", "\xe2\x81\xa1",
+                                 "\xe2\x81\xa2", "\xe2\x81\xa3", "\xe2\x81\xa4", "\xe2\x81\xa6",
+                                 "\xe2\x81\xa7", "\xe2\x81\xa8", "\xe2\x81\xa9", "\xef\xbb\xbf"})
+        if (out.compare(i, 3, format) == 0) return "a format control at " + std::to_string(i);
       i += need;
     }
   }
@@ -541,13 +548,21 @@ void PrintTo(const NamesCase& c, std::ostream* os) { *os << c.name; }
 
 class HostileNames : public ::testing::TestWithParam<NamesCase> {};
 
-// A name that sets the window's title (OSC ... BEL) and holds CSI both as
-// the byte 9B and as UTF-8 (C2 9B), and how a terminal shows it.
-const std::string kHostile = "\x1b]2;owned\x07\x9b" "1m\xc2\x9b" "2m";
+// A name that sets the window's title (OSC ... BEL), holds CSI both as
+// the byte 9B and as UTF-8 (C2 9B), and turns the rest of its line around
+// (U+202E, a right-to-left override), and how a terminal shows it.
+// A table file's token is quoted up to 20 bytes: the first part alone.
+const std::string kHostileToken = "\x1b]2;owned\x07\x9b" "1m\xc2\x9b" "2m";
+const std::string kHostile = kHostileToken + "\xe2\x80\xae" "ok";
+std::string token_shown(bool utf8) {
+  return std::string("^[]2;owned^GM-^[1m") + (utf8 ? "M-BM-^[" : "\xc2M-^[") + "2m";
+}
 std::string hostile_shown(bool utf8, bool upper) {
   std::string text = upper ? "^[]2;OWNED^GM-^[1M" : "^[]2;owned^GM-^[1m";
   text += utf8 ? "M-BM-^[" : "\xc2M-^[";
-  return text + (upper ? "2M" : "2m");
+  text += upper ? "2M" : "2m";
+  text += utf8 ? "M-bM-^@M-." : "\xe2M-^@\xae";
+  return text + (upper ? "OK" : "ok");
 }
 
 std::string upper_ascii(std::string s) {
@@ -574,18 +589,19 @@ TEST_P(HostileNames, ReachTheTerminalOnlyAsMarks) {
   const std::string missing = root.path + "/m" + kHostile;
   const std::string version = root.path + "/v" + kHostile;
   ASSERT_TRUE(write_file(table, {'p', 'r', 'i', 'n', 't', 'e', 'r', ' ', '9', 'B', ' ', '5', 'C', '\n'}));
-  std::string bad_line = "printer 4" + kHostile + " 41\n";
+  std::string bad_line = "printer 4" + kHostileToken + " 41\n";
   ASSERT_TRUE(write_file(bad, std::vector<std::uint8_t>(bad_line.begin(), bad_line.end())));
   // The same kind of token in UTF-16LE (Windows PowerShell's ">"): quoted
   // as the text it decodes to, C1 CSI there as UTF-8 (C2 9B).
   const std::string utf16 = root.path + "/u16";
   std::vector<std::uint8_t> utf16_bytes = {0xFF, 0xFE};
-  for (char16_t unit : std::u16string(u"printer 4\x1b]2;owned\a\u009b2m 41\r\n")) {
+  for (char16_t unit : std::u16string(u"printer 4\x1b]2;owned\a\u009b2m\u202e 41\r\n")) {
     utf16_bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
     utf16_bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
   }
   ASSERT_TRUE(write_file(utf16, utf16_bytes));
-  const std::string utf16_shown = std::string("^[]2;owned^G") + (c.utf8 ? "M-BM-^[" : "\xc2M-^[") + "2m";
+  const std::string utf16_shown = std::string("^[]2;owned^G") + (c.utf8 ? "M-BM-^[" : "\xc2M-^[") + "2m" +
+                                  (c.utf8 ? "M-bM-^@M-." : "\xe2M-^@\xae");
   std::string clear_version = "printer 39 00\n";
   ASSERT_TRUE(write_file(version, std::vector<std::uint8_t>(clear_version.begin(), clear_version.end())));
 
@@ -610,10 +626,10 @@ TEST_P(HostileNames, ReachTheTerminalOnlyAsMarks) {
       {{"--apply", table, dir}, false,
        "Nothing to change: " + path + " already holds every entry of " + root.path + "/t" + named + ".",
        "Nothing to change: " + raw_path + " already holds every entry of " + table + "."},
-      {{"--apply", bad, dir}, true, root.path + "/b" + named + ":1: bad hex number '4" + named + "'",
-       bad + ":1: bad hex number '4" + kHostile + "'"},
+      {{"--apply", bad, dir}, true, root.path + "/b" + named + ":1: bad hex number '4" + token_shown(c.utf8) + "'",
+       bad + ":1: bad hex number '4" + kHostileToken + "'"},
       {{"--apply", utf16, dir}, true, utf16 + ":1: bad hex number '4" + utf16_shown + "'",
-       utf16 + ":1: bad hex number '4\x1b]2;owned\a\xc2\x9b" "2m'"},
+       utf16 + ":1: bad hex number '4\x1b]2;owned\a\xc2\x9b" "2m\xe2\x80\xae'"},
       {{"--apply", missing, dir}, true, "kaltomod: " + root.path + "/m" + named + ": ",
        "kaltomod: " + missing + ": "},
       {{"--show", "--printer", "p" + kHostile, dir}, true, "unknown printer set 'p" + named + "'",

@@ -60,6 +60,20 @@ std::size_t utf8_char_length(const unsigned char* p, std::size_t n) {
   return need + 1;
 }
 
+// Unicode's format controls that reorder or hide text (the bidirectional
+// overrides, embeddings and isolates, zero-width characters, the byte order
+// mark), each three bytes in UTF-8: a name holding one could turn the rest
+// of its line around.
+bool is_format_control(const unsigned char* p, std::size_t len) {
+  if (len != 3) return false;
+  unsigned c = static_cast<unsigned>(p[0]) << 16 | static_cast<unsigned>(p[1]) << 8 | p[2];
+  return (c >= 0xE2808B && c <= 0xE2808F) ||  // U+200B..U+200F
+         (c >= 0xE280AA && c <= 0xE280AE) ||  // U+202A..U+202E
+         (c >= 0xE281A0 && c <= 0xE281A4) ||  // U+2060..U+2064
+         (c >= 0xE281A6 && c <= 0xE281A9) ||  // U+2066..U+2069
+         c == 0xEFBBBF;                       // U+FEFF
+}
+
 void put_filtered(TextSink& s, const char* text, std::size_t n, bool one_line) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
   if (!sink_on_screen(s)) {
@@ -80,7 +94,11 @@ void put_filtered(TextSink& s, const char* text, std::size_t n, bool one_line) {
       if (!put_if_control(s, p, i, n, one_line)) put(s, c);
       ++i;
     } else if (std::size_t len = utf8 ? utf8_char_length(p + i, n - i) : 0; len > 0) {
-      sink_bytes(s, text + i, len);
+      // A format control shows as its bytes' marks, as a C1 control does.
+      if (is_format_control(p + i, len))
+        for (std::size_t k = 0; k < len; ++k) put_meta(s, p[i + k]);
+      else
+        sink_bytes(s, text + i, len);
       i += len;
     } else {
       // A C1 control, or in a UTF-8 locale a byte of no character.
