@@ -434,6 +434,69 @@ TEST(ExportApply, AUtf16FileIsReadAsTheTextItHolds) {
   EXPECT_TRUE(d.state() == before);
 }
 
+// Files that are not quite what they seem: two files joined (a byte order
+// mark inside), UTF-16 cut at an odd byte, UTF-32. Each is told by its
+// cause, from a file or standard input, and nothing is written.
+TEST(ExportApply, AMarkInsideOddUtf16AndUtf32AreToldByTheirCause) {
+  Driver d;
+  Driver::State before = d.state();
+  const std::string one = "printer 41 42\r\n", two = "# the second file\r\nprinter 43 44\r\n";
+  const std::string joined = ":3: a byte order mark inside the file: two files joined?\n";
+  const std::string odd = ": UTF-16 with an odd number of bytes: cut short, or not UTF-16\n";
+  const std::string utf32 = ": UTF-32, which a table file cannot be: save it as UTF-8 or UTF-16\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string err;  // after the file's name
+  };
+  const Case cases[] = {
+      {"UTF-8 files joined", "\xEF\xBB\xBF" + one + "\xEF\xBB\xBF" "printer 42 43\r\n" + one,
+       ":2: a byte order mark inside the file: two files joined?\n"},
+      {"a mark before a comment", one + "printer 42 43\n\xEF\xBB\xBF" + two, joined},
+      {"a mark inside a token", one + one + "prin\xEF\xBB\xBFter 41 42\n", joined},
+      {"UTF-16LE files joined", utf16(widened(one + "printer 42 43\r\n"), true) + utf16(widened(two), true), joined},
+      {"UTF-16BE files joined", utf16(widened(one + "printer 42 43\r\n"), false) + utf16(widened(two), false),
+       joined},
+      {"UTF-16LE an odd byte long", utf16(widened(one), true) + "\n", odd},
+      {"UTF-16BE an odd byte long", utf16(widened(one), false).substr(0, 9), odd},
+      {"a mark and one byte", "\xFF\xFE" "p", odd},
+      {"UTF-32LE", std::string("\xFF\xFE\0\0p\0\0\0", 8), utf32},
+      {"UTF-32BE", std::string("\0\0\xFE\xFF\0\0\0p", 8), utf32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string file = d.table("t.map", c.bytes);
+    RunResult r = run({"--apply", file, d.dir.path});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    bool whole_file = c.err[0] != ':' || c.err[1] == ' ';
+    EXPECT_EQ(r.err, (whole_file ? "kaltomod: " : "") + file + c.err);
+    RunOptions piped;
+    piped.args = {"--apply", "-", d.dir.path};
+    piped.input = c.bytes;
+    RunResult in = run_kaltomod(piped);
+    EXPECT_EQ(in.status, 2);
+    EXPECT_EQ(in.err, (whole_file ? "kaltomod: " : "") + std::string("standard input") + c.err);
+  }
+  EXPECT_TRUE(d.state() == before);
+  // A mark in a comment is a character there like any other; split by a
+  // blank it is no mark; a mark with nothing after it is an empty file.
+  const std::string dry = "printer 41  41 -> 42  A\nDry run: nothing written.\n";
+  for (const std::string& bytes : {one + "# \xEF\xBB\xBF\n", "\xEF\xBB\xBF" + one + "#\xEF\xBB\xBF" "x\n"}) {
+    RunResult r = run({"--apply", d.table("c.map", bytes), "--dry-run", d.dir.path});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, dry);
+  }
+  RunResult split = run({"--apply", d.table("s.map", one + "\xEF \xBB\xBF 1 2\n"), d.dir.path});
+  EXPECT_EQ(split.err, d.dir.file("s.map") + ":2: unknown word '\xEF': not printer or graphics\n");
+  for (const std::string& mark : {std::string("\xFF\xFE"), std::string("\xFE\xFF"), std::string("\xEF\xBB\xBF")}) {
+    RunResult r = run({"--apply", d.table("m.map", mark), d.dir.path});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Nothing to change: " + d.shown() + " already holds every entry of " + d.dir.file("m.map") + ".\n");
+  }
+  EXPECT_TRUE(d.state() == before);
+}
+
 // NUL bytes and no mark: UTF-16 saved without one, most likely; said in one
 // line, from a file or standard input, and nothing written.
 TEST(ExportApply, NulBytesWithoutAMarkAreRefusedInOneLine) {

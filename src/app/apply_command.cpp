@@ -45,6 +45,12 @@ int read_apply_edits(const char* source, TableEdits& edits) {
       report_file_error(
           name, ": holds NUL bytes: a table file in UTF-16 must begin with its byte order mark", 0);
       return kUsageStatus;
+    case TableFileResult::kOddUtf16:
+      report_file_error(name, ": UTF-16 with an odd number of bytes: cut short, or not UTF-16", 0);
+      return kUsageStatus;
+    case TableFileResult::kUtf32:
+      report_file_error(name, ": UTF-32, which a table file cannot be: save it as UTF-8 or UTF-16", 0);
+      return kUsageStatus;
     case TableFileResult::kDevice:
       report_file_error(name, ": a device, not a table file", 0);
       return kUsageStatus;
