@@ -524,10 +524,11 @@ TEST(ExportApply, NulBytesWithoutAMarkAreRefusedInOneLine) {
 }
 
 // A table file that is a device is refused at once; a FIFO or pipe is read
-// as standard input is, its open never waiting for a writer: one with no
-// writer is an empty table. A pty's slave stands for a terminal, which
-// would wait for lines that never come.
-TEST(ExportApply, ADeviceIsRefusedAndAFifoWithoutAWriterIsEmpty) {
+// as standard input is, and a FIFO waits for its writer, as a shell's "<"
+// does: one that comes later is read, one that writes nothing is an empty
+// table. A pty's slave stands for a terminal, which would wait for lines
+// that never come.
+TEST(ExportApply, ADeviceIsRefusedAndAFifoWaitsForItsWriter) {
   if (testing_windows_build() || testing_dos_build())
     GTEST_SKIP() << "the host's FIFOs and devices; the Windows build's are TableFileDevicesOfWindowsAndDos";
   Driver d;
@@ -553,17 +554,33 @@ TEST(ExportApply, ADeviceIsRefusedAndAFifoWithoutAWriterIsEmpty) {
   close(master);
   std::string fifo = d.dir.file("fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  RunOptions options;
-  options.args = {"--apply", fifo, d.dir.path};
-  options.timeout_seconds = 5;
-  RunResult empty = run_kaltomod(options);
-  EXPECT_EQ(empty.status, 0) << empty.err;
-  EXPECT_EQ(empty.err, "");
-  EXPECT_EQ(empty.out, "Nothing to change: " + d.shown() + " already holds every entry of " + fifo + ".\n");
+  const std::string dry = "printer 9B  00 -> 5C  e-grave\nDry run: nothing written.\n";
+  // The writer opens the FIFO only after a while (past the second after
+  // which a terminal would be told), writes and closes it.
+  for (const std::string& text : {std::string("printer 9B 5C\n"), std::string()}) {
+    SCOPED_TRACE(text.empty() ? "a writer that writes nothing" : "a writer that comes later");
+    std::thread writer([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+      int fd = open(fifo.c_str(), O_WRONLY);
+      ASSERT_GE(fd, 0);
+      if (!text.empty()) {
+        EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+      }
+      close(fd);
+    });
+    RunOptions options;
+    options.args = {"--apply", fifo, "--dry-run", d.dir.path};
+    options.timeout_seconds = 10;
+    RunResult r = run_kaltomod(options);
+    writer.join();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "") << "standard error is no terminal: the wait is not told";
+    EXPECT_EQ(r.out, text.empty() ? "Nothing to change: " + d.shown() + " already holds every entry of " + fifo + ".\n"
+                                  : dry);
+  }
   EXPECT_TRUE(d.state() == before);
 
   // A pipe with a writer, as a shell gives one, is read to its end.
-  const std::string dry = "printer 9B  00 -> 5C  e-grave\nDry run: nothing written.\n";
   RunOptions substituted;
   substituted.args = {"--dry-run", d.dir.path};
   substituted.wrapper = {"bash", "-c", "exec \"$0\" --apply <(sleep 0.2; printf 'printer 9B 5C\\n') \"$@\""};
@@ -584,6 +601,51 @@ TEST(ExportApply, ADeviceIsRefusedAndAFifoWithoutAWriterIsEmpty) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, dry);
   EXPECT_TRUE(d.state() == before);
+}
+
+// A standard input that another program left non-blocking is waited on, as
+// one that blocks is: --apply - reads what comes later, and the menu waits
+// for its key.
+TEST(ExportApply, ANonBlockingStandardInputIsWaitedOn) {
+  if (testing_windows_build() || testing_dos_build())
+    GTEST_SKIP() << "O_NONBLOCK is POSIX's";
+  Driver d;
+  Driver::State before = d.state();
+  const std::vector<std::string> non_blocking = {
+      "python3", "-c",
+      "import fcntl, os, sys\n"
+      "fcntl.fcntl(0, fcntl.F_SETFL, fcntl.fcntl(0, fcntl.F_GETFL) | os.O_NONBLOCK)\n"
+      "os.execv(sys.argv[1], sys.argv[1:])\n"};
+  LiveRun apply;
+  RunOptions options;
+  options.args = {"--apply", "-", "--dry-run", d.dir.path};
+  options.wrapper = non_blocking;
+  live_start(apply, options);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  live_send(apply, "printer 9B 5C\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  live_send(apply, "graphics 8 FE\n");
+  const RunResult& applied = live_finish(apply);
+  EXPECT_EQ(applied.err, "");
+  EXPECT_EQ(applied.status, 0);
+  EXPECT_EQ(applied.out, "printer 9B  00 -> 5C  e-grave\ngraphics 8  07 -> FE  Bullet symbol\nDry run: nothing written.\n");
+  LiveRun menu;
+  RunOptions interactive;
+  interactive.args = {d.dir.path};
+  interactive.wrapper = non_blocking;
+  live_start(menu, interactive);
+  ASSERT_TRUE(live_wait_out(menu, "Enter selection: "));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  live_send(menu, "B4CD\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  live_send(menu, "QW");
+  const RunResult& saved = live_finish(menu);
+  EXPECT_EQ(saved.err, "");
+  EXPECT_EQ(saved.status, 0);
+  Bytes want = d.original;
+  want[SampleDriver{}.graphics_offset + 4] = 0xCD;
+  EXPECT_EQ(d.now(), want);
+  (void)before;
 }
 
 // The devices that Windows and DOS find under any directory: each refused

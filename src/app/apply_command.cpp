@@ -19,6 +19,17 @@ constexpr const char* kStandardInput = "standard input";
 
 bool is_standard_input(const char* source) { return source[0] == '-' && source[1] == '\0'; }
 
+// A FIFO whose writer has not come: said once, where someone may be
+// watching, so that the wait is not taken for a hang.
+void say_waiting_for_writer(const char* path) {
+  char room[kMessageBytes];
+  TextSink m = error_sink(room);
+  if (!sink_on_screen(m)) return;
+  sink_text(m, "kaltomod: waiting for a writer on ");
+  sink_outside(m, path);
+  send_error(m, 0);
+}
+
 // Enough bad lines to mend a file by, not a screenful per byte of a file
 // that is no table file at all.
 constexpr unsigned kBadLinesShown = kBadLinesKept;
@@ -35,7 +46,15 @@ int read_apply_edits(const char* source, TableEdits& edits) {
   int read_error = 0;
   bool standard_input = is_standard_input(source);
   const char* name = standard_input ? kStandardInput : source;
-  switch (read_table_file(standard_input ? nullptr : source, input, edits, read_error)) {
+  // Typed lines, in the terminal's own mode: the user is told how to end them.
+  if (standard_input && console_input_is_keyboard()) {
+    char room[kMessageBytes];
+    TextSink m = error_sink(room);
+    sink_format(m, "kaltomod: reading a table from the terminal: end it with %s", console_end_key());
+    send_error(m, 0);
+  }
+  switch (read_table_file(standard_input ? nullptr : source, input, edits, read_error,
+                          say_waiting_for_writer)) {
     case TableFileResult::kRead:
       break;
     case TableFileResult::kTooLarge:

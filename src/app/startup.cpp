@@ -169,7 +169,10 @@ int run_kaltomod(int argc, char** argv) {
   }
 
   bool interactive = line.command == Command::kInteractive;
-  if (interactive) show_banner();
+  if (interactive) {
+    console_take_keys();
+    show_banner();
+  }
   // Only the menu's W and --apply write: every other command reads the file
   // as a read-only one allows, beside other readers.
   OpenMode mode = interactive || apply ? OpenMode::kReadWrite : OpenMode::kReadOnly;

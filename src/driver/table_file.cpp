@@ -175,18 +175,25 @@ TableFileResult end_table_input(TableInput& input, TableEdits& edits) {
 }
 
 TableFileResult read_table_file(const char* path, TableInput& input, TableEdits& edits,
-                                int& error) {
+                                int& error, void (*waiting)(const char* path)) {
   start_table_input(input, edits);
   DriverFile file;
   if (!path)
     file.handle = 0;  // standard input's number on every platform
   else if ((error = file_open_read(file, path)) != 0)
     return error == kDeviceFile ? TableFileResult::kDevice : TableFileResult::kCannotOpen;
+  // A FIFO without a writer would read as its end at once.
+  error = path ? file_wait_readable(file, kWriterWaitMs) : 0;
+  if (error == kWouldBlock) {
+    if (waiting) waiting(path);
+    error = file_wait_readable(file, -1);
+  }
   std::uint8_t piece[kTableFilePiece];
   std::size_t got = 0;
-  do {
+  while (error == 0) {
     error = file_read(file, piece, sizeof piece, got);
-  } while (error == 0 && table_input_bytes(input, edits, piece, got) && got == sizeof piece);
+    if (error != 0 || !table_input_bytes(input, edits, piece, got) || got != sizeof piece) break;
+  }
   if (path) (void)file_close(file);  // opened for reading only: nothing to lose
   if (error != 0) return TableFileResult::kReadFailed;
   return end_table_input(input, edits);

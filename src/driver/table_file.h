@@ -48,6 +48,13 @@ bool table_input_bytes(TableInput& input, TableEdits& edits, const std::uint8_t*
 // The end of the file: its result, kRead unless it was refused.
 TableFileResult end_table_input(TableInput& input, TableEdits& edits);
 
+// How long a named file (a FIFO) may keep its reader waiting for a writer
+// before waiting is called, in milliseconds.
+constexpr int kWriterWaitMs = 1000;
+
 // Reads the table file at path (null: standard input, which stays open);
-// error is the error of a failure to open or read.
-TableFileResult read_table_file(const char* path, TableInput& input, TableEdits& edits, int& error);
+// error is the error of a failure to open or read. A FIFO's writer is
+// waited for, as a shell's "<" waits; waiting (if not null) is called once
+// when none came within kWriterWaitMs.
+TableFileResult read_table_file(const char* path, TableInput& input, TableEdits& edits, int& error,
+                                void (*waiting)(const char* path) = nullptr);

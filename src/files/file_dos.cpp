@@ -103,6 +103,12 @@ bool disk_is_device(FileHandle handle) {
   return dos::device_info(handle_of(handle), info) == 0 && (info & dos::kIsDevice) != 0;
 }
 
+// DOS's reads wait by themselves.
+int disk_wait_readable(FileHandle, int, bool& ready) {
+  ready = true;
+  return 0;
+}
+
 // Through the segment that each kind of pointer is an offset in.
 int disk_read(FileHandle handle, std::uint8_t* data, std::size_t n, std::size_t& got) {
   return move(dos::Transfer::kRead, handle, dos::own_segment(), offset_in(data), n, got);

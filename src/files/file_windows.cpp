@@ -87,6 +87,12 @@ bool disk_is_regular(FileHandle handle) {
 // NUL, CON, AUX, COM1 and the like.
 bool disk_is_device(FileHandle handle) { return GetFileType(handle_of(handle)) == FILE_TYPE_CHAR; }
 
+// Reads here wait by themselves: nothing is non-blocking.
+int disk_wait_readable(FileHandle, int, bool& ready) {
+  ready = true;
+  return 0;
+}
+
 int disk_read(FileHandle handle, std::uint8_t* data, std::size_t n, std::size_t& got) {
   int r = _read(handle, data, chunk(n));
   got = r > 0 ? static_cast<std::size_t>(r) : 0;
