@@ -2,8 +2,13 @@
 // what the terminal is left as. Waits are for expected output or states,
 // each with a deadline; nothing depends on how long a step takes.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstdio>
 #include <string>
@@ -528,6 +533,103 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------- the commands
+
+void skip_unless_posix_terminal() {
+  if (testing_windows_build() || testing_dos_build())
+    GTEST_SKIP() << "pseudo-terminals are the POSIX build's";
+}
+
+// --apply - on a terminal: the terminal stays in its own mode, echoing and
+// editing typed lines, and its end-of-file key ends the table, as with cat;
+// standard error says once how to end it.
+TEST(ApplyOnATerminal, ReadsTypedLinesInTheTerminalsOwnModeToCtrlD) {
+  skip_unless_posix_terminal();
+  if (IsSkipped()) return;
+  TempDir dir;
+  std::vector<std::uint8_t> original = make_sample_driver(SampleDriver{});
+  ASSERT_TRUE(write_file(dir.file("KALTO3.COD"), original));
+  PtyRun run;
+  std::string why;
+  ASSERT_TRUE(pty_start(run, {"--apply", "-", dir.path}, "", pty_default_settings(), &why, {"LC_ALL=C"})) << why;
+  const std::string told = "kaltomod: reading a table from the terminal: end it with Ctrl-D\r\n";
+  ASSERT_TRUE(pty_expect(run, told)) << run.output;
+  EXPECT_TRUE(same_settings(pty_settings(run), run.initial)) << describe_settings(pty_settings(run));
+  // The terminal echoes and edits the line (a slip taken back with DEL).
+  pty_send(run, "printer 9B 5D\x7f" "C\n");
+  ASSERT_TRUE(pty_expect(run, "printer 9B 5D\b \bC\r\n")) << run.output;
+  pty_send(run, "graphics 8 FE\n\x04");
+  ASSERT_TRUE(pty_wait_end(run)) << run.output;
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("printer 9B  00 -> 5C  e-grave\r\ngraphics 8  07 -> FE  Bullet symbol\r\nSaved "),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find(told, run.output.find(told) + 1), std::string::npos) << "said once";
+  std::vector<std::uint8_t> want = original;
+  want[SampleDriver{}.printer_offset + 0x9B - 0x20] = 0x5C;
+  want[SampleDriver{}.graphics_offset + 8] = 0xFE;
+  EXPECT_EQ(read_file(dir.file("KALTO3.COD")), want);
+  EXPECT_TRUE(same_settings(pty_settings(run), run.initial));
+}
+
+// A FIFO as the table file, its writer late: on a terminal, standard error
+// says after a second what the run waits for, and the terminal's mode is
+// left alone meanwhile, as by every command that reads no keys.
+TEST(ApplyOnATerminal, AFifoWithoutAWriterIsWaitedForAndToldOnce) {
+  skip_unless_posix_terminal();
+  if (IsSkipped()) return;
+  TempDir dir;
+  ASSERT_TRUE(write_file(dir.file("KALTO3.COD"), make_sample_driver(SampleDriver{})));
+  const std::string fifo = dir.file("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  PtyRun run;
+  std::string why;
+  ASSERT_TRUE(pty_start(run, {"--apply", fifo, "--dry-run", dir.path}, "", pty_default_settings(), &why,
+                        {"LC_ALL=C"}))
+      << why;
+  auto started = std::chrono::steady_clock::now();
+  const std::string told = "kaltomod: waiting for a writer on " + fifo + "\r\n";
+  ASSERT_TRUE(pty_expect(run, told)) << run.output;
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(900));
+  EXPECT_TRUE(same_settings(pty_settings(run), run.initial)) << describe_settings(pty_settings(run));
+  int fd = open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  const std::string text = "printer 9B 5C\n";
+  ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  close(fd);
+  ASSERT_TRUE(pty_wait_end(run)) << run.output;
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.output.find("printer 9B  00 -> 5C  e-grave\r\nDry run: nothing written.\r\n"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find(told, run.output.find(told) + 1), std::string::npos) << "said once";
+}
+
+// A terminal that another program left non-blocking: the menu waits for
+// its keys all the same.
+TEST(ApplyOnATerminal, ANonBlockingTerminalIsWaitedOn) {
+  skip_unless_posix_terminal();
+  if (IsSkipped()) return;
+  TempDir dir;
+  ASSERT_TRUE(write_file(dir.file("KALTO3.COD"), make_sample_driver(SampleDriver{})));
+  PtyRun run;
+  std::string why;
+  const std::vector<std::string> non_blocking = {
+      "/usr/bin/env", "python3", "-c",
+      "import fcntl, os, sys\n"
+      "fcntl.fcntl(0, fcntl.F_SETFL, fcntl.fcntl(0, fcntl.F_GETFL) | os.O_NONBLOCK)\n"
+      "os.execv(sys.argv[1], sys.argv[1:])\n"};
+  ASSERT_TRUE(pty_start(run, {dir.path}, "", pty_default_settings(), &why, {"LC_ALL=C"}, non_blocking)) << why;
+  ASSERT_TRUE(pty_expect(run, kMenuPrompt)) << run.output << run.status;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  pty_send(run, "A");
+  ASSERT_TRUE(pty_expect(run, kCodePrompt)) << run.output;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  pty_send(run, "Q\n");
+  ASSERT_TRUE(pty_expect(run, kMenuPrompt)) << run.output;
+  pty_send(run, "q");
+  ASSERT_TRUE(pty_wait_end(run)) << run.output;
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output.find("end of input"), std::string::npos) << run.output;
+}
 
 // Names from outside (a directory, a table file, a printer set, a table
 // file's line) through every command, on a terminal: each stream judged by
