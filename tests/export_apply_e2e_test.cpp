@@ -652,7 +652,7 @@ TEST(ExportApply, ANonBlockingStandardInputIsWaitedOn) {
 // at once, none read (AUX and CON would wait for a line).
 TEST(ExportApply, TableFileDevicesOfWindowsAndDos) {
   if (!testing_windows_build() && !testing_dos_build())
-    GTEST_SKIP() << "DOS's device names; the POSIX build's devices are ADeviceIsRefusedAndAFifoWithoutAWriterIsEmpty";
+    GTEST_SKIP() << "DOS's device names; the POSIX build's devices are ADeviceIsRefusedAndAFifoWaitsForItsWriter";
   Driver d;
   Driver::State before = d.state();
   std::vector<std::string> devices = {"NUL", "AUX", "nul.txt"};
