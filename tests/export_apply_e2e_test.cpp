@@ -785,6 +785,19 @@ TEST(ExportApply, RefusesTwoEntriesThatSetOneByteToDifferentValues) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(d.state() == before);
   }
+  // The map's first entry under the graphics' third item.
+  SampleDriver before_map;
+  before_map.graphics_offset = static_cast<std::uint16_t>(before_map.printer_offset - 2);
+  for (int i = 2; i < 10; ++i) before_map.graphics[i] = before_map.printer_map[i - 2];
+  {
+    Driver d(before_map);
+    Driver::State was = d.state();
+    RunResult r = run({"--apply", d.table("t.map", "graphics 1 00\nprinter 20 41\ngraphics 2 42\n"), d.dir.path});
+    EXPECT_EQ(r.err, "kaltomod: printer 20 and graphics 2 are the same byte of " + d.shown() + "\nkaltomod: " +
+                         d.shown() + ": nothing was written\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(d.state() == was);
+  }
   // Entries that agree on the byte set it; so does its own export, changed
   // on both of the byte's lines.
   Driver d(inside);
