@@ -19,8 +19,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <stdexcept>
 #include <set>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -194,8 +194,27 @@ TEST(CommandLine, HelpDescribesEveryCommand) {
   RunResult r = run({"--help"});
   for (const char* word : {"--show", "--printer SET", "--export", "--apply FILE", "--apply PRESET",
                            "--apply -", "--dry-run", "--presets", "--presets [PRESET", "--presets PRESET", "--output FILE",
-                           "--test-page", "--test-screen", "/dev/lp0", "> PRN", "\"--\" ends them"})
+                           "--test-page", "--test-screen", "\"--\" ends them"})
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
+  // Each build speaks of its own platform only: its paths, its screen and
+  // its way to the printer.
+  struct Platform {
+    bool built;
+    std::vector<std::string> words;
+  };
+  const Platform platforms[] = {
+      {!testing_windows_build() && !testing_dos_build(),
+       {"on POSIX systems\n\"\\\" is read as \"/\". Nothing is written",
+        "both tables in characters (glyphs on a UTF-8 terminal)\n", "(> /dev/lp0 or | lp)\n"}},
+      {testing_windows_build() || testing_dos_build(),
+       {"current\ndirectory, such as C:\\KALTO.\nNothing is written"}},
+      {testing_windows_build(),
+       {"both tables in characters (glyphs in a UTF-8 console)\n", "(--output PRN, or --output LPT1)\n"}},
+      {testing_dos_build(), {"both tables in characters (by their font table names)\n", "(> PRN, or --output PRN)\n"}},
+  };
+  for (const Platform& platform : platforms)
+    for (const std::string& word : platform.words)
+      EXPECT_EQ(r.out.find(word) != std::string::npos, platform.built) << word << "\n" << r.out;
   for (std::size_t at = 0, next; (next = r.out.find('\n', at)) != std::string::npos; at = next + 1)
     EXPECT_LE(next - at, 79u) << r.out.substr(at, next - at);
   EXPECT_NE(r.out.find("  --select[=FAMILY] with --test-page --printer SET"), std::string::npos);

@@ -18,8 +18,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <stdexcept>
 #include <set>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -698,6 +698,12 @@ TEST(ExportApply, RefusesToChangeTheVersionOrATableOffset) {
   graphics_at_20.graphics[7] = 0;
   graphics_at_20.graphics[8] = static_cast<std::uint8_t>(graphics_at_20.printer_offset & 0xFF);
   graphics_at_20.graphics[9] = static_cast<std::uint8_t>(graphics_at_20.printer_offset >> 8);
+  // Both tables over the fixed fields: the map's entries 25-29 and graphics
+  // items 5-9 are the same bytes.
+  SampleDriver both_over = map_at_zero;
+  both_over.graphics_offset = 20;
+  both_over.printer_map[26] = 20;
+  both_over.printer_map[27] = 0;
   struct Case {
     const char* what;
     SampleDriver driver;
@@ -714,6 +720,10 @@ TEST(ExportApply, RefusesToChangeTheVersionOrATableOffset) {
        {"printer 3A would change a table offset"}, true},
       {"graphics items", graphics_at_20, "graphics 4 00\ngraphics 5 31\ngraphics 7 01\n",
        {"graphics 7 would change a table offset"}},
+      {"both tables over one byte, byte by byte, the map's entry first", both_over,
+       "graphics 6 00\ngraphics 5 00\nprinter 3A 00\nprinter 39 00\n",
+       {"printer 39 would change the version", "graphics 5 would change the version",
+        "printer 3A would change a table offset", "graphics 6 would change a table offset"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -747,6 +757,14 @@ TEST(ExportApply, RefusesToChangeTheVersionOrATableOffset) {
   Bytes expected = d.original;
   expected[0x41 - 0x20] = 0x42;
   EXPECT_EQ(d.now(), expected);
+  // The byte just past the fixed fields is the map's like any other.
+  Driver past(map_at_zero);
+  RunResult beyond = run({"--apply", past.table("t.map", "printer 3E 00\n"), past.dir.path});
+  EXPECT_EQ(beyond.err, "");
+  EXPECT_EQ(beyond.status, 0);
+  Bytes saved = past.original;
+  saved[0x3E - 0x20] = 0;
+  EXPECT_EQ(past.now(), saved);
 }
 
 // The graphics table may lie inside the printer map: two entries of one

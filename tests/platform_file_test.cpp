@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "files/file_io.h"
 #include "driver/table_file.h"
+#include "files/file_io.h"
 #include "platform_facts.h"
 #include "sample_driver.h"
 

@@ -18,8 +18,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <stdexcept>
 #include <set>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <thread>

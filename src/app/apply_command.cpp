@@ -1,9 +1,11 @@
 #include "app/apply_command.h"
 
+#include <cstddef>
 #include <cstdint>
 
 #include "app/driver_messages.h"
 #include "console/console.h"
+#include "driver/driver_image.h"
 #include "driver/table_edits.h"
 #include "driver/table_file.h"
 #include "presets/presets.h"
@@ -115,10 +117,14 @@ namespace {
 // offsets make of them: each entry that would is named, and nothing is
 // written. True when there is one.
 bool refuse_fixed_fields(const DriverImage& image, const TableEdits& edits, const char* shown_path) {
+  // Each of those bytes in each of the two tables, printer first.
+  constexpr std::size_t kFixedFieldsEnd = kPrinterOffsetAt + sizeof(std::uint16_t);
+  constexpr std::size_t kTables = 2;
+  constexpr std::size_t kChecks = (kFixedFieldsEnd - kVersionHighAt) * kTables;
   bool refused = false;
-  for (unsigned i = 0; i < 10; ++i) {
-    std::size_t at = kVersionHighAt + i / 2;
-    bool printer = i % 2 == 0;
+  for (std::size_t i = 0; i < kChecks; ++i) {
+    std::size_t at = kVersionHighAt + i / kTables;
+    bool printer = i % kTables == 0;
     int k = edit_changing_byte(image, edits, at, printer);
     if (k < 0) continue;
     refused = true;

@@ -1,8 +1,8 @@
 #include "app/commands.h"
 
 #include "console/console.h"
-#include "reports/map_report.h"
 #include "presets/presets.h"
+#include "reports/map_report.h"
 #include "reports/table_export.h"
 #include "reports/test_page.h"
 #include "reports/test_screen.h"

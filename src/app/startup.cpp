@@ -6,7 +6,7 @@
 #include "app/driver_messages.h"
 #include "app/driver_path.h"
 #include "app/main_menu.h"
-#include "app/manual_place.h"
+#include "app/platform_help.h"
 #include "console/console.h"
 #include "driver/driver_session.h"
 #include "files/output_file.h"
@@ -16,7 +16,8 @@
 
 namespace {
 
-constexpr const char* kUsage =
+// --help, in pieces around the platform's own lines (platform_help.h).
+constexpr const char* kUsageHead =
     "Usage: kaltomod [DIRECTORY]\n"
     "       kaltomod --show [--printer SET] [--output FILE] [DIRECTORY]\n"
     "       kaltomod --export [--output FILE] [DIRECTORY]\n"
@@ -26,11 +27,13 @@ constexpr const char* kUsage =
     "                [DIRECTORY]\n"
     "       kaltomod --test-screen [--output FILE] [DIRECTORY]\n"
     "Changes the printer character set and the screen block graphics codes in\n"
-    "KALTO3.COD, the KALTO III console driver, in DIRECTORY or else in the current\n"
-    "directory. DIRECTORY may be written as under DOS (C:\\KALTO); on POSIX systems\n"
-    "\"\\\" is read as \"/\". Nothing is written to the file before W at the menu.\n"
+    "KALTO3.COD, the KALTO III console driver, in DIRECTORY or else in the current\n";
+constexpr const char* kUsageShow =
+    "Nothing is written to the file before W at the menu.\n"
     "\n"
-    "  --show           both tables in characters (glyphs on a UTF-8 terminal)\n"
+    "  --show           both tables in characters ";
+constexpr const char* kUsageOptions =
+    "\n"
     "  --printer SET    with --show: what printer set SET prints, marked where it\n"
     "                   differs; with --test-page: its names of the bytes sent\n"
     "  --export         both tables as a table file, on standard output\n"
@@ -43,7 +46,9 @@ constexpr const char* kUsage =
     "  --presets PRESET prints PRESET as a table file, to change and --apply\n"
     "  --test-page      a printer test page on standard output: raw bytes, CR LF,\n"
     "                   a form feed at the end; send it to the printer\n"
-    "                   (> /dev/lp0, | lp, or on DOS > PRN)\n"
+    "                   ";
+constexpr const char* kUsageTail =
+    "\n"
     "  --select[=FAMILY] with --test-page --printer SET: the page begins with the\n"
     "                   command that selects SET on an epson or pcl printer\n"
     "                   (FAMILY; needed for cp437 and cp850, which have both)\n"
@@ -143,7 +148,8 @@ int run_kaltomod(int argc, char** argv) {
   switch (line.command) {
     case Command::kHelp:
       // After the build's own notes, where its own manual is.
-      print("%s%s\nFull documentation: %s.\n", kUsage, kBuildNotes, kManualPlace);
+      print("%s%s%s%s%s%s%s%s\nFull documentation: %s.\n", kUsageHead, kHelpDirectory, kUsageShow,
+            kHelpShowCharacters, kUsageOptions, kHelpToPrinter, kUsageTail, kBuildNotes, kManualPlace);
       return 0;
     case Command::kVersion:
       print("%s", kVersion);

@@ -24,10 +24,10 @@ bool console_input_is_keyboard();
 const char* console_end_key();
 
 // Whether text may be written as UTF-8 (the locale says so): the commands
-// then show characters as glyphs.
+// then show characters as glyphs. Never where the build cannot write UTF-8
+// at all (kUtf8Possible, platform_facts.h: DOS), where the code for glyphs
+// and wide characters folds away.
 bool console_utf8();
-// Whether this build can write UTF-8 at all is kUtf8Possible: where it
-// cannot (DOS), the code for glyphs and wide characters folds away.
 
 // Forgets everything the console holds: output not yet written, the screen
 // line shown, a failed write, and every key, byte, line and reply read

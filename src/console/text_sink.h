@@ -1,7 +1,8 @@
 // The one way the program writes text: a sink, and the formatter that
 // writes into it. A sink is standard output (through its queue), a message
-// for standard error (error_report.h) or a line in memory. Text from outside goes into a sink through the filter of
-// outside_text.h, judged for the stream the sink ends on.
+// for standard error (error_report.h) or a line in memory. Text from outside
+// goes into a sink through the filter of outside_text.h, judged for the
+// stream the sink ends on.
 #pragma once
 
 #include <cstddef>

@@ -4,8 +4,31 @@
    16 KiB of stack. The data's bytes follow the code in the file, already
    where that segment puts them, so nothing is copied at start-up. The
    driver image and the copy of the file as read get blocks of their own.
-   Linked by ld.lld into an ELF file; objcopy makes the .COM of it. */
+   Linked by ld.lld into an ELF file; objcopy makes the .COM of it.
+
+   The code segment (the PSP's)       The data segment
+     0000h  the PSP                     0000h  null, nothing there
+     0100h  the code                    0010h  read-only data, data, BSS
+            the data's bytes, loaded            (they end at or below 8000h)
+     FE00h  end of the image at most    8000h  16 KiB kept free
+     FFFEh  DOS's stack, until start-up C000h  the stack, 16 KiB
+                                        FFFEh  its top
+
+   These numbers are named once, below; crt0.S, scripts/build-dos and
+   tests/dos/link-guard take them from the link's symbols. */
 ENTRY(_start)
+
+/* Where the stack begins in either segment, DOS's and ours. */
+dos_stack_top = 0xFFFE;
+/* The stack's budget, at the top of the data segment. */
+dos_stack_bytes = 0x4000;
+dos_stack_base = 0x10000 - dos_stack_bytes;
+/* What the data segment keeps free below the stack, for what is to come. */
+dos_data_reserve = 0x4000;
+dos_data_limit = dos_stack_base - dos_data_reserve;
+/* DOS loads the image below its stack, which the 386 check and any
+   interrupt before it use: 512 bytes are left them. */
+dos_image_limit = 0xFE00;
 
 SECTIONS {
   . = 0x100;
@@ -36,11 +59,7 @@ SECTIONS {
 dos_program_paragraphs = dos_data_paragraph + 0x1000;
 dos_program_kib = (dos_program_paragraphs + 63) / 64;
 
-/* DOS loads the image below its stack at FFFEh in the PSP's segment, which
-   the 386 check and any interrupt before it use: 512 bytes are left them. */
-ASSERT(dos_image_end <= 0xFE00, "the code and initialised data are too long for a .COM")
-/* The data segment: the stack's 16 KiB at C000h and above, and at least
-   16 KiB free below it for what is to come. */
-ASSERT(__bss_end <= 0x8000, "the data segment has less than 16 KiB free below the stack")
+ASSERT(dos_image_end <= dos_image_limit, "the code and initialised data are too long for a .COM")
+ASSERT(__bss_end <= dos_data_limit, "the data segment has less than 16 KiB free below the stack")
 /* Nothing runs static constructors. */
 ASSERT(__ctors_end == __ctors_start, "a static object needs a constructor")

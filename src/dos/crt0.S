@@ -44,7 +44,7 @@ _start:
   add $dos_data_paragraph, %bx
   mov %bx, %es
   mov %bx, %ss
-  mov $0xFFFE, %sp
+  mov $dos_stack_top, %sp
   movzwl %sp, %esp
   xorl %ebp, %ebp
   /* The BSS zeroed four bytes at a time, then the odd bytes. */

@@ -41,13 +41,8 @@ void list_presets() {
 
 void print_preset(const PresetData& preset) {
   for (const char* at = preset.header; *at; ++at) {
-    switch (*at) {
-      case kHeaderTitle:
-        print("# %s: %s", preset.name, preset.description);
-        break;
-      default:
-        print("%s", kPresetHeaderLines[static_cast<unsigned char>(*at) - kHeaderPooled]);
-    }
+    if (*at == kHeaderTitle) print("# %s: %s", preset.name, preset.description);
+    else print("%s", kPresetHeaderLines[static_cast<unsigned char>(*at) - kHeaderPooled]);
     print("\n");
   }
   TableEdits edits;

@@ -1,3 +1,0 @@
-#include "app/manual_place.h"
-
-const char kManualPlace[] = "man kaltomod";
