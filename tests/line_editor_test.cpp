@@ -114,13 +114,18 @@ TEST(KeyDecoder, SwallowsAWholeSequenceOfAnyLength) {
   for (const KeyCase& c : cases) {
     start(c.typed);
     std::vector<int> got;
+    std::string bytes;  // each key's bytes, and for a long one as many of the typed ones as it had no room for
     for (;;) {
       Key key;
       read_decoded_key(key);
       if (key.code == kInputEnded) break;
       got.push_back(key.code);
+      EXPECT_LE(key.length, kKeyBytesMax) << c.name;
+      bytes.append(reinterpret_cast<const char*>(key.bytes), key.length);
+      bytes += c.typed.bytes.substr(bytes.size(), key.beyond);
     }
     EXPECT_EQ(got, c.codes) << c.name;
+    EXPECT_EQ(bytes, c.typed.bytes) << c.name << ": every byte is in exactly one key";
   }
 }
 

@@ -98,10 +98,8 @@ void read_string(Key& key, int wait) {
     if (c == kBel || c == kCan || c == kSub) return;
     if (c != kEsc) continue;
     int after = next_inner_byte(wait);
-    if (after == '\\') {
-      add(key, kEsc);
-      add(key, after);
-    }
+    if (after < 0 || after == '\\') add(key, kEsc);  // ST, or an ESC that nothing followed in time
+    if (after == '\\') add(key, after);
     if (after == '\\' || after == kInputTimedOut) return;
     // Any other byte: the ESC begins the next key, this one after it.
     give_back(after);
