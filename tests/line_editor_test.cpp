@@ -96,7 +96,7 @@ TEST(KeyDecoder, SwallowsAWholeSequenceOfAnyLength) {
       {"an OSC to ST", {long_osc + "\x1b\\z"}, {kSequenceKey, 'z'}},
       {"a DCS, an APC and a PM", {"\x1bP1$r0m\x1b\\a\x1b_Gi=1;OK\x1b\\b\x1b^pm text\x07" "c"},
        {kSequenceKey, 'a', kSequenceKey, 'b', kSequenceKey, 'c'}},
-      {"a string holds any byte but its ends", {std::string("\x1b]2;\r\n[A;\x9c\xc3\0\x01\x07z", 14)},
+      {"a string holds any byte but its ends", {std::string("\x1b]2;\r\n[A;\x9c\xc3\0\x01\x07z", 15)},
        {kSequenceKey, 'z'}},
       {"CAN and SUB cancel a CSI", {"\x1b[12\x18" "a\x1b[3;\x1a" "b"},
        {kSequenceKey, 'a', kSequenceKey, 'b'}},
