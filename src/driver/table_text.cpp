@@ -146,7 +146,10 @@ bool table_text_byte(TableText& reader, TableEdits& edits, char c, TableTextErro
   constexpr unsigned char kMark[] = {0xEF, 0xBB, 0xBF};
   auto b = static_cast<unsigned char>(c);
   r.mark_bytes = static_cast<unsigned char>(b == kMark[r.mark_bytes] ? r.mark_bytes + 1 : b == kMark[0] ? 1 : 0);
-  if (r.mark_bytes == sizeof kMark) r.mark = true;
+  if (r.mark_bytes == sizeof kMark) {
+    r.mark = true;
+    r.mark_bytes = 0;
+  }
   return false;
 }
 
