@@ -210,16 +210,26 @@ TEST(ExportApply, PresetAndPrinterSetNamesAreMatchedIgnoringCase) {
   RunResult lower = run({"--apply", "epson-germany", "--dry-run", d.dir.path}, "C", d.dir.path);
   ASSERT_EQ(lower.status, 0) << lower.err;
   ASSERT_NE(lower.out, "");
-  d.table("EPSON-GERMANY", "graphics 8 fe\n");
-  d.table("Epson-Germany", "graphics 8 fe\n");
   for (const char* name : {"EPSON-GERMANY", "Epson-Germany", "ePsOn-gErMaNy"}) {
     SCOPED_TRACE(name);
     RunResult r = run({"--apply", name, "--dry-run", d.dir.path}, "C", d.dir.path);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, lower.out);
   }
+  // A file of a preset's name, in another case (an 8.3 name, for DOS; on
+  // DOS one file, whose name is case-blind there).
+  RunResult latin1 = run({"--apply", "latin1", "--dry-run", d.dir.path}, "C", d.dir.path);
+  ASSERT_EQ(latin1.status, 0) << latin1.err;
+  d.table("LATIN1", "graphics 8 fe\n");
+  if (!testing_dos_build()) d.table("Latin1", "graphics 8 fe\n");
+  for (const char* name : {"LATIN1", "Latin1", "lAtIn1"}) {
+    SCOPED_TRACE(name);
+    RunResult r = run({"--apply", name, "--dry-run", d.dir.path}, "C", d.dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, latin1.out);
+  }
   const std::string file_out = "graphics 8  07 -> FE  Bullet symbol\nDry run: nothing written.\n";
-  RunResult file = run({"--apply", "./EPSON-GERMANY", "--dry-run", d.dir.path}, "C", d.dir.path);
+  RunResult file = run({"--apply", "./LATIN1", "--dry-run", d.dir.path}, "C", d.dir.path);
   EXPECT_EQ(file.status, 0) << file.err;
   EXPECT_EQ(file.out, file_out);
   // An alias, the presets' own text and --printer alike.
