@@ -829,11 +829,16 @@ TEST(ExportApply, RefusesTwoEntriesThatSetOneByteToDifferentValues) {
   // Entries that agree on the byte set it; so does its own export, changed
   // on both of the byte's lines.
   Driver d(inside);
-  RunResult agree = run({"--apply", d.table("t.map", "printer 32 7A\ngraphics 2 7a\n"), d.dir.path});
+  // (Host 3A lies just past the graphics' last item: the map's alone.)
+  RunResult agree = run({"--apply", d.table("t.map", "graphics 0 41\nprinter 32 7A\ngraphics 2 7a\nprinter 30 41\n"
+                                                     "printer 3A 99\n"),
+                         d.dir.path});
   EXPECT_EQ(agree.err, "");
   EXPECT_EQ(agree.status, 0);
   Bytes expected = d.original;
+  expected[inside.printer_offset + 0x10] = 0x41;
   expected[inside.printer_offset + 0x12] = 0x7A;
+  expected[inside.printer_offset + 0x1A] = 0x99;
   EXPECT_EQ(d.now(), expected);
   RunResult exported = run({"--export", d.dir.path});
   ASSERT_EQ(exported.status, 0);
