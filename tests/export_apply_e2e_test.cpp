@@ -655,6 +655,20 @@ TEST(ExportApply, ANonBlockingStandardInputIsWaitedOn) {
   Bytes want = d.original;
   want[SampleDriver{}.graphics_offset + 4] = 0xCD;
   EXPECT_EQ(d.now(), want);
+  // Its end is still the end, after a wait.
+  LiveRun ended;
+  live_start(ended, interactive);
+  ASSERT_TRUE(live_wait_out(ended, "Enter selection: "));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  live_send(ended, "B");
+  ASSERT_TRUE(live_wait_out(ended, "Enter item number"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  live_send(ended, "Q");
+  ASSERT_TRUE(live_wait_out(ended, "Enter selection: B"));
+  const RunResult& at_end = live_finish(ended);
+  EXPECT_EQ(at_end.status, 1);
+  EXPECT_EQ(at_end.err, "kaltomod: end of input, quitting without saving\n");
+  EXPECT_EQ(d.now(), want);
   (void)before;
 }
 
