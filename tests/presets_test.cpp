@@ -104,7 +104,7 @@ TEST(Presets, AliasesNameTheSameSet) {
   EXPECT_EQ(find_preset("CP1252"), find_preset("latin1"));
   EXPECT_EQ(find_preset("Graphics-IBM"), find_preset("graphics-ibm"));
   EXPECT_NE(find_preset("graphics-ibm"), nullptr);
-  for (const char* none : {"", "cp43", "CP43", "epson", "EPSON", "also:", "gives"})
+  for (const char* none : {"", "cp43", "CP43", "dp437", "Xatin1", "epson", "EPSON", "also:", "gives"})
     EXPECT_EQ(find_preset(none), nullptr) << none;
   PrinterSet set;
   EXPECT_FALSE(load_printer_set("graphics-ibm", set));
