@@ -22,12 +22,14 @@ cmake_path(ABSOLUTE_PATH CMAKE_CURRENT_LIST_DIR NORMALIZE OUTPUT_VARIABLE kaltom
 cmake_path(GET kaltomod_dos_root PARENT_PATH kaltomod_dos_root)
 execute_process(COMMAND clang++ -print-resource-dir OUTPUT_VARIABLE kaltomod_clang_resources
                 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+# The flags are one command-line string: the paths quoted, for a tree under
+# a directory whose name holds a blank.
 string(JOIN " " CMAKE_CXX_FLAGS_INIT ${kaltomod_dos_target}
   -ffreestanding -fno-exceptions -fno-rtti -fno-pic
   -fno-stack-protector -fno-threadsafe-statics -fno-asynchronous-unwind-tables
   -ffunction-sections -fdata-sections -Oz -mregparm=3 -mrtd -mstack-alignment=4 -fno-jump-tables -flto
-  -nostdinc -nostdinc++ -isystem ${kaltomod_dos_root}/src/dos/include
-  -isystem ${kaltomod_clang_resources}/include)
+  -nostdinc -nostdinc++ "-isystem \"${kaltomod_dos_root}/src/dos/include\""
+  "-isystem \"${kaltomod_clang_resources}/include\"")
 set(CMAKE_ASM_FLAGS_INIT ${kaltomod_dos_target})
 # These flags are the whole of it: no build type adds its own.
 foreach(config DEBUG RELEASE RELWITHDEBINFO MINSIZEREL)

@@ -178,6 +178,7 @@ void check_lines(bool utf8, int columns) {
       // Shows nothing; the screen that follows starts a line of its own.
       require(n == 0 && ended.empty() && row.text() == ">", "a cancelled line is empty");
       print("\n");
+      flush_output();
       row = Row{};
       continue;
     }

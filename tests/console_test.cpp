@@ -1,6 +1,7 @@
-// print's own formatter and report_error, on the in-memory terminal: the
-// same text as the C library's printf for every conversion the screens use;
-// and text from outside as each stream shows it.
+// print's own formatter and say, on the in-memory terminal: the same text
+// as the C library's printf for every conversion the screens use; the
+// interactive program's load and save messages; text from outside as each
+// stream shows it; and when output is written.
 #include "console/console.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/driver_messages.h"
 #include "console/key_decoder.h"
 #include "console/reply.h"
 #include "console/terminal.h"
@@ -59,23 +61,57 @@ TEST(Print, KeepsTextLongerThanItsBufferWhole) {
   EXPECT_EQ(printed(), "<" + long_text + ">");
 }
 
-TEST(PrintText, WritesTheTextAsItIsHoweverLong) {
+// A line in memory takes what fits in its room and ends inside it: the
+// last byte of the room is the terminator, the byte after it untouched,
+// whichever way the text goes in.
+TEST(LineSink, FillsItsRoomToTheTerminatorAndNoFurther) {
+  struct Fill {
+    const char* how;
+    void (*fill)(TextSink&);
+  };
+  const Fill fills[] = {
+      {"text", [](TextSink& s) { sink_text(s, "ABCDEFGHIJ"); }},
+      {"bytes", [](TextSink& s) { sink_bytes(s, "ABCDEFGHIJ", 10); }},
+      {"a byte at a time",
+       [](TextSink& s) {
+         for (char c = 'A'; c <= 'J'; ++c) sink_byte(s, static_cast<unsigned char>(c));
+       }},
+      {"formatted", [](TextSink& s) { sink_format(s, "%s%X", "ABCDEF", 0x123u); }},
+      {"padded", [](TextSink& s) { sink_pad(s, 10); }},
+  };
+  for (const Fill& f : fills) {
+    SCOPED_TRACE(f.how);
+    char room[12];
+    std::memset(room, '#', sizeof room);
+    TextSink line = line_sink(room, 8);
+    EXPECT_STREQ(room, "") << "a new line is empty";
+    f.fill(line);
+    EXPECT_EQ(line.length, 7u);
+    EXPECT_EQ(line.columns, 7);
+    EXPECT_EQ(room[7], '\0');
+    EXPECT_EQ(std::string(room + 8, 4), "####");
+    EXPECT_EQ(std::string(room).size(), 7u);
+  }
+}
+
+TEST(Print, WritesTheFormatsOwnTextAsItIsHoweverLong) {
   memory_terminal_reset("");
   reset_console();
   const std::string long_text(10000, 'k');
-  print_text("100%s\n");
-  print_text(long_text.c_str());
-  print_text("a\0b", 3);
-  EXPECT_EQ(printed(), "100%s\n" + long_text + std::string("a\0b", 3));
+  print("100%%s\n");
+  print("%s", long_text.c_str());
+  EXPECT_EQ(printed(), "100%s\n" + long_text);
 }
 
-TEST(HexByteText, MatchesPrintfForEveryByte) {
+// The grid's cells and rows, one byte at a time.
+TEST(Print, HexOfEveryByteMatchesPrintf) {
   for (unsigned byte = 0; byte <= 0xFF; ++byte) {
-    char text[3] = {};
-    hex_byte_text(byte, text);
-    char expected[3];
-    std::snprintf(expected, sizeof expected, "%02X", byte);
-    EXPECT_STREQ(text, expected);
+    memory_terminal_reset("");
+    reset_console();
+    print("%02X|%Xx", byte, byte >> 4);
+    char expected[8];
+    std::snprintf(expected, sizeof expected, "%02X|%Xx", byte, byte >> 4);
+    EXPECT_EQ(printed(), expected);
   }
 }
 
@@ -88,7 +124,7 @@ struct ShownCase {
 };
 
 // The record of the screen line that a redraw shows again follows the
-// printed text, whatever line ends and erasures a piece holds.
+// queued text, whatever line ends and erasures a piece holds.
 TEST(ShownLine, FollowsLineEndsAndErasuresInsideAPiece) {
   const std::string full(300, 'k');
   const ShownCase cases[] = {
@@ -108,7 +144,8 @@ TEST(ShownLine, FollowsLineEndsAndErasuresInsideAPiece) {
     memory_terminal_reset("");
     reset_console();
     memory_terminal_set_utf8(c.utf8);
-    for (const std::string& chunk : c.chunks) print_text(chunk.c_str(), chunk.size());
+    memory_terminal_set_keyboard(true);  // the record is kept for a keyboard's line editor
+    for (const std::string& chunk : c.chunks) queue_output(chunk.c_str(), chunk.size());
     std::size_t before = printed().size();
     EXPECT_EQ(output_column(), c.column) << c.name;
     redraw_line();
@@ -116,29 +153,93 @@ TEST(ShownLine, FollowsLineEndsAndErasuresInsideAPiece) {
   }
 }
 
-struct ErrorCase {
-  const char* message;
-  int error;
-  std::string shown;
-};
+// A message is one write, formatted as print formats, after what standard
+// output still holds; a longer one than its room is cut and still ends its
+// line.
+TEST(Say, WritesTheMessageWholeAfterStandardOutput) {
+  memory_terminal_reset("");
+  reset_console();
+  print("before");
+  say("kaltomod: %s: %s\n", "the/path", error_text(ENOENT));
+  EXPECT_EQ(memory_terminal_errors(), "kaltomod: the/path: " + std::string(std::strerror(ENOENT)) + "\n");
+  EXPECT_EQ(memory_terminal_output(), "before") << "output goes first";
+  EXPECT_EQ(memory_terminal_writes(2), 1u);
+  say("%s\n", "and a second");
+  EXPECT_EQ(memory_terminal_writes(2), 2u) << "a write for each message";
+  EXPECT_EQ(memory_terminal_writes(1), 1u) << "nothing more to write on standard output";
 
-TEST(ReportError, AddsTheSystemErrorsTextOrEndsTheLine) {
-  const std::string enoent = std::strerror(ENOENT);
-  const ErrorCase cases[] = {
-      {"Error reading KALTO3.COD\n", ENOENT, "Error reading KALTO3.COD\n: " + enoent + "\n"},
-      {"\n", ENOENT, "\n: " + enoent + "\n"},
-      {"", ENOENT, enoent + "\n"},
-      {"plain", 0, "plain\n"},
-      {"ends\n", 0, "ends\n"},
-      {"", 0, "\n"},
+  memory_terminal_reset("");
+  reset_console();
+  const std::string huge(kMessageRoom, 'p');
+  say("kaltomod: %s: too long\n", huge.c_str());
+  const std::string& said = memory_terminal_errors();
+  EXPECT_EQ(said.size(), kMessageRoom - 1);
+  EXPECT_EQ(said.substr(0, 12), "kaltomod: pp");
+  EXPECT_EQ(said.back(), '\n');
+}
+
+// The longest path, every byte of it shown as a mark of four, leaves the
+// words after it and the error's text their room.
+TEST(Say, TheLongestPathAsMarksLeavesTheErrorsTextItsRoom) {
+  memory_terminal_reset("");
+  reset_console();
+  memory_terminal_set_utf8(true);
+  memory_terminal_set_error_screen(true);
+  const std::string path(kPathSize - 1, '\x9b');
+  say("kaltomod: %s: the write failed: %s\n", path.c_str(), error_text(ENOSPC));
+  std::string marks;
+  for (std::size_t i = 0; i < path.size(); ++i) marks += "M-^[";
+  EXPECT_EQ(memory_terminal_errors(),
+            "kaltomod: " + marks + ": the write failed: " + std::strerror(ENOSPC) + "\n");
+  memory_terminal_set_utf8(false);
+}
+
+// The interactive program's words for a failed load or save: the error's
+// text after ": ", or only the end of the line, which a text that ends in one
+// keeps as it is; each message one write.
+TEST(Say, TheInteractiveWordsEndTheirLineOnceWithOrWithoutAnError) {
+  const std::string eio = std::strerror(EIO);
+  struct MessageCase {
+    const char* name;
+    void (*say_it)(int error);
+    int error;
+    std::string shown;
   };
-  for (const ErrorCase& c : cases) {
+  const MessageCase cases[] = {
+      {"a short read, its line end before the error's text",
+       [](int e) { report_load({LoadResult::kShortRead, e, false}, NotFoundTo::kStandardOutput, "x"); },
+       EIO, "Error reading KALTO3.COD\n: " + eio + "\n"},
+      {"a short read that set no error",
+       [](int e) { report_load({LoadResult::kShortRead, e, false}, NotFoundTo::kStandardOutput, "x"); }, 0,
+       "Error reading KALTO3.COD\n"},
+      {"no memory",
+       [](int e) { report_load({LoadResult::kNoMemory, e, false}, NotFoundTo::kStandardOutput, "x"); }, EIO,
+       "Insufficient memory: " + eio + "\n"},
+      {"a failed write, after the echoed W",
+       [](int e) {
+         SaveReport r;
+         r.result = SaveResult::kWriteFailed;
+         r.error = e;
+         report_save(r);
+       },
+       EIO, "\n: " + eio + "\n"},
+      {"a re-read that set no error",
+       [](int e) {
+         SaveReport r;
+         r.result = SaveResult::kChanged;
+         r.reread = Reread::kFailed;
+         r.reread_error = e;
+         report_save(r);
+       },
+       0,
+       "\nKALTO3.COD was changed by another program since kaltomod read it: nothing was written\n"
+       "Can't read KALTO3.COD again\n"},
+  };
+  for (const MessageCase& c : cases) {
     memory_terminal_reset("");
     reset_console();
-    print("before");
-    report_error(c.message, c.error);
-    EXPECT_EQ(memory_terminal_errors(), c.shown) << c.message;
-    EXPECT_EQ(memory_terminal_output(), "before") << "output goes first";
+    c.say_it(c.error);
+    EXPECT_EQ(memory_terminal_errors(), c.shown) << c.name;
   }
 }
 
@@ -152,7 +253,7 @@ TEST(WriteStream, FinishesShortWritesAndTakesNoProgressAsAFullDevice) {
   memory_terminal_limit_writes(2, 2);
   const std::string long_text(5000, 'k');
   print("a line\n%s", long_text.c_str());
-  report_error("an error", 0);
+  say("an error\n");
   EXPECT_EQ(memory_terminal_output(), "a line\n" + long_text);
   EXPECT_EQ(memory_terminal_errors(), "an error\n");
   EXPECT_FALSE(output_failed());
@@ -172,11 +273,56 @@ TEST(WriteStream, AFailureOnStandardErrorIsToldNowhere) {
   memory_terminal_reset("");
   reset_console();
   memory_terminal_limit_writes(2, 0);
-  report_error("unsaid", ENOENT);
+  say("unsaid: %s\n", error_text(ENOENT));
   print("shown");
   flush_output();
   EXPECT_TRUE(output_failed());
   EXPECT_EQ(memory_terminal_output(), "shown");
+}
+
+// On a screen as elsewhere, output waits until the program reads: a
+// screen goes out in one write, its prompt last; what outgrows the queue is
+// written as the queue fills, never a piece at a time.
+TEST(WriteStream, AScreenWaitsForTheNextReadAndGoesInOneWrite) {
+  struct Read {
+    const char* name;
+    void (*read)();
+    bool line;  // at a keyboard each key of it is echoed, in a write before the next
+  };
+  const Read reads[] = {
+      {"a key", [] { (void)read_key(); }, false},
+      {"a key echoed", [] { (void)read_key_echo(); }, false},
+      {"a reply line", [] {
+         char token[8];
+         (void)read_token(token, 5);
+       }, true},
+  };
+  for (const Read& r : reads) {
+    for (bool keyboard : {true, false}) {
+      memory_terminal_reset("5C\n");
+      reset_console();
+      memory_terminal_set_keyboard(keyboard);
+      print("\n\nThe table below ");
+      print("%s", "shows");
+      print(":\nEnter selection: ");
+      EXPECT_EQ(memory_terminal_writes(1), 0u) << r.name;
+      r.read();
+      // The line end is echoed with whatever follows the line.
+      std::size_t echoes = keyboard && r.line ? std::strlen("5C") : 0;
+      EXPECT_EQ(memory_terminal_writes(1), 1 + echoes) << r.name << " " << keyboard;
+      EXPECT_EQ(memory_terminal_output().substr(0, 42), "\n\nThe table below shows:\nEnter selection: ")
+          << r.name;
+    }
+  }
+  memory_terminal_reset("");
+  reset_console();
+  memory_terminal_set_keyboard(true);
+  const std::string screens(3 * kOutputBuffer + 10, 'k');
+  print("%s", screens.c_str());
+  EXPECT_EQ(memory_terminal_writes(1), 3u);
+  EXPECT_EQ(memory_terminal_output(), screens.substr(0, 3 * kOutputBuffer));
+  flush_output();
+  EXPECT_EQ(memory_terminal_output(), screens);
 }
 
 struct Leftover {
@@ -253,29 +399,30 @@ TEST(ResetConsole, TheNextSessionStartsAfresh) {
 
 
 // Text from outside, by where each stream goes: marks only on a screen, and
-// there only for what the screen could act on. A screen of a code page (DOS,
+// there only for what the screen could act on (in a UTF-8 locale, a byte
+// of no character too: A0 alone, a sequence broken in its third byte). A screen of a code page (DOS,
 // a Windows console) shows 80-FF as its letters, byte for byte; a screen
 // without UTF-8 elsewhere may take 80-9F as C1 controls.
 struct OutsideCase {
   const char* what;
   bool screen, utf8, code_page;
-  std::string shown;       // put_outside_text
-  std::string one_line;    // put_outside_line
+  std::string shown;       // print's %s
+  std::string one_line;    // print_heading's %s
 };
 
 TEST(OutsideText, EachStreamShowsItAsItCan) {
-  const std::string text = "M\x9aLLER\x1b]2;t\x07\xc3\xa4\xc2\x9b\n\x7f\r\n";
+  const std::string text = "M\x9aLLER\x1b]2;t\x07\t\xa0\xe2\x82\xc0\xc3\xa4\xc2\x9b\n\x7f\r\n";
   const OutsideCase cases[] = {
       {"not a screen: as it is", false, true, false, text,
-       "M\x9aLLER\x1b]2;t\x07\xc3\xa4\xc2\x9b^J\x7f^M^J"},
+       "M\x9aLLER\x1b]2;t\x07\t\xa0\xe2\x82\xc0\xc3\xa4\xc2\x9b^J\x7f^M^J"},
       {"a UTF-8 screen", true, true, false,
-       "MM-^ZLLER^[]2;t^G\xc3\xa4M-BM-^[\n^?\r\n", "MM-^ZLLER^[]2;t^G\xc3\xa4M-BM-^[^J^?^M^J"},
+       "MM-^ZLLER^[]2;t^G\tM- M-bM-^BM-@\xc3\xa4M-BM-^[\n^?\r\n", "MM-^ZLLER^[]2;t^G\tM- M-bM-^BM-@\xc3\xa4M-BM-^[^J^?^M^J"},
       {"a screen of 8-bit C1 controls", true, false, false,
-       "MM-^ZLLER^[]2;t^G\xc3\xa4\xc2M-^[\n^?\r\n", "MM-^ZLLER^[]2;t^G\xc3\xa4\xc2M-^[^J^?^M^J"},
+       "MM-^ZLLER^[]2;t^G\t\xa0\xe2M-^B\xc0\xc3\xa4\xc2M-^[\n^?\r\n", "MM-^ZLLER^[]2;t^G\t\xa0\xe2M-^B\xc0\xc3\xa4\xc2M-^[^J^?^M^J"},
       {"a screen of a code page", true, false, true,
-       "M\x9aLLER^[]2;t^G\xc3\xa4\xc2\x9b\n^?\r\n", "M\x9aLLER^[]2;t^G\xc3\xa4\xc2\x9b^J^?^M^J"},
+       "M\x9aLLER^[]2;t^G\t\xa0\xe2\x82\xc0\xc3\xa4\xc2\x9b\n^?\r\n", "M\x9aLLER^[]2;t^G\t\xa0\xe2\x82\xc0\xc3\xa4\xc2\x9b^J^?^M^J"},
       {"a UTF-8 console beside a code page", true, true, true,
-       "MM-^ZLLER^[]2;t^G\xc3\xa4M-BM-^[\n^?\r\n", "MM-^ZLLER^[]2;t^G\xc3\xa4M-BM-^[^J^?^M^J"},
+       "MM-^ZLLER^[]2;t^G\tM- M-bM-^BM-@\xc3\xa4M-BM-^[\n^?\r\n", "MM-^ZLLER^[]2;t^G\tM- M-bM-^BM-@\xc3\xa4M-BM-^[^J^?^M^J"},
   };
   for (const OutsideCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -288,15 +435,11 @@ TEST(OutsideText, EachStreamShowsItAsItCan) {
       if (on_error) memory_terminal_set_error_screen(c.screen);
       else memory_terminal_set_keyboard(c.screen);
       if (on_error) {
-        char room[kMessageBytes];
-        TextSink m = error_sink(room);
-        sink_text(m, "kaltomod: ");
-        sink_outside(m, text.c_str());
-        send_error(m, 0);
+        say("kaltomod: %s", text.c_str());
         EXPECT_EQ(memory_terminal_errors(), "kaltomod: " + c.shown);
       } else {
-        put_outside_text(text.c_str());
-        put_outside_line(text.c_str());
+        print("%s", text.c_str());
+        print_heading("%s", text.c_str());
         EXPECT_EQ(printed(), c.shown + c.one_line);
       }
     }
@@ -333,8 +476,8 @@ TEST(OutsideText, FormatControlsShowAsMarksOnAUtf8Screen) {
         reset_console();
         memory_terminal_set_utf8(utf8);
         memory_terminal_set_keyboard(screen);
-        put_outside_text(text.c_str());
-        put_outside_line(text.c_str());
+        print("%s", text.c_str());
+        print_heading("%s", text.c_str());
         std::string got = printed();
         if (!screen) {
           EXPECT_EQ(got, text + text);
@@ -352,16 +495,42 @@ TEST(OutsideText, FormatControlsShowAsMarksOnAUtf8Screen) {
           EXPECT_EQ(got.substr(0, want.size()), want);
         }
       }
-    // A table file's token quoted in a message on a UTF-8 screen.
+    // A message on a UTF-8 screen.
     memory_terminal_reset("");
     reset_console();
     memory_terminal_set_utf8(true);
     memory_terminal_set_error_screen(true);
-    char room[kMessageBytes];
-    TextSink m = error_sink(room);
-    sink_outside_bytes(m, text.data(), text.size());
-    send_error(m, 0);
+    say("%s\n", text.c_str());
     EXPECT_EQ(memory_terminal_errors(), "abc" + std::string(c.shown) + "def" + plain + "\n");
+  }
+  memory_terminal_set_utf8(false);
+}
+
+// Text from outside in a line counts its columns as its stream shows it: a
+// UTF-8 character one on a UTF-8 screen, each byte one where it goes as it
+// is (a file, whose bytes are the line's own); a mark by its bytes.
+TEST(OutsideText, ALineCountsItsColumnsAsItsStreamShowsThem) {
+  struct ColumnCase {
+    const char* text;
+    bool screen;
+    int columns;
+  };
+  const ColumnCase cases[] = {
+      {"\xc3\xa9t\xc3\xa9", true, 3},
+      {"\xc3\xa9t\xc3\xa9", false, 5},
+      {"\xc3\xa9\x1b\xc3\xa9", true, 1 + 2 + 1},
+      {"\xc3\xa9\n\xc3\xa9", false, 2 + 2 + 2},
+  };
+  for (const ColumnCase& c : cases) {
+    memory_terminal_reset("");
+    reset_console();
+    memory_terminal_set_utf8(true);
+    memory_terminal_set_keyboard(c.screen);
+    char room[64];
+    TextSink line = line_sink(room, sizeof room);
+    if (c.screen) sink_format(line, "%s", c.text);
+    else sink_outside_line(line, c.text, std::strlen(c.text));
+    EXPECT_EQ(line.columns, c.columns) << c.text << " " << c.screen;
   }
   memory_terminal_set_utf8(false);
 }

@@ -189,6 +189,7 @@ TEST(LineEditor, EditsTheLineAndShowsIt) {
   for (const LineCase& c : cases) {
     start(c.typed);
     print("> ");
+    flush_output();
     std::size_t before = memory_terminal_output().size();
     char buf[64];
     std::size_t length = 0;

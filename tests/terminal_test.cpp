@@ -11,6 +11,7 @@
 #include <thread>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -497,6 +498,61 @@ TEST_P(HostileText, ReachesTheTerminalOnlyAsText) {
   EXPECT_NE(run.output.find("/D^[]2;OWNED^GM-^[31MM-^]0;T^GX^M^?\\KALTO3.COD:"),
             std::string::npos)
       << run.output;
+}
+
+// Output waits for the next read, and for anything said on standard error:
+// on a terminal, where both streams meet, a failed close's words still come
+// right after the echoed W, and the menu waits for the next key.
+TEST(TerminalOrder, AFailedCloseIsToldRightAfterTheEchoedW) {
+  if (testing_windows_build() || testing_dos_build())
+    GTEST_SKIP() << "pseudo-terminals and strace are the POSIX build's";
+  TempDir dir;
+  // The session leader runs its program by path.
+  if (std::system(("command -v strace >" + dir.file("where")).c_str()) != 0)
+    GTEST_SKIP() << "strace is not installed";
+  std::vector<std::uint8_t> found = read_file(dir.file("where"));
+  std::string where(found.begin(), found.end());
+  where = where.substr(0, where.find('\n'));
+  const std::string path = dir.file("KALTO3.COD");
+  ASSERT_TRUE(write_file(path, make_sample_driver(SampleDriver{})));
+  PtyRun run;
+  std::string why;
+  const std::vector<std::string> strace = {where, "-f", "-qq", "-o", dir.file("strace.log"), "-P", path,
+                                           "-e", "trace=close", "-e", "inject=close:error=EIO:when=1"};
+  ASSERT_TRUE(pty_start(run, {dir.path}, "", pty_default_settings(), &why, {"LC_ALL=C"}, strace)) << why;
+  ASSERT_TRUE(pty_expect(run, kMenuPrompt)) << run.output;
+  pty_send(run, "W");
+  EXPECT_TRUE(pty_expect(run, "W" + on_screen("Can't close output file\n.: Input/output error\n")))
+      << run.output.substr(run.matched);
+  pty_send(run, "x");
+  EXPECT_TRUE(pty_expect(run, "X\b \b")) << run.output.substr(run.matched);
+}
+
+// What the screen holds goes out before a call that may take long: the
+// banner before the driver file is opened and locked, the echoed W before
+// the file is written and flushed to disk.
+TEST(TerminalOrder, TheBannerAndTheEchoedWGoOutBeforeTheFileIsLockedAndSaved) {
+  if (testing_windows_build() || testing_dos_build()) GTEST_SKIP() << "strace is the POSIX build's";
+  if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  TempDir dir;
+  ASSERT_TRUE(write_file(dir.file("KALTO3.COD"), make_sample_driver(SampleDriver{})));
+  const std::string log = dir.file("strace.log");
+  RunOptions options;
+  options.args = {dir.path};
+  options.input = "W";
+  options.wrapper = {"strace", "-qq", "-o", log, "-e", "trace=write,flock,fsync"};
+  RunResult r = run_kaltomod(options);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::uint8_t> bytes = read_file(log);
+  const std::string calls(bytes.begin(), bytes.end());
+  std::size_t banner = calls.find("write(1, \"\\n\\n\\n\\n\\n\\n\\n\\nKALTOMOD ");
+  std::size_t lock = calls.find("flock(");
+  std::size_t echo = calls.find("write(1, \"W\", 1)");
+  std::size_t sync = calls.find("fsync(");
+  ASSERT_NE(banner, std::string::npos) << calls;
+  ASSERT_NE(echo, std::string::npos) << calls;
+  EXPECT_LT(banner, lock) << calls;
+  EXPECT_LT(echo, sync) << calls;
 }
 
 // The driver's text goes to the terminal in parts of 64 bytes: a CR LF

@@ -24,12 +24,7 @@ bool is_standard_input(const char* source) { return source[0] == '-' && source[1
 // A FIFO whose writer has not come: said once, where someone may be
 // watching, so that the wait is not taken for a hang.
 void say_waiting_for_writer(const char* path) {
-  char room[kMessageBytes];
-  TextSink m = error_sink(room);
-  if (!sink_on_screen(m)) return;
-  sink_text(m, "kaltomod: waiting for a writer on ");
-  sink_outside(m, path);
-  send_error(m, 0);
+  if (console_errors_on_screen()) say("kaltomod: waiting for a writer on %s\n", path);
 }
 
 // Enough bad lines to mend a file by, not a screenful per byte of a file
@@ -49,12 +44,8 @@ int read_apply_edits(const char* source, TableEdits& edits) {
   bool standard_input = is_standard_input(source);
   const char* name = standard_input ? kStandardInput : source;
   // Typed lines, in the terminal's own mode: the user is told how to end them.
-  if (standard_input && console_input_is_keyboard()) {
-    char room[kMessageBytes];
-    TextSink m = error_sink(room);
-    sink_format(m, "kaltomod: reading a table from the terminal: end it with %s", console_end_key());
-    send_error(m, 0);
-  }
+  if (standard_input && console_input_is_keyboard())
+    say("kaltomod: reading a table from the terminal: end it with %s\n", console_end_key());
   switch (read_table_file(standard_input ? nullptr : source, input, edits, read_error,
                           say_waiting_for_writer)) {
     case TableFileResult::kRead:
@@ -87,25 +78,21 @@ int read_apply_edits(const char* source, TableEdits& edits) {
   for (unsigned i = 0; i < bad && i < kBadLinesShown; ++i) {
     const TableTextError& error = input.kept[i];
     // "FILE:LINE: what", as compilers report; the line's token as text
-    // from outside.
-    char room[kMessageBytes];
-    TextSink m = error_sink(room);
-    sink_outside(m, name);
-    sink_format(m, ":%u: %s", error.line, error.what);
-    if (error.after) {
-      sink_text(m, "'");
-      sink_outside_bytes(m, error.token, error.token_length);
-      sink_format(m, "%s'%s", error.token_cut ? "..." : "", error.after);
+    // from outside, a NUL in it (UTF-16 holds them) as '?', which no name
+    // holds.
+    if (!error.after) {
+      say("%s:%u: %s\n", name, error.line, error.what);
+      continue;
     }
-    send_error(m, 0);
+    char token[kTokenShown + 1];
+    for (std::size_t b = 0; b < error.token_length; ++b) token[b] = error.token[b] ? error.token[b] : '?';
+    token[error.token_length] = '\0';
+    say("%s:%u: %s'%s%s'%s\n", name, error.line, error.what, token, error.token_cut ? "..." : "",
+        error.after);
   }
   if (bad > kBadLinesShown) {
-    char room[kMessageBytes];
-    TextSink m = error_sink(room);
-    sink_outside(m, name);
     unsigned more = bad - kBadLinesShown;
-    sink_format(m, ": and %u %s", more, more == 1 ? "more bad line" : "more bad lines");
-    send_error(m, 0);
+    say("%s: and %u %s\n", name, more, more == 1 ? "more bad line" : "more bad lines");
   }
   return bad > 0 ? kUsageStatus : 0;
 }
@@ -129,12 +116,10 @@ bool refuse_fixed_fields(const DriverImage& image, const TableEdits& edits, cons
     if (k < 0) continue;
     refused = true;
     const char* what = at == kVersionHighAt ? "the version" : "a table offset";
-    char room[48];
-    TextSink words = line_sink(room, sizeof room);
     if (printer)
-      sink_format(words, ": printer %02X would change %s", static_cast<unsigned>(k + kFirstHostCode), what);
-    else sink_format(words, ": graphics %d would change %s", k, what);
-    report_file_error(shown_path, room, 0);
+      say("kaltomod: %s: printer %02X would change %s\n", shown_path,
+          static_cast<unsigned>(k + kFirstHostCode), what);
+    else say("kaltomod: %s: graphics %d would change %s\n", shown_path, k, what);
   }
   return refused;
 }
@@ -149,12 +134,8 @@ bool refuse_disagreeing_entries(const DriverImage& image, const TableEdits& edit
     int k = printer_entry_against(image, edits, item);
     if (k < 0) continue;
     refused = true;
-    char room[kMessageBytes];
-    TextSink m = error_sink(room);
-    sink_format(m, "kaltomod: printer %02X and graphics %d are the same byte of ",
-                static_cast<unsigned>(k + kFirstHostCode), item);
-    sink_outside(m, shown_path);
-    send_error(m, 0);
+    say("kaltomod: printer %02X and graphics %d are the same byte of %s\n",
+        static_cast<unsigned>(k + kFirstHostCode), item, shown_path);
   }
   return refused;
 }
@@ -170,11 +151,8 @@ int run_apply(DriverSession& session, const DriverPath& path, const CommandLine&
     return 1;
   }
   if (show_table_changes(image, edits) == 0) {
-    print("Nothing to change: ");
-    put_outside_text(path.shown);
-    print(" already holds every entry of ");
-    put_outside_text(is_standard_input(line.apply) ? kStandardInput : line.apply);
-    print(".\n");
+    print("Nothing to change: %s already holds every entry of %s.\n", path.shown,
+          is_standard_input(line.apply) ? kStandardInput : line.apply);
     return 0;
   }
   if (line.dry_run) {
@@ -182,15 +160,14 @@ int run_apply(DriverSession& session, const DriverPath& path, const CommandLine&
     return 0;
   }
   apply_table_edits(image, edits);
+  flush_output();  // the changes show while the file is written
   // Every outcome but saved is a failure.
   SaveReport saved = save_driver(session);
   if (saved.result != SaveResult::kSaved) {
     report_command_save(saved, path.shown);
     return 1;
   }
-  print("Saved ");
-  put_outside_text(path.shown);
-  print(".\n");
+  print("Saved %s.\n", path.shown);
   return 0;
 }
 

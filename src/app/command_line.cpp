@@ -54,61 +54,41 @@ const char* name_of(Command command) {
   return "";
 }
 
-// The nearest preset's name, offered on a line of its own.
-void add_near_preset(TextSink& m, const char* near) {
-  sink_format(m, "kaltomod: did you mean %s? (kaltomod --presets lists the presets)\n", near);
-}
-
-// Ends a usage error that m holds: the nearest preset, if near, and where
-// to look.
-bool send_usage(TextSink& m, const char* near = nullptr) {
-  sink_text(m, "\n");
-  if (near) add_near_preset(m, near);
-  sink_text(m, "Try 'kaltomod --help'.\n");
-  send_error(m, 0);
-  return false;
-}
+// A usage error's last lines: the nearest preset, if near, and where to
+// look.
+constexpr const char* kTryHelp = "Try 'kaltomod --help'.\n";
 
 // "kaltomod: a'quoted'b", the quoted argument as text from outside.
 bool usage_error(const char* a, const char* quoted = nullptr, const char* b = "",
                  const char* near = nullptr) {
-  char room[kMessageBytes];
-  TextSink m = error_sink(room);
-  sink_format(m, "kaltomod: %s", a);
-  if (quoted) {
-    sink_text(m, "'");
-    sink_outside(m, quoted);
-    sink_text(m, "'");
-  }
-  sink_text(m, b);
-  return send_usage(m, near);
+  const char* quote = quoted ? "'" : "";
+  if (near)
+    say("kaltomod: %s%s%s%s%s\nkaltomod: did you mean %s? (kaltomod --presets lists the presets)\n%s",
+        a, quote, quoted ? quoted : "", quote, b, near, kTryHelp);
+  else say("kaltomod: %s%s%s%s%s\n%s", a, quote, quoted ? quoted : "", quote, b, kTryHelp);
+  return false;
 }
 
 // What --select[=FAMILY] cannot send, FAMILY as text from outside.
 bool select_error(const PrinterSet& set, const char* family, const PrinterSetup& setup) {
   static const char* const kHas[] = {"", " --select=epson", " --select=pcl", " --select=epson or --select=pcl"};
-  char room[kMessageBytes];
-  TextSink m = error_sink(room);
-  sink_text(m, "kaltomod: ");
+  const char* has = kHas[setup.has];
   switch (setup.problem) {
     case SetupProblem::kUnknownFamily:
-      sink_text(m, "--select takes epson or pcl, not '");
-      sink_outside(m, family);
-      sink_text(m, "'");
+      say("kaltomod: --select takes epson or pcl, not '%s'\n%s", family, kTryHelp);
       break;
     case SetupProblem::kBothFamilies:
-      sink_format(m, "%s is printed by both families: say%s", set.name, kHas[setup.has]);
+      say("kaltomod: %s is printed by both families: say%s\n%s", set.name, has, kTryHelp);
       break;
     case SetupProblem::kNoFamilyCommand:
-      sink_text(m, "--select=");
-      sink_outside(m, family);
-      sink_format(m, ": no %s command selects %s; it has%s", printer_family_name(setup.family), set.name,
-                  kHas[setup.has]);
+      say("kaltomod: --select=%s: no %s command selects %s; it has%s\n%s", family,
+          printer_family_name(setup.family), set.name, has, kTryHelp);
       break;
     case SetupProblem::kNone:
+      say("kaltomod: \n%s", kTryHelp);
       break;
   }
-  return send_usage(m);
+  return false;
 }
 
 // A name that should be a preset's (of a printer set, if asked) and is
@@ -120,10 +100,9 @@ bool unknown_preset(const char* what, const char* name, bool printer_sets_only) 
 
 bool set_command(CommandLine& line, Command command) {
   if (line.command != Command::kInteractive && line.command != command) {
-    char room[kMessageBytes];
-    TextSink m = error_sink(room);
-    sink_format(m, "kaltomod: %s and %s cannot be used together", name_of(line.command), name_of(command));
-    return send_usage(m);
+    say("kaltomod: %s and %s cannot be used together\n%s", name_of(line.command), name_of(command),
+        kTryHelp);
+    return false;
   }
   line.command = command;
   return true;
@@ -131,12 +110,7 @@ bool set_command(CommandLine& line, Command command) {
 
 }  // namespace
 
-void say_near_preset(const char* near) {
-  char room[kMessageBytes];
-  TextSink m = error_sink(room);
-  add_near_preset(m, near);
-  send_error(m, 0);
-}
+void say_near_preset(const char* near) { say("kaltomod: did you mean %s? (kaltomod --presets lists the presets)\n", near); }
 
 bool parse_command_line(int argc, char** argv, CommandLine& line) {
   line = CommandLine{};

@@ -1,5 +1,7 @@
 #include "app/driver_messages.h"
 
+#include <cstring>
+
 #include "console/console.h"
 #include "platform_facts.h"
 
@@ -8,13 +10,18 @@ namespace {
 // Who a message names the driver file as: the interactive program by its
 // fixed name (path null), a command as "kaltomod: " and its path; then
 // text, and the error's text unless error is 0.
-void say(const char* path, const char* text, int error) {
-  char room[kMessageBytes];
-  TextSink m = error_sink(room);
-  sink_text(m, path ? "kaltomod: " : "KALTO3.COD");
-  if (path) sink_outside(m, path);
-  sink_text(m, text);
-  send_error(m, error);
+void say_about(const char* path, const char* text, int error) {
+  const char* who = path ? "kaltomod: " : "KALTO3.COD";
+  if (!path) path = "";
+  if (error != 0) say("%s%s%s: %s\n", who, path, text, error_text(error));
+  else say("%s%s%s\n", who, path, text);
+}
+
+// The interactive program's words for a load or save: text, then ": " and
+// the error's text unless error is 0, and a line end where it has none.
+void say_error(const char* text, int error) {
+  if (error != 0) say("%s: %s\n", text, error_text(error));
+  else say(text[0] && text[std::strlen(text) - 1] == '\n' ? "%s" : "%s\n", text);
 }
 
 constexpr const char* kDriverNotFound =
@@ -22,17 +29,65 @@ constexpr const char* kDriverNotFound =
     "If KALTO3.COD is on another disk or directory, please supply the\n"
     "path on the command line.\n\n";
 
-// What the file holds after a failed write, by Undo.
-constexpr const char* kHolds[] = {
-    nullptr,
-    " still holds what kaltomod read",
-    " was put back as kaltomod read it",
-    " could not be put back as kaltomod read it and may hold part of the changes",
-};
-
+// What the file holds after a failed write.
 void report_undo(const SaveReport& r, const char* path) {
-  if (r.undo != Undo::kNone)
-    say(path, kHolds[static_cast<int>(r.undo)], r.undo == Undo::kNotRestored ? r.undo_error : 0);
+  switch (r.undo) {
+    case Undo::kNone:
+      return;
+    case Undo::kUntouched:
+      say_about(path, " still holds what kaltomod read", 0);
+      return;
+    case Undo::kRestored:
+      say_about(path, " was put back as kaltomod read it", 0);
+      return;
+    case Undo::kNotRestored:
+      say_about(path, " could not be put back as kaltomod read it and may hold part of the changes",
+          r.undo_error);
+      return;
+  }
+}
+
+// --output FILE's words for what failed.
+const char* output_failure_text(OutputFailure failure) {
+  switch (failure) {
+    case OutputFailure::kNone:
+    case OutputFailure::kExamine:
+      return "";
+    case OutputFailure::kIsDriver:
+      return " is the driver file itself: --output does not write over it";
+    case OutputFailure::kIsDirectory:
+      return " is a directory: --output needs a file";
+    case OutputFailure::kCreate:
+      return ": can't make a new file beside it";
+    case OutputFailure::kOpenDevice:
+      return ": can't open it for writing";
+    case OutputFailure::kRedirect:
+      return ": can't send the output there";
+    case OutputFailure::kWrite:
+      return ": the write failed";
+    case OutputFailure::kSync:
+      return ": the flush to disk failed";
+    case OutputFailure::kClose:
+      return ": the close failed";
+    case OutputFailure::kReplace:
+      return ": can't put the new file in its place";
+  }
+  return "";
+}
+
+// The save's call that failed, in --apply's words.
+const char* save_step_text(SaveStep step) {
+  switch (step) {
+    case SaveStep::kReadBack:
+      return ": reading it back failed";
+    case SaveStep::kWrite:
+      return ": the write failed";
+    case SaveStep::kSetLength:
+      return ": setting its length failed";
+    case SaveStep::kSync:
+      return ": the flush to disk failed";
+  }
+  return "";
 }
 
 constexpr const char* kCloseFailed = ": the close failed";
@@ -43,18 +98,12 @@ constexpr const char* kCantClose = "Can't close output file\n.";
 
 }  // namespace
 
-void report_file_error(const char* name, const char* text, int error) { say(name, text, error); }
+void report_file_error(const char* name, const char* text, int error) { say_about(name, text, error); }
 
-void report_path_too_long() { report_error(kPathTooLong, 0); }
+void report_path_too_long() { say("%s\n", kPathTooLong); }
 
 void report_driver_file_given(const char* given, const char* directory) {
-  char room[kMessageBytes];
-  TextSink m = error_sink(room);
-  sink_text(m, "kaltomod: ");
-  sink_outside(m, given);
-  sink_text(m, " is the driver file itself; give its directory: ");
-  sink_outside(m, directory);
-  send_error(m, 0);
+  say("kaltomod: %s is the driver file itself; give its directory: %s\n", given, directory);
 }
 
 void report_load(const LoadReport& report, NotFoundTo not_found_to, const char* shown_path) {
@@ -70,91 +119,75 @@ void report_load(const LoadReport& report, NotFoundTo not_found_to, const char* 
       [[fallthrough]];
     case LoadResult::kCannotOpen:
       if (not_found_to == NotFoundTo::kStandardOutput) print("%s", kDriverNotFound);
-      else report_error(kDriverNotFound, 0);
-      if (report.over_path_limit && kFullPathOverLimit) report_error(kFullPathOverLimit, 0);
+      else say("%s", kDriverNotFound);
+      if (report.over_path_limit && kFullPathOverLimit) say("%s\n", kFullPathOverLimit);
       return;
     case LoadResult::kLocked:
-      report_error("KALTO3.COD is open in another kaltomod session; end that one first", 0);
+      say("KALTO3.COD is open in another kaltomod session; end that one first\n");
       return;
     case LoadResult::kNoMemory:
-      report_error("Insufficient memory", report.error);
+      say_error("Insufficient memory", report.error);
       return;
     case LoadResult::kTooLarge:
-      report_error("KALTO3.COD is too large: a driver file is smaller than 64 KiB", 0);
+      say("KALTO3.COD is too large: a driver file is smaller than 64 KiB\n");
       return;
     case LoadResult::kShortRead:
       // Kept exactly as scripts and users know it, the line end before the
       // error's ": " too.
-      report_error("Error reading KALTO3.COD\n", report.error);
+      say_error("Error reading KALTO3.COD\n", report.error);
       return;
     case LoadResult::kWrongVersion:
-      report_error("KALTO3.COD must be Version 3.01.xx", 0);
+      say("KALTO3.COD must be Version 3.01.xx\n");
       return;
     case LoadResult::kGraphicsOutside:
-      report_error("KALTO3.COD is damaged: its screen graphics table lies outside the file", 0);
+      say("KALTO3.COD is damaged: its screen graphics table lies outside the file\n");
       return;
     case LoadResult::kPrinterOutside:
-      report_error("KALTO3.COD is damaged: its printer character map lies outside the file", 0);
+      say("KALTO3.COD is damaged: its printer character map lies outside the file\n");
       return;
   }
 }
 
 void report_output(const OutputReport& r, const char* file) {
-  static const char* const kWhat[] = {
-      "",
-      " is the driver file itself: --output does not write over it",
-      " is a directory: --output needs a file",
-      "",
-      ": can't make a new file beside it",
-      ": can't open it for writing",
-      ": can't send the output there",
-      ": the write failed",
-      ": the flush to disk failed",
-      ": the close failed",
-      ": can't put the new file in its place",
-  };
   if (r.failure == OutputFailure::kNone) return;
-  say(file, kWhat[static_cast<int>(r.failure)], r.error);
+  say_about(file, output_failure_text(r.failure), r.error);
 }
 
-void report_output_not_written(const char* file) { say(file, ": nothing was written", 0); }
+void report_output_not_written(const char* file) { say_about(file, ": nothing was written", 0); }
 
 void report_save(const SaveReport& r) {
   switch (r.result) {
     case SaveResult::kSaved:
       return;
     case SaveResult::kChanged:
-      report_error("\nKALTO3.COD was changed by another program since kaltomod read it: "
-                   "nothing was written",
-                   0);
+      say("\nKALTO3.COD was changed by another program since kaltomod read it: "
+          "nothing was written\n");
       if (r.reread == Reread::kDone)
-        report_error("W again writes over those changes; Q quits without saving", 0);
+        say("W again writes over those changes; Q quits without saving\n");
       else if (r.reread == Reread::kBusy)
-        report_error("KALTO3.COD is now open in another kaltomod session", 0);
+        say("KALTO3.COD is now open in another kaltomod session\n");
       else
-        report_error("Can't read KALTO3.COD again", r.reread_error);
+        say_error("Can't read KALTO3.COD again", r.reread_error);
       return;
     case SaveResult::kGone:
-      report_error("\nCan't find KALTO3.COD to save it", r.error);
+      say_error("\nCan't find KALTO3.COD to save it", r.error);
       return;
     case SaveResult::kWriteFailed:
       // The echoed W's line ends here; ": " and the error stand on their own.
-      report_error("\n", r.error);
-      if (r.close_error != 0) report_error(kCantClose, r.close_error);
+      say_error("\n", r.error);
+      if (r.close_error != 0) say_error(kCantClose, r.close_error);
       report_undo(r, nullptr);
       return;
     case SaveResult::kCloseFailed:
-      report_error(kCantClose, r.error);
+      say_error(kCantClose, r.error);
       return;
     case SaveResult::kReopenFailed:
-      report_error("\nCan't reopen KALTO3.COD to save it", r.error);
+      say_error("\nCan't reopen KALTO3.COD to save it", r.error);
       return;
   }
 }
 
 void report_command_save(const SaveReport& r, const char* shown_path) {
-  static const char* const kSteps[] = {": reading it back failed", ": the write failed",
-                                       ": setting its length failed", ": the flush to disk failed"};
   const char* what = ": can't open it to save it";  // gone, or not to be opened again
   int error = r.error;
   switch (r.result) {
@@ -165,7 +198,7 @@ void report_command_save(const SaveReport& r, const char* shown_path) {
       error = 0;
       break;
     case SaveResult::kWriteFailed:
-      what = kSteps[static_cast<int>(r.step)];
+      what = save_step_text(r.step);
       break;
     case SaveResult::kCloseFailed:
       what = kCloseFailed;
@@ -174,9 +207,9 @@ void report_command_save(const SaveReport& r, const char* shown_path) {
     case SaveResult::kReopenFailed:
       break;
   }
-  say(shown_path, what, error);
-  if (r.close_error != 0) say(shown_path, kCloseFailed, r.close_error);
+  say_about(shown_path, what, error);
+  if (r.close_error != 0) say_about(shown_path, kCloseFailed, r.close_error);
   report_undo(r, shown_path);
   if (r.result == SaveResult::kCloseFailed)
-    say(shown_path, " now holds the new tables, unconfirmed", 0);
+    say_about(shown_path, " now holds the new tables, unconfirmed", 0);
 }

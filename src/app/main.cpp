@@ -1,6 +1,5 @@
 #include "app/startup.h"
 #include "console/console.h"
-#include "console/std_streams.h"
 
 int main(int argc, char** argv) {
   guard_standard_streams();  // before anything can take descriptors 0 to 2

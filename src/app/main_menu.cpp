@@ -8,7 +8,7 @@
 namespace {
 
 void show_menu() {
-  print_text(
+  print(
       "\n\n"
       "This program adjusts tables in the console driver that affect the way that\n"
       "KALTO III displays and prints certain symbols. Please select among the\n"
@@ -37,7 +37,7 @@ int main_menu(DriverSession& session) {
     for (bool shown = true; shown;) {
       int key = read_key();
       if (key == kEndOfInput) {
-        report_error("kaltomod: end of input, quitting without saving", 0);
+        say("kaltomod: end of input, quitting without saving\n");
         return 1;
       }
       if (key >= 'a' && key <= 'z') key -= 0x20;
@@ -56,10 +56,11 @@ int main_menu(DriverSession& session) {
         case 'Q':
           print("\n\n");
           if (driver_file_as_read(session)) return 0;
-          report_error("KALTO3.COD may hold part of the changes: the last W did not complete", 0);
+          say("KALTO3.COD may hold part of the changes: the last W did not complete\n");
           return 1;
         case 'W': {
           // After any other outcome the menu waits.
+          flush_output();  // the echoed W shows while the file is written
           SaveReport saved = save_driver(session);
           if (saved.result == SaveResult::kSaved) return 0;
           report_save(saved);

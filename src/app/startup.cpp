@@ -179,6 +179,7 @@ int run_kaltomod(int argc, char** argv) {
     console_take_keys();
     show_banner();
   }
+  flush_output();  // the banner shows while the file is opened and locked
   // Only the menu's W and --apply write: every other command reads the file
   // as a read-only one allows, beside other readers.
   OpenMode mode = interactive || apply ? OpenMode::kReadWrite : OpenMode::kReadOnly;
@@ -197,9 +198,7 @@ int run_kaltomod(int argc, char** argv) {
     return end_output(line, run_command(line, path, session));
   }
 
-  print("Modifying ");
-  put_outside_text(path.shown);
-  print(":\n\n");
+  print("Modifying %s:\n\n", path.shown);
   show_driver_text(driver_text(session.image));
   return main_menu(session);
 }

@@ -20,6 +20,8 @@ bool console_input_is_keyboard() {
 }
 
 const char* console_end_key() { return terminal_end_key(); }
+
+bool console_errors_on_screen() { return terminal_error_is_screen(); }
 bool console_utf8() { return terminal_locale_utf8(); }
 
 void reset_console() { console_state = ConsoleState{}; }

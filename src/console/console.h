@@ -1,13 +1,20 @@
-// The console, as every screen uses it: its output (console_output.h, all
-// of it formatted by text_sink.h; messages error_report.h), its input
-// (console_input.h) and text from outside the program (outside_text.h);
-// here its start, stop and reset.
+// The console's one front door, for every screen and command: its output
+// (format.h: print, and say for standard error; the queue's flush and
+// failures, output_queue.h; the echo of keys, screen_line.h), its input
+// (console_input.h; reply tokens, reply.h), the policies for bytes from
+// outside (outside_text.h), code page 437 (cp437.h) and the guard of the
+// standard streams (std_streams.h); here its start, stop and reset.
 #pragma once
 
 #include "console/console_input.h"
-#include "console/console_output.h"
-#include "console/error_report.h"
+#include "console/cp437.h"
+#include "console/format.h"
+#include "console/output_queue.h"
 #include "console/outside_text.h"
+#include "console/reply.h"
+#include "console/screen_line.h"
+#include "console/std_streams.h"
+#include "console/text_sink.h"
 #include "platform_facts.h"
 
 // Sets the console up for the run (once, however often it is called), and
@@ -21,6 +28,8 @@ void console_take_keys();
 // Whether standard input is a keyboard, and the key that ends its input
 // read as lines in its own mode ("Ctrl-D"; "Ctrl-Z Enter" where that is it).
 bool console_input_is_keyboard();
+// Whether standard error shows on a screen, where a wait may be told.
+bool console_errors_on_screen();
 const char* console_end_key();
 
 // Whether text may be written as UTF-8 (the locale says so): the commands

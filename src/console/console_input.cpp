@@ -1,10 +1,11 @@
 #include "console/console_input.h"
 
-#include "console/console_output.h"
 #include "console/input_bytes.h"
 #include "console/key_decoder.h"
 #include "console/line_editor.h"
+#include "console/output_queue.h"
 #include "console/plain_lines.h"
+#include "console/screen_line.h"
 #include "console/terminal.h"
 
 int read_key() {

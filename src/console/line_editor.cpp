@@ -2,8 +2,9 @@
 
 #include <cstring>
 
-#include "console/console_output.h"
 #include "console/key_decoder.h"
+#include "console/output_queue.h"
+#include "console/screen_line.h"
 #include "console/terminal.h"
 
 namespace {
@@ -21,9 +22,9 @@ constexpr int kMinRoom = 6;
 constexpr std::size_t kMaxChars = 512;
 
 void erase_columns(int columns) {
-  for (int i = 0; i < columns; ++i) put_char('\b');
-  for (int i = 0; i < columns; ++i) put_char(' ');
-  for (int i = 0; i < columns; ++i) put_char('\b');
+  for (int i = 0; i < columns; ++i) queue_output("\b", 1);
+  for (int i = 0; i < columns; ++i) queue_output(" ", 1);
+  for (int i = 0; i < columns; ++i) queue_output("\b", 1);
 }
 
 }  // namespace
@@ -52,7 +53,7 @@ LineEnd edit_line(char* buf, std::size_t cap, std::size_t& length) {
     }
     if (code == '\r' || code == '\n') {
       if (length < cap) buf[length++] = '\n';
-      put_char('\n');
+      queue_output("\n", 1);
       return LineEnd::kEntered;
     }
     if (ends_prompt(code) && length == 0) return LineEnd::kCancelled;
@@ -77,7 +78,7 @@ LineEnd edit_line(char* buf, std::size_t cap, std::size_t& length) {
     if (width == 0 || used + width > room || chars == kMaxChars || length + key.length >= cap)
       continue;
     std::memcpy(buf + length, key.bytes, key.length);
-    for (std::size_t i = 0; i < key.length; ++i) put_char(key.bytes[i]);
+    queue_output(reinterpret_cast<const char*>(key.bytes), key.length);
     length += key.length;
     char_bytes[chars] = static_cast<unsigned char>(key.length);
     char_width[chars++] = static_cast<unsigned char>(width);

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/console_output.h"
 #include "console/console_state.h"
 #include "console/terminal.h"
 #include "platform_facts.h"
@@ -53,7 +52,16 @@ void note_written(int fd, int error) {
   if (out.write_failed) return;
   out.write_failed = true;
   if (fd == 2 || out.output_told_by_caller) return;  // nowhere left to say it, or not here
-  report_error("kaltomod: error writing standard output", error);
+  // In one write, as every message.
+  static const char kWords[] = "kaltomod: error writing standard output: ";
+  char message[sizeof kWords + 200];
+  std::size_t n = sizeof kWords - 1;
+  std::memcpy(message, kWords, n);
+  for (const char* text = std::strerror(error); *text && n + 2 < sizeof message; ++text)
+    message[n++] = *text;
+  message[n++] = '\n';
+  // Its own failure adds nothing: the run has failed already.
+  (void)write_lines(2, message, n);
 }
 
 }  // namespace
@@ -86,7 +94,9 @@ void queue_bytes(const char* data, std::size_t n) {
   }
 }
 
-void write_error(const char* data, std::size_t n) { note_written(2, write_lines(2, data, n)); }
+void write_standard_error(const char* data, std::size_t n) {
+  note_written(2, write_lines(2, data, n));
+}
 
 void flush_output() {
   std::size_t n = out.pending_len;

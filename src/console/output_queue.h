@@ -1,6 +1,9 @@
-// Standard output's queue and the writes to both standard streams, for the
-// files of src/console: what waits for the next input, each "\n" already as
-// the platform ends a line, and every write's failure noted.
+// Standard output's queue and the writes to both standard streams: what
+// waits to be written, each "\n" already as the platform ends a line, and
+// every write's failure noted. Output waits until the program reads a key
+// or a line, says something on standard error, makes a call that may take
+// long, or ends, or until the queue is full: a screen goes out in one
+// write, on a terminal as elsewhere.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +11,20 @@
 // Into the queue, each "\n" as the platform ends a line (screen_line.h's
 // queue_output keeps the record of the screen line too).
 void queue_bytes(const char* data, std::size_t n);
+// Sends whatever the queue holds.
+void flush_output();
 // To standard error, each "\n" as the platform ends a line, in as few writes
 // as it takes; a failure is noted as output_failed tells.
-void write_error(const char* data, std::size_t n);
+void write_standard_error(const char* data, std::size_t n);
+
+// Whether a write to standard output or standard error has failed. The
+// first failure is reported on standard error (if that still works); the
+// run goes on and ends with status 1.
+bool output_failed();
+// After standard output was pointed elsewhere (--output FILE) or back:
+// judges again whether it shows on a screen. While it goes to a file the
+// caller names (told_by_caller), a failed write to it is not told here but
+// left to the caller, with standard_output_error.
+void standard_output_moved(bool told_by_caller);
+// The error of the first failed write to standard output itself, or 0.
+int standard_output_error();

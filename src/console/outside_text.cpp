@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "console/characters.h"
 #include "console/cp437.h"
@@ -13,35 +12,34 @@
 
 namespace {
 
-void put(TextSink& s, unsigned char c) { sink_byte(s, c); }
+void put_mark(TextSink& s, const char* mark, std::size_t n) { sink_bytes(s, mark, n, true); }
 
 // Caret form: ^A for 01, ^[ for ESC, ^? for DEL.
 void put_caret(TextSink& s, unsigned char c) {
-  put(s, '^');
-  put(s, c ^ 0x40);
+  const char mark[2] = {'^', static_cast<char>(c ^ 0x40)};
+  put_mark(s, mark, 2);
 }
 
 // The form cat -v gives the other bytes: M- and the byte without its top bit.
 void put_meta(TextSink& s, unsigned char c) {
-  put(s, 'M');
-  put(s, '-');
   unsigned char low = c & 0x7F;
-  if (low < 0x20 || low == 0x7F) put_caret(s, low);
-  else put(s, low);
+  bool control = low < 0x20 || low == 0x7F;
+  const char mark[4] = {'M', '-', control ? '^' : static_cast<char>(low),
+                        static_cast<char>(low ^ 0x40)};
+  put_mark(s, mark, control ? 4 : 3);
 }
 
 bool is_c0_or_del(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
 bool is_line_end(unsigned char c) { return c == '\n' || c == '\r'; }
 
-// Control bytes of a line of text: every C0 byte but TAB and LF, a CR that
-// does not end a line, DEL; with one_line LF and CR too. Shown in caret form.
-bool put_if_control(TextSink& s, const unsigned char* p, std::size_t i, std::size_t n, bool one_line) {
+// Whether the byte at p[i] of a line of text is a control byte to show in
+// caret form on a screen: every C0 byte but TAB and LF, a CR that does not
+// end a line, DEL; with one_line LF and CR too.
+bool is_control(const unsigned char* p, std::size_t i, std::size_t n, bool one_line) {
   unsigned char c = p[i];
   if (!is_c0_or_del(c) || c == '\t') return false;
-  if (!one_line && (c == '\n' || (c == '\r' && i + 1 < n && p[i + 1] == '\n'))) return false;
-  put_caret(s, c);
-  return true;
+  return one_line || !(c == '\n' || (c == '\r' && i + 1 < n && p[i + 1] == '\n'));
 }
 
 // The length of the well-formed UTF-8 character at p (at most n bytes) that
@@ -74,54 +72,56 @@ bool is_format_control(const unsigned char* p, std::size_t len) {
          c == 0xEFBBBF;                       // U+FEFF
 }
 
+// The bytes that go as they are, in runs; a mark for each other one.
 void put_filtered(TextSink& s, const char* text, std::size_t n, bool one_line) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-  if (!sink_on_screen(s)) {
-    for (std::size_t i = 0; i < n; ++i) {
-      if (one_line && is_line_end(p[i])) put_caret(s, p[i]);
-      else put(s, p[i] == 0 ? '?' : p[i]);
-    }
-    return;
-  }
-  bool utf8 = terminal_locale_utf8();
-  bool code_page = !utf8 && terminal_high_bytes_are_text();
+  bool screen = sink_on_screen(s);
+  bool utf8 = screen && terminal_locale_utf8();
+  bool code_page = terminal_high_bytes_are_text();
+  std::size_t from = 0;  // the run not yet put
   for (std::size_t i = 0; i < n;) {
     unsigned char c = p[i];
-    if (c == 0) {
-      put(s, '?');
+    if (c >= 0x20 && c < 0x7F) {  // printable ASCII goes as it is everywhere
       ++i;
-    } else if (c < 0x80) {
-      if (!put_if_control(s, p, i, n, one_line)) put(s, c);
-      ++i;
-    } else if (std::size_t len = utf8 ? utf8_char_length(p + i, n - i) : 0; len > 0) {
-      // A format control shows as its bytes' marks, as a C1 control does.
-      if (is_format_control(p + i, len))
-        for (std::size_t k = 0; k < len; ++k) put_meta(s, p[i + k]);
-      else
-        sink_bytes(s, text + i, len);
-      i += len;
-    } else {
-      // A C1 control, or in a UTF-8 locale a byte of no character.
-      if (utf8 || (c < 0xA0 && !code_page)) put_meta(s, c);
-      else put(s, c);
-      ++i;
+      continue;
     }
+    std::size_t plain = 1;  // the bytes at i that go as they are, or 0
+    if (!screen) plain = one_line && is_line_end(c) ? 0 : 1;
+    else if (c < 0x80) plain = is_control(p, i, n, one_line) ? 0 : 1;
+    else if (utf8) plain = utf8_char_length(p + i, n - i);  // a C1 control or no character: 0
+    else if (c < 0xA0 && !code_page) plain = 0;
+    // A format control shows as its bytes' marks, as a C1 control does.
+    std::size_t marked = 1;
+    if (utf8 && is_format_control(p + i, plain)) {
+      marked = plain;
+      plain = 0;
+    }
+    if (plain > 0) {
+      i += plain;
+      continue;
+    }
+    // Columns: a UTF-8 character one where the screen shows UTF-8; else
+    // each byte one, as the line's own bytes count.
+    sink_bytes(s, text + from, i - from, !utf8);
+    if (c < 0x80) put_caret(s, c);
+    else
+      for (std::size_t k = 0; k < marked; ++k) put_meta(s, p[i + k]);
+    i += marked;
+    from = i;
   }
+  sink_bytes(s, text + from, n - from, !utf8);
 }
 
 }  // namespace
 
-void sink_outside(TextSink& sink, const char* text) { put_filtered(sink, text, std::strlen(text), false); }
+void sink_outside(TextSink& sink, const char* text, std::size_t n) { put_filtered(sink, text, n, false); }
 
-void sink_outside_bytes(TextSink& sink, const char* text, std::size_t n) {
-  put_filtered(sink, text, n, false);
+void sink_outside_line(TextSink& sink, const char* text, std::size_t n) {
+  put_filtered(sink, text, n, true);
 }
 
-void sink_outside_line(TextSink& sink, const char* text) {
-  put_filtered(sink, text, std::strlen(text), true);
-}
-
-void sink_driver_text(TextSink& s, const unsigned char* p, std::size_t n) {
+void put_driver_text(const unsigned char* p, std::size_t n) {
+  TextSink& s = output_sink();
   bool screen = sink_on_screen(s);
   bool utf8 = screen && terminal_locale_utf8();
   bool code_page = terminal_high_bytes_are_text();
@@ -130,26 +130,14 @@ void sink_driver_text(TextSink& s, const unsigned char* p, std::size_t n) {
     if (!screen) {
       // As it always was: control bytes but tab and line ends in caret form.
       if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') put_caret(s, c);
-      else put(s, c);
+      else sink_byte(s, c);
       continue;
     }
-    if (put_if_control(s, p, i, n, false)) continue;
-    if (c >= 0x80 && utf8) sink_text(s, cp437_utf8(c));
+    if (is_control(p, i, n, false)) put_caret(s, c);
+    else if (c >= 0x80 && utf8) sink_text(s, cp437_utf8(c));
     else if (c >= 0x80 && c < 0xA0 && !code_page) put_meta(s, c);
-    else put(s, c);
+    else sink_byte(s, c);
   }
-}
-
-void put_outside_text(const char* text) {
-  sink_outside(output_sink(), text);
-}
-
-void put_outside_line(const char* text) {
-  sink_outside_line(output_sink(), text);
-}
-
-void put_driver_text(const unsigned char* bytes, std::size_t n) {
-  sink_driver_text(output_sink(), bytes, n);
 }
 
 void put_printer_byte(unsigned char c) {
@@ -158,10 +146,11 @@ void put_printer_byte(unsigned char c) {
   bool no_character = c >= 0x80 && (terminal_locale_utf8() || (c < 0xA0 && !terminal_high_bytes_are_text()));
   if (screen && is_c0_or_del(c)) put_caret(out, c);
   else if (screen && no_character) put_meta(out, c);
-  else put(out, c);
+  else sink_byte(out, c);
 }
 
-bool output_takes_as_c1(unsigned char c) {
-  return c >= 0x80 && c < 0xA0 && terminal_output_is_screen() && !terminal_locale_utf8() &&
-         !terminal_high_bytes_are_text();
+void sink_graphics_byte(TextSink& sink, unsigned char c) {
+  bool c1 = c >= 0x80 && c < 0xA0 && sink_on_screen(sink) && !terminal_locale_utf8() &&
+            !terminal_high_bytes_are_text();
+  sink_byte(sink, is_c0_or_del(c) || c1 ? '?' : c);
 }

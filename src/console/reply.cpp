@@ -1,7 +1,7 @@
 #include "console/reply.h"
 
 #include "console/console_input.h"
-#include "console/console_output.h"
+#include "console/format.h"
 #include "console/console_state.h"
 
 namespace {

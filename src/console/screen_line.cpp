@@ -4,11 +4,10 @@
 #include <cstring>
 
 #include "console/characters.h"
-#include "console/console_output.h"
 #include "console/console_state.h"
+#include "console/input_bytes.h"
 #include "console/output_queue.h"
 #include "console/terminal.h"
-#include "platform_facts.h"
 
 namespace {
 
@@ -51,9 +50,9 @@ void note_back() {
 }
 
 // Keeps the record up to date; only where a terminal's line editor reads
-// it.
+// it: the input is a keyboard of the program's own.
 void note_shown(const char* data, std::size_t n) {
-  if (!kTerminalPossible) return;
+  if (!input_is_terminal()) return;
   // A line end starts the record over: only what follows the last one counts.
   std::size_t from = n;
   while (from > 0 && data[from - 1] != '\n' && data[from - 1] != '\r') --from;
@@ -85,7 +84,6 @@ void note_shown(const char* data, std::size_t n) {
 void queue_output(const char* data, std::size_t n) {
   note_shown(data, n);
   queue_bytes(data, n);
-  if (terminal_output_is_screen()) flush_output();
 }
 
 void echo_key(int key) {
@@ -102,7 +100,7 @@ void echo_key(int key) {
     bytes[0] = '?';
     n = 1;
   }
-  for (std::size_t i = 0; i < n; ++i) put_char(static_cast<unsigned char>(bytes[i]));
+  queue_output(bytes, n);
 }
 
 void redraw_line() {

@@ -22,6 +22,7 @@ int screen_columns = 80;
 std::vector<std::pair<std::size_t, int>> events;  // by offset
 constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
 std::size_t write_most[2] = {kAll, kAll};  // standard output's, standard error's
+std::size_t writes[2] = {0, 0};
 
 }  // namespace
 
@@ -37,6 +38,7 @@ void memory_terminal_reset(const std::string& text) {
   screen_columns = 80;
   events.clear();
   write_most[0] = write_most[1] = kAll;
+  writes[0] = writes[1] = 0;
 }
 
 const std::string& memory_terminal_output() { return output; }
@@ -54,6 +56,7 @@ void memory_terminal_set_error_screen(bool on) { error_screen = on; }
 void memory_terminal_set_high_bytes_text(bool on) { high_bytes_text = on; }
 
 void memory_terminal_limit_writes(int fd, std::size_t most) { write_most[fd == 2] = most; }
+std::size_t memory_terminal_writes(int fd) { return writes[fd == 2]; }
 
 void memory_terminal_add_event(std::size_t offset, int what) {
   events.emplace_back(offset, what);
@@ -101,6 +104,7 @@ IoStep terminal_read(char* buf, std::size_t cap) {
 
 IoStep terminal_write(int fd, const char* data, std::size_t n) {
   std::size_t moved = std::min(n, write_most[fd == 2]);
+  ++writes[fd == 2];
   (fd == 2 ? errors : output).append(data, moved);
   return {moved, 0, false};
 }

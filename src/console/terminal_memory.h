@@ -28,6 +28,8 @@ void memory_terminal_set_file(bool on);
 // Each write to standard output (fd 1) or standard error (fd 2) moves at
 // most this many bytes (0: a write that moves nothing).
 void memory_terminal_limit_writes(int fd, std::size_t most);
+// How many writes were made to standard output (fd 1) or standard error.
+std::size_t memory_terminal_writes(int fd);
 // Before the input byte at offset: a pause longer than any wait for the rest
 // of a key (kInputTimedOut to a read that waits), or a stop and continue
 // (kInputResumed); noticed where the input is a keyboard.

@@ -135,10 +135,15 @@ IoStep terminal_read(char* buf, std::size_t cap) {
 
 IoStep terminal_write(int fd, const char* data, std::size_t n) {
   binary_streams();
-  // Straight to the console, a byte at a time, as the screens were made for.
-  if (fd == 1 && out_console)
-    return _putch(static_cast<unsigned char>(data[0])) == EOF ? IoStep{0, EIO, false}
-                                                              : IoStep{1, 0, false};
+  // Straight to the console, a screen in one call, each byte a character
+  // of the console's code page.
+  if (fd == 1 && out_console) {
+    DWORD done = 0;
+    DWORD most = n > 0x8000 ? 0x8000 : static_cast<DWORD>(n);
+    if (!WriteConsoleA(GetStdHandle(STD_OUTPUT_HANDLE), data, most, &done, nullptr))
+      return {0, EIO, false};
+    return {done, 0, false};
+  }
   int done = _write(fd, data, n > INT_MAX ? INT_MAX : static_cast<unsigned>(n));
   if (done < 0) return {0, errno, false};
   return {static_cast<std::size_t>(done), 0, false};

@@ -1,8 +1,8 @@
-// The one way the program writes text: a sink, and the formatter that
-// writes into it. A sink is standard output (through its queue), a message
-// for standard error (error_report.h) or a line in memory. Text from outside
-// goes into a sink through the filter of outside_text.h, judged for the
-// stream the sink ends on.
+// Where the program's text goes: a sink. A sink is standard output (through
+// its queue), a message on its way to standard error, or a line in memory;
+// the formatter (format.h) writes into it. Text from outside goes in
+// through the filter of outside_text.h, judged for the stream the sink ends
+// on.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +17,8 @@ struct TextSink {
   std::size_t size;
   std::size_t length;
   int columns;  // kLine: the columns so far, a UTF-8 sequence one
+  // Text from outside keeps to one line: a heading.
+  bool one_line;
 };
 
 // Standard output, the one sink of it.
@@ -25,19 +27,25 @@ TextSink& output_sink();
 bool sink_on_screen(const TextSink& sink);
 // A line in room, terminated, to be written to standard output.
 TextSink line_sink(char* room, std::size_t size);
+// A message in room, terminated, for standard error.
+TextSink message_sink(char* room, std::size_t size);
 
-// The program's own text, as it is.
+// The program's own text, as it is: each byte a column where each_a_column
+// (a DOS character, or text that is no UTF-8), else each UTF-8 sequence one.
+void sink_bytes(TextSink& sink, const char* text, std::size_t n, bool each_a_column = false);
 void sink_text(TextSink& sink, const char* text);
-void sink_bytes(TextSink& sink, const char* text, std::size_t n);
 // One byte as one column, whatever its value (a DOS character).
 void sink_byte(TextSink& sink, unsigned char byte);
-// printf-style: %s, %c, %d, %u and %X, with the flags "-" and "0", a width
-// and, for %s, a precision ("*" for either), and %%.
-void sink_format(TextSink& sink, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// A row of n cells (at most 16) of width columns (2 to 8) each: spaces, then
+// the byte's two upper-case hex digits, as "%*X" gives a byte of 10 or more;
+// only spaces for a byte 0. For a grid's rows, which on DOS would cost more
+// in a format a cell than in the digits.
+void sink_hex_cells(TextSink& sink, const unsigned char* bytes, std::size_t n, int width);
+// The line on standard output, then end (e.g. "\n"), as they are: what the
+// line holds went in through the filter, or is the program's own.
+void print_line(const TextSink& line, const char* end);
+// The same without the spaces at the line's end.
+void print_trimmed_line(TextSink& line, const char* end);
 // A line: spaces up to column (at least one when the line already reaches
 // it and is not empty).
 void sink_pad(TextSink& sink, int column);
-
-// The two upper-case hex digits of byte (0..FF) into out[0] and out[1], as
-// "%02X" gives them: for a row built whole.
-void hex_byte_text(unsigned byte, char* out);

@@ -20,27 +20,25 @@ const Column kColumns[kPrinterEntries / 16] = {
 }  // namespace
 
 void show_font_reference() {
-  print_text(
+  print(
       "\n\n"
       "The table below lists the fonts used by KALTO III by hex value.\n"
       "\n"
       "      2x        3x     4x    5x    6x   7x       8x         9x\n"
       "\n");
   for (int row = 0; row < 16; ++row) {
-    char line[80];
-    line[0] = 'x';
-    line[1] = "0123456789ABCDEF"[row];
-    int at = 2;
+    char room[80];
+    TextSink line = line_sink(room, sizeof room);
+    sink_format(line, "x%X", static_cast<unsigned>(row));
     for (int column = 0; column < kPrinterEntries / 16; ++column) {
       const char* name = font_name(kFirstHostCode + column * 16 + row);
       if (name[0] == '\0') continue;
       int start = name[1] == '\0' ? kColumns[column].one_character : kColumns[column].longer;
-      while (at < start) line[at++] = ' ';
-      while (*name) line[at++] = *name++;
+      if (line.columns < start) sink_pad(line, start);
+      sink_text(line, name);
     }
-    line[at++] = '\n';
-    print_text(line, static_cast<std::size_t>(at));
+    print_line(line, "\n");
   }
-  print_text("\nPress any key to continue.\n\n");
+  print("\nPress any key to continue.\n\n");
   read_key();  // any key, even the end of input, returns to the editor
 }

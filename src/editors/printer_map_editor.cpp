@@ -3,14 +3,13 @@
 #include <cstdint>
 
 #include "console/console.h"
-#include "console/reply.h"
 #include "editors/font_reference.h"
 #include "tables/codes.h"
 
 namespace {
 
 void show_printer_grid(const DriverImage& image) {
-  print_text(
+  print(
       "\n\n"
       "The table below shows current console driver values. The combined row and\n"
       "column values designate the hex code expected by the printer, while the\n"
@@ -24,19 +23,14 @@ void show_printer_grid(const DriverImage& image) {
   std::uint8_t holder[256] = {};
   for (int entry = kPrinterEntries - 1; entry >= 0; --entry)
     holder[codes[entry]] = static_cast<std::uint8_t>(entry + kFirstHostCode);
-  // Each row built whole: "2x", then a cell of four columns for each code.
+  // Each row: "2x", then a cell of four columns for each code.
   for (unsigned row = kFirstGridCode / 16; row <= kLastGridCode / 16; ++row) {
-    char text[2 + 16 * 4 + 1];
-    hex_byte_text(row, text);  // "0E": the row's digit comes second
-    text[0] = text[1];
-    text[1] = 'x';
-    char* cell = text + 2;
-    for (unsigned code = row * 16; code < row * 16 + 16; ++code, cell += 4) {
-      cell[0] = cell[1] = cell[2] = cell[3] = ' ';
-      if (holder[code]) hex_byte_text(holder[code], cell + 2);
-    }
-    *cell = '\n';
-    print_text(text, sizeof text);
+    char room[2 + 16 * 4 + 1];
+    TextSink line = line_sink(room, sizeof room);
+    const char label[2] = {"0123456789ABCDEF"[row], 'x'};  // "2x": rows 2x to Ex
+    sink_bytes(line, label, 2, true);
+    sink_hex_cells(line, holder + static_cast<std::size_t>(row) * 16, 16, 4);
+    print_line(line, "\n");
   }
 }
 
@@ -60,7 +54,7 @@ void edit_printer_map(DriverImage& image) {
   for (;;) {
     show_printer_grid(image);
     for (;;) {
-      print_text(
+      print(
           "\n\n"
           "KALTO III uses ASCII fonts from 20 to 7F and normally overstrikes to compose\n"
           "international fonts. When you install the SPECIAL international print option,\n"

@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "console/console.h"
-#include "console/reply.h"
 #include "tables/codes.h"
 #include "tables/graphics_items.h"
 
@@ -30,7 +29,7 @@ const Usage kUsage[kGraphicsItems] = {
 };
 
 void show_items(const DriverImage& image) {
-  print_text(
+  print(
       "\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n"
       "KALTO III requires certain fonts to construct its display. If\n"
       "you are using a non-IBM or non-Zenith compatible terminal, you may\n"

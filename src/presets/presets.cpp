@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-#include "console/cp437.h"
-#include "console/text_sink.h"
+#include "console/console.h"
 #include "tables/codes.h"
 #include "tables/font_table.h"
 

@@ -1,7 +1,6 @@
 #include "reports/map_report.h"
 
 #include "console/console.h"
-#include "console/cp437.h"
 #include "reports/report_text.h"
 #include "tables/codes.h"
 #include "tables/font_table.h"
@@ -97,7 +96,7 @@ void show_printer_line(const MapFacts& facts, int entry, const PrinterSet* set, 
     if (!in_editor_grid(code)) note(line, first, "not in the editor's grid");
     add_sharing(line, first, facts, entry);
   }
-  print_line(line, "\n");
+  print_trimmed_line(line, "\n");
 }
 
 // Whether set prints the host code's character at some code.
@@ -134,10 +133,10 @@ void show_verdict(const MapFacts& facts, const PrinterSet& set) {
   print("\nVerdict on %s: the map is %swhat --apply %s sets%s\n", set.name, differ ? "not " : "", set.name,
         differ ? ";" : ".");
   if (differ > kMostNamed) {
-    print_line(where, "");
+    print_trimmed_line(where, "");
     print(" and %d more\n", differ - kMostNamed);
   } else if (differ) {
-    print_line(where, "\n");
+    print_trimmed_line(where, "\n");
   }
   print(own == 1 ? "%4d host code prints as its own character\n" : "%4d host codes print as their own characters\n",
         own);
@@ -163,16 +162,16 @@ void show_graphics(const DriverImage& image, bool utf8) {
       sink_pad(line, 19);
     }
     sink_text(line, graphics_item_name(item));
-    print_line(line, "\n");
+    print_trimmed_line(line, "\n");
   }
 }
 
 }  // namespace
 
 void print_map_report(const DriverImage& image, const char* shown_path, const PrinterSet* set, bool utf8) {
-  print("Printer character set of ");
-  print_path(shown_path);
-  print("\n");
+  // The path on one line: a name given on the command line can neither
+  // break the heading nor drive the terminal.
+  print_heading("Printer character set of %s\n", shown_path);
   print("Where host codes share a printer code, the editor's grid shows the lowest.\n");
   if (set)
     print("* marks a host code whose printer code %s prints as something else.\n", set->name);
@@ -193,7 +192,7 @@ void print_map_report(const DriverImage& image, const char* shown_path, const Pr
     sink_pad(head, kPrintsColumn);
   }
   sink_text(head, "Notes");
-  print_line(head, "\n");
+  print_trimmed_line(head, "\n");
   MapFacts facts;
   find_facts(image, facts);
   for (int entry = 0; entry < kPrinterEntries; ++entry) show_printer_line(facts, entry, set, utf8);

@@ -4,14 +4,6 @@
 #include "presets/presets.h"
 #include "tables/font_table.h"
 
-void print_line(const TextSink& line, const char* end) {
-  std::size_t n = line.length;
-  while (n > 0 && line.bytes[n - 1] == ' ') --n;
-  print_text(line.bytes, n);
-  print_text(end);
-}
-
-void print_path(const char* path) { put_outside_line(path); }
 
 const char* host_char_text(int host_code, bool utf8) {
   if (utf8 && host_has_character(host_code)) return host_char_utf8(host_code);

@@ -5,17 +5,10 @@
 
 #include <cstddef>
 
-#include "console/text_sink.h"
+#include "console/console.h"
 
 // Room for a report line (line_sink): 240 bytes and the terminator.
 constexpr std::size_t kReportLineRoom = 241;
-// Prints the line without its trailing spaces, then end (e.g. "\n").
-void print_line(const TextSink& line, const char* end);
-
-// The path as text from outside, on one line: a name given on the command
-// line can neither break the heading (a comment line of --export's table
-// file) nor drive the terminal.
-void print_path(const char* path);
 
 // A host code's character: its UTF-8 glyph when utf8 is set and it has one,
 // else its font table name ("" for 7F).

@@ -9,9 +9,9 @@
 #include "tables/graphics_items.h"
 
 void export_tables(const DriverImage& image, const char* shown_path) {
-  print("# KALTO III console driver tables of ");
-  print_path(shown_path);
-  print("\n# %s HOST-CODE PRINTER-CODE, %s ITEM CODE: hexadecimal\n", kPrinterWord,
+  // The path on one line: a comment line of the table file stays one.
+  print_heading("# KALTO III console driver tables of %s\n", shown_path);
+  print("# %s HOST-CODE PRINTER-CODE, %s ITEM CODE: hexadecimal\n", kPrinterWord,
         kGraphicsWord);
   for (int entry = 0; entry < kPrinterEntries; ++entry)
     export_printer_entry(entry, printer_entry(image, entry));

@@ -18,12 +18,12 @@ void print_command(const PrinterCommand& command) {
   bool parameters = false;
   for (int i = 0; i < command.length; ++i) {
     std::uint8_t byte = command.bytes[i];
-    if (i > 0) put_char(' ');
+    if (i > 0) print(" ");
     if (byte == 0x1B) {
       print("ESC");
       parameters = false;
     } else if (!parameters && byte > 0x20 && byte < 0x7F) {
-      put_char(byte);
+      print("%c", byte);
       parameters = byte == '@' || ((byte | 0x20) >= 'a' && (byte | 0x20) <= 'z');
     } else {
       print("%u", static_cast<unsigned>(byte));
@@ -47,8 +47,7 @@ void print_test_page(const DriverImage& image, const char* shown_path, const Pri
     print_command(setup->command);
     print(" for %s%s", set->name, kEnd);
   }
-  print("KALTO III printer test page: ");
-  print_path(shown_path);
+  print_heading("KALTO III printer test page: %s", shown_path);
   print("%s", kEnd);
   if (set) print("After each byte: what %s prints there.%s", set->name, kEnd);
   print("%s", kEnd);
@@ -73,7 +72,7 @@ void print_test_page(const DriverImage& image, const char* shown_path, const Pri
   for (int host = kFirstHostCode; host < kFirstHostCode + kPrinterEntries; ++host) {
     if (!host_is_letter(host)) continue;
     std::uint8_t code = printer_entry(image, host - kFirstHostCode);
-    put_char(' ');
+    print(" ");
     put_printer_byte(code == 0 ? ' ' : code);
   }
   print("%s", kEnd);

@@ -1,7 +1,6 @@
 #include "reports/test_screen.h"
 
 #include "console/console.h"
-#include "console/cp437.h"
 #include "reports/report_text.h"
 #include "tables/codes.h"
 #include "tables/graphics_items.h"
@@ -20,7 +19,7 @@ void add_glyph(TextSink& line, const Drawing& d, int item) {
   if (kUtf8Possible && d.utf8)
     sink_text(line, cp437_utf8(code));
   else
-    sink_byte(line, code < 0x20 || code == 0x7F || output_takes_as_c1(code) ? '?' : code);
+    sink_graphics_byte(line, code);
 }
 
 void edge(const Drawing& d, int left, int right) {
@@ -29,7 +28,7 @@ void edge(const Drawing& d, int left, int right) {
   add_glyph(line, d, left);
   for (int i = 0; i < kInside; ++i) add_glyph(line, d, kHorizontalSegment);
   add_glyph(line, d, right);
-  print_line(line, "\n");
+  print_trimmed_line(line, "\n");
 }
 
 // A row inside the box: up to three pieces, a graphics item before each
@@ -53,16 +52,14 @@ void row(const Drawing& d, const Piece* pieces, int n) {
   }
   sink_pad(line, kInside + 1);
   add_glyph(line, d, kVerticalSegment);
-  print_line(line, "\n");
+  print_trimmed_line(line, "\n");
 }
 
 }  // namespace
 
 void print_test_screen(const DriverImage& image, const char* shown_path, bool utf8) {
   const Drawing d{&image, utf8};
-  print("Screen graphics test of ");
-  print_path(shown_path);
-  print("\n\n");
+  print_heading("Screen graphics test of %s\n\n", shown_path);
   edge(d, kTopLeftElbow, kTopRightElbow);
   static const Piece designation[] = {{-1, "Smith, John"}, {kPanelSeparator, "b. 1901"}, {kPanelSeparator, "Boston"}};
   row(d, designation, 3);
@@ -88,6 +85,6 @@ void print_test_screen(const DriverImage& image, const char* shown_path, bool ut
     add_glyph(line, d, item);
     sink_pad(line, 19);
     sink_text(line, graphics_item_name(item));
-    print_line(line, "\n");
+    print_trimmed_line(line, "\n");
   }
 }

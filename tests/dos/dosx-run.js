@@ -5,14 +5,22 @@
 // in DIR, E: SCRATCH. DOSBox-X runs on a file system in memory, so C: holds
 // copies only: the regular files of CWD and of every host path that an ARG
 // names (a file, or a directory's files). After the run, what DOS changed
-// there is written back to the host (new and changed files, removed ones
-// removed), and OUT, ERR and ST back to SCRATCH.
+// there is written back to the host (new and written files, removed ones
+// removed), and OUT, ERR and ST back to SCRATCH. A file that DOS wrote goes
+// back whether its bytes changed or not (a save rewrites the file, as under
+// DOSBox), in place; a host file of the same name in another case is
+// another file; a write-back that fails puts the old bytes back and says
+// so (status 125).
 // Now and then DOSBox-X itself traps (a WebAssembly RuntimeError in its
 // DOS_CloseFile, seen at a program's end after it wrote a file): the run
 // is then made again from the start, in a fresh DOSBox-X, since nothing of
-// a failed run reaches the host.
+// a failed run reaches the host. A run that gives no result in the time
+// allowed (no marker, or no status) ends with status 75, nothing written
+// back: tests/dos/kaltomod-dos runs it once more.
 // KALTOMOD_DOSX_EMULATORS: the package's directory.
-// KALTOMOD_DOSX_CRASHES: a file that gets a line for each such trap.
+// KALTOMOD_DOS_TIME_LIMIT: the seconds all tries may take (default 60).
+// KALTOMOD_DOS_RUNS_AGAIN: a file that gets a line "trap: ..." for each run
+// made again after a trap.
 // KALTOMOD_DOSX_CPU: the processor DOSBox-X emulates (its cputype, such as
 // 8086 or 286); unset, its default.
 // KALTOMOD_DOSX_MEMORY_KB: the memory it gives the machine, in KiB (its
@@ -215,8 +223,24 @@ function files(node, prefix, into) {
   return into;
 }
 
+// The names in a zip's central directory.
+function zipNames(bytes) {
+  const names = [];
+  const b = Buffer.from(bytes);
+  const end = b.lastIndexOf(Buffer.from([0x50, 0x4b, 0x05, 0x06]));
+  if (end < 0) return names;
+  let at = b.readUInt32LE(end + 16);
+  for (let n = b.readUInt16LE(end + 10); n > 0; n--) {
+    const length = b.readUInt16LE(at + 28);
+    names.push(b.toString("utf8", at + 46, at + 46 + length));
+    at += 46 + length + b.readUInt16LE(at + 30) + b.readUInt16LE(at + 32);
+  }
+  return names;
+}
+
 // In a worker thread: one DOSBox-X run of the bundle. Gives back every file
-// on C: and E: as [path, bytes], each read once (a second read fails).
+// on C: and E: as [path, bytes], each read once (a second read fails), and
+// the paths of the files written during the run.
 async function runDosboxX({ bundle, emulatorsDir }) {
   // emulators.js is a browser bundle: it installs itself on window.
   global.window = global;
@@ -236,6 +260,10 @@ async function runDosboxX({ bundle, emulatorsDir }) {
       if (text.includes(marker)) resolve();
     });
   });
+  // A zip of what was written since the bundle was unpacked, told by the
+  // files' times: the same bytes written again are in it too.
+  const changes = await ci.persist(true);
+  const written = changes ? zipNames(changes) : [];
   const tree = await ci.fsTree();
   const found = [];
   for (const top of tree.nodes || []) {
@@ -243,16 +271,29 @@ async function runDosboxX({ bundle, emulatorsDir }) {
     for (const file of files(top, top.name, [])) found.push([file, await ci.fsReadFile(file)]);
   }
   await ci.exit();
-  return found;
+  return { found, written };
 }
 
-function attempt(bundle, emulatorsDir) {
+class NoResult extends Error {}
+
+// One run in a fresh worker, given MS to give its result.
+function attempt(bundle, emulatorsDir, ms) {
   return new Promise((resolve, reject) => {
     const worker = new Worker(__filename, { workerData: { bundle, emulatorsDir } });
-    let found = null;
-    worker.on("message", (m) => (found = m));
-    worker.on("error", reject);
-    worker.on("exit", () => (found ? resolve(found) : reject(new Error("DOSBox-X ended early"))));
+    let result = null, settled = false;
+    const end = (settle) => {
+      if (settled) return;
+      settled = true;
+      clearTimeout(timer);
+      settle();
+    };
+    const timer = setTimeout(() => end(() => {
+      worker.terminate();
+      reject(new NoResult());
+    }), ms);
+    worker.on("message", (m) => (result = m));
+    worker.on("error", (e) => end(() => reject(e)));
+    worker.on("exit", () => end(() => (result ? resolve(result) : reject(new NoResult()))));
   });
 }
 
@@ -260,20 +301,66 @@ function lower(p) {
   return p.toLowerCase();
 }
 
-// What DOS left: OUT, ERR and ST to SCRATCH, C:'s changes to the host.
-function writeBack(found) {
-  // DOS names are in capitals: a host name of another case is the same file.
-  const byLower = new Map([...copied.keys()].map((p) => [lower(p), p]));
+// Writes DATA over the host's FILE in place, so that a link to it or
+// another name of it stays; BEFORE: what it holds (null: not there).
+// Returns what went wrong, or null.
+function writeHost(file, data, before) {
+  let fd = null;
+  try {
+    fd = fs.openSync(file, before ? "r+" : "w");
+    for (let at = 0; at < data.length; ) at += fs.writeSync(fd, data, at, data.length - at, at);
+    fs.ftruncateSync(fd, data.length);
+    fs.closeSync(fd);
+    return null;
+  } catch (e) {
+    if (fd !== null) fs.closeSync(fd);
+    const failed = `${file}: the write-back failed: ${e.code || e.message}`;
+    if (!before) {
+      fs.rmSync(file, { force: true });
+      return `${failed}; the file DOS made is not there`;
+    }
+    const holds = () => {
+      try {
+        return fs.readFileSync(file).equals(before);
+      } catch {
+        return false;
+      }
+    };
+    if (holds()) return `${failed}; it still holds what it held before the run`;
+    try {
+      fd = fs.openSync(file, "r+");
+      fs.writeSync(fd, before, 0, before.length, 0);
+      fs.ftruncateSync(fd, before.length);
+      fs.closeSync(fd);
+    } catch {
+      // told below
+    }
+    return holds() ? `${failed}; what it held before the run was put back`
+                   : `${failed}; what it held before the run could not be put back`;
+  }
+}
+
+// What DOS left: C:'s changes to the host, then OUT, ERR and ST to
+// SCRATCH. Returns what went wrong, a line each.
+function writeBack({ found, written }) {
+  const wrote = new Set(written);
+  const onC = new Set(found.map(([file]) => file));
+  // A DOS name is the host's file of that name, or of that name in another
+  // case where C: has no file of the host's own name (DOS ignores case).
+  const byLower = new Map();
+  for (const p of copied.keys()) if (!onC.has("C" + p)) byLower.set(lower(p), p);
   const seen = new Set();
+  const failures = [];
+  const outputs = [];
   for (const [file, bytes] of found) {
     const data = Buffer.from(bytes);
     if (file.startsWith("E/")) {
       const name = file.slice(2);
-      if (["OUT", "ERR", "ST"].includes(name)) fs.writeFileSync(path.join(scratch, name), data);
+      if (["OUT", "ERR", "ST"].includes(name)) outputs.push([path.join(scratch, name), data]);
       continue;
     }
     const dos = file.slice(1);  // "C/x/y" is C:\x\y, the host's /x/y
-    let host = byLower.get(lower(dos));
+    let host = copied.has(dos) ? dos : byLower.get(lower(dos));
     if (!host) {
       // DOS made it: under the host's spelling of the directory.
       const dir = [...open].find((d) => lower(d) === lower(path.dirname(dos)));
@@ -281,28 +368,45 @@ function writeBack(found) {
       host = path.join(dir, path.basename(dos));
     }
     seen.add(host);
-    const before = copied.get(host);
-    if (!before || !before.equals(data)) fs.writeFileSync(host, data);
+    let before = copied.get(host);
+    if (before && before.equals(data) && !wrote.has(file)) continue;
+    // A host file that C: did not hold (too large) is not lost either.
+    if (!before && fs.existsSync(host)) before = fs.readFileSync(host);
+    const failure = writeHost(host, data, before || null);
+    if (failure) failures.push(failure);
   }
   for (const host of copied.keys()) if (!seen.has(host)) fs.rmSync(host, { force: true });
+  for (const [file, data] of outputs) fs.writeFileSync(file, data);
+  return failures;
 }
 
 async function main() {
   const emulatorsDir = process.env.KALTOMOD_DOSX_EMULATORS || "";
   if (!fs.existsSync(path.join(emulatorsDir, "dist", "emulators.js")))
     fail(`no emulators package in ${emulatorsDir || "(KALTOMOD_DOSX_EMULATORS unset)"}`);
+  const limit = Number(process.env.KALTOMOD_DOS_TIME_LIMIT || 60) * 1000;
+  const start = Date.now();
   gather();
   const zipped = bundle();
   for (let i = 1; ; i++) {
+    let result;
     try {
-      writeBack(await attempt(zipped, emulatorsDir));
-      return;
+      result = await attempt(zipped, emulatorsDir, Math.max(start + limit - Date.now(), 1));
     } catch (e) {
+      if (e instanceof NoResult) break;
       if (!e || e.name !== "RuntimeError" || i === attempts) throw e;
-      if (process.env.KALTOMOD_DOSX_CRASHES)
-        fs.appendFileSync(process.env.KALTOMOD_DOSX_CRASHES, `${cwd}: ${e.message}\n`);
+      if (process.env.KALTOMOD_DOS_RUNS_AGAIN)
+        fs.appendFileSync(process.env.KALTOMOD_DOS_RUNS_AGAIN, `trap: ${cwd}: ${e.message}\n`);
+      continue;
     }
+    // The batch file ran to its end but left no status: no result either.
+    if (!result.found.some(([file]) => file === "E/ST")) break;
+    const failures = writeBack(result);
+    if (failures.length) fail(failures.join("\ndosx-run: "));
+    return;
   }
+  process.stderr.write(`dosx-run: DOSBox-X gave no result in ${Math.round((Date.now() - start) / 1000)} s\n`);
+  process.exit(75);
 }
 
 if (isMainThread) {

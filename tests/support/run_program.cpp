@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 
 std::string kaltomod_path() {
@@ -48,6 +50,10 @@ bool unprivileged_wrapper(std::vector<std::string>& wrapper, std::string& why) {
 }
 
 namespace {
+
+// Longer than tests/dos/kaltomod-dos can take: two runs at DOSBox-X's
+// limit, each with the runner's own margin.
+constexpr int kDosRunnerSeconds = 300;
 
 // Starts kaltomod (under its wrapper) on three pipes; in, out and err are
 // the test's ends of them.
@@ -94,7 +100,11 @@ RunResult run_kaltomod(const RunOptions& options) {
     close(in[1]);
     in[1] = -1;
   }
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
+  // A DOS run is timed by its runner, which makes a run that gave no result
+  // once more before it says so: the test waits for that.
+  int seconds = options.timeout_seconds;
+  if (testing_dos_build()) seconds = std::max(seconds, kDosRunnerSeconds);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   bool out_open = true, err_open = true;
   while (out_open || err_open) {
     pollfd fds[3];
@@ -138,6 +148,11 @@ RunResult run_kaltomod(const RunOptions& options) {
   waitpid(pid, &wstatus, 0);
   if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
   if (WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);
+  // The DOS runner's own failure (the emulator gave no result, or it could
+  // not run the program) is the test's one failure, in the runner's words,
+  // not a mismatch in each assertion that follows.
+  if (testing_dos_build() && result.status == 125 && result.err.rfind("kaltomod-dos: ", 0) == 0)
+    throw std::runtime_error(result.err.substr(0, result.err.find_last_not_of('\n') + 1));
   return result;
 }
 
@@ -152,6 +167,23 @@ TempDir::~TempDir() {
   std::error_code ignored;
   std::filesystem::remove_all(path, ignored);
 }
+
+namespace {
+
+// DOS reaches only short names, and the build tree may lie under any path
+// (a folder "My Projects"): a run of the DOS build starts in a directory
+// of this test's own, named as DOS names it, which goes when the test ends.
+struct DosWorkingDirectory {
+  std::unique_ptr<TempDir> dir;
+  DosWorkingDirectory() {
+    if (!testing_dos_build()) return;
+    dir = std::make_unique<TempDir>();
+    if (chdir(dir->path.c_str()) != 0) throw std::runtime_error("chdir " + dir->path);
+  }
+};
+const DosWorkingDirectory dos_working_directory;
+
+}  // namespace
 
 void live_start(LiveRun& run, const RunOptions& options) {
   run.pid = spawn(options, run.in, run.out, run.err);

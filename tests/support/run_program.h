@@ -18,7 +18,7 @@ struct RunOptions {
   std::string cwd;                // empty: the test's own
   std::vector<std::string> wrapper;  // e.g. {"strace", "-f", ...}: run kaltomod under it
   std::string program;            // empty: kaltomod_path()
-  int timeout_seconds = 20;
+  int timeout_seconds = 20;       // a DOS run's runner keeps a limit of its own
 };
 
 // The kaltomod under test (KALTOMOD_BINARY, set by the build).
@@ -37,6 +37,10 @@ bool testing_dos_build();
 // Whether its DOS is DOSBox-X's (KALTOMOD_DOS_EMULATOR=dosbox-x, with the
 // wrapper tests/dos/kaltomod-dosx) rather than DOSBox 0.74's.
 bool testing_dosbox_x();
+// Under the DOS build a test works in a short directory of its own, which
+// DOS can reach wherever the build tree is; and a failure of the DOS runner
+// itself (status 125, "kaltomod-dos: ...", such as an emulator that gave no
+// result) is thrown, the test's one failure.
 RunResult run_kaltomod(const RunOptions& options);
 
 // A wrapper that runs kaltomod as a user who may not write another's files:

@@ -38,8 +38,10 @@ constexpr bool kConsoleCodePage437 = true;
 
 // Buffers: output waiting for a write, the reply line being read, the
 // pieces a save reads the file back in and those a table file for --apply
-// is read in.
-constexpr std::size_t kOutputBuffer = 1024;
+// is read in. The output's holds the largest screen, the printer grid with
+// its prompt and the menu after it (about 2.1 KB with CR LF), so that a
+// screen is one DOS call.
+constexpr std::size_t kOutputBuffer = 2560;
 constexpr std::size_t kReplyLineBuffer = 512;
 constexpr std::size_t kReadBackPiece = 512;
 constexpr std::size_t kTableFilePiece = 512;
