@@ -33,7 +33,8 @@ if(KALTOMOD_FUZZ)
   # The program's code again, instrumented for coverage, on the in-memory
   # terminal and file.
   add_library(kaltomod_fuzz_code STATIC ${kaltomod_core_sources}
-    src/console/terminal_memory.cpp src/files/file_memory.cpp src/files/file_buffers_hosted.cpp)
+    src/console/terminal_memory.cpp src/files/file_memory.cpp src/files/output_memory.cpp
+    src/files/file_buffers_hosted.cpp)
   target_include_directories(kaltomod_fuzz_code PUBLIC ${kaltomod_include_dirs})
   target_compile_options(kaltomod_fuzz_code PRIVATE ${fuzz_flags})
   foreach(target ${fuzz_targets})
