@@ -136,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t n) 
        "the\npath on the command line.\n\n");
   const FileFault lock_busy{FileCall::kLock, 1, EAGAIN};
   load(&lock_busy, LoadResult::kLocked, 0,
-       "KALTO3.COD is open in another kaltomod session; end that one first\n");
+       "KALTO3.COD is locked by another program or kaltomod session; end that one first\n");
   const FileFault length_fails{FileCall::kLength, 1, EIO};
   load(&length_fails, LoadResult::kNoMemory, EIO, "Insufficient memory" + io);
   if (size > 0 && size <= 0xFFFF) {

@@ -189,7 +189,7 @@ int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t n) {
     save_fault(data[0], size);
     memory_terminal_reset(keys);
     reset_console();
-    int status = main_menu(session);
+    int status = main_menu(session, "KALTO3.COD");
     flush_output();
 
     require(image_as_expected(image), "the image changes only through the table accessors");

@@ -197,6 +197,13 @@ TEST(Say, TheLongestPathAsMarksLeavesTheErrorsTextItsRoom) {
 // The interactive program's words for a failed load or save: the error's
 // text after ": ", or only the end of the line, which a text that ends in one
 // keeps as it is; each message one write.
+LoadReport load_report(LoadResult result, int error) {
+  LoadReport r;
+  r.result = result;
+  r.error = error;
+  return r;
+}
+
 TEST(Say, TheInteractiveWordsEndTheirLineOnceWithOrWithoutAnError) {
   const std::string eio = std::strerror(EIO);
   struct MessageCase {
@@ -207,20 +214,20 @@ TEST(Say, TheInteractiveWordsEndTheirLineOnceWithOrWithoutAnError) {
   };
   const MessageCase cases[] = {
       {"a short read, its line end before the error's text",
-       [](int e) { report_load({LoadResult::kShortRead, e, false}, NotFoundTo::kStandardOutput, "x"); },
+       [](int e) { report_load(load_report(LoadResult::kShortRead, e), NotFoundTo::kStandardOutput, "x"); },
        EIO, "Error reading KALTO3.COD\n: " + eio + "\n"},
       {"a short read that set no error",
-       [](int e) { report_load({LoadResult::kShortRead, e, false}, NotFoundTo::kStandardOutput, "x"); }, 0,
+       [](int e) { report_load(load_report(LoadResult::kShortRead, e), NotFoundTo::kStandardOutput, "x"); }, 0,
        "Error reading KALTO3.COD\n"},
       {"no memory",
-       [](int e) { report_load({LoadResult::kNoMemory, e, false}, NotFoundTo::kStandardOutput, "x"); }, EIO,
+       [](int e) { report_load(load_report(LoadResult::kNoMemory, e), NotFoundTo::kStandardOutput, "x"); }, EIO,
        "Insufficient memory: " + eio + "\n"},
       {"a failed write, after the echoed W",
        [](int e) {
          SaveReport r;
          r.result = SaveResult::kWriteFailed;
          r.error = e;
-         report_save(r);
+         report_save(r, "x");
        },
        EIO, "\n: " + eio + "\n"},
       {"a re-read that set no error",
@@ -229,7 +236,7 @@ TEST(Say, TheInteractiveWordsEndTheirLineOnceWithOrWithoutAnError) {
          r.result = SaveResult::kChanged;
          r.reread = Reread::kFailed;
          r.reread_error = e;
-         report_save(r);
+         report_save(r, "x");
        },
        0,
        "\nKALTO3.COD was changed by another program since kaltomod read it: nothing was written\n"

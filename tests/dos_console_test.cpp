@@ -181,6 +181,54 @@ TEST(DosMemory, WithTooLittleTheRunSaysHowMuchItNeeds) {
   }
 }
 
+// A driver file too large for the memory left, the program started from
+// DOS's shell with the rest of memory taken by LOADFIX (about 150 KiB and
+// 190 KiB free: too little for the image, then for the copy of the file as
+// read): the banner, then on standard error what it needs, in KiB, and
+// DOS's own words for the failed allocation. The need is the program's own
+// (what the start-up names, with too little for it alone) and two blocks of
+// the file's length, each headed by DOS's paragraph; with more memory the
+// driver loads.
+TEST(DosMemory, ADriverTooLargeForTheMemoryLeftSaysWhatItNeeds) {
+  if (!testing_dos_build()) GTEST_SKIP() << "DOS's memory, under DOSBox and DOSBox-X";
+  TempDir dir;
+  SampleDriver largest;
+  largest.size = 0xFFFF;
+  largest.graphics_offset = 0xFFF0;
+  const std::vector<std::uint8_t> original = make_sample_driver(largest);
+  ASSERT_TRUE(write_file(dir.file("KALTO3.COD"), original));
+  auto run_with = [&](const std::vector<std::string>& environment) {
+    RunOptions options;
+    options.args = {dir.path};
+    options.input = "Q";
+    options.wrapper = {"env", "KALTOMOD_DOS_SHELL=1"};
+    options.wrapper.insert(options.wrapper.end(), environment.begin(), environment.end());
+    return run_kaltomod(options);
+  };
+  // Too little for the program alone: the start-up says how much it needs.
+  RunResult alone = run_with({testing_dosbox_x() ? "KALTOMOD_DOSX_MEMORY_KB=96" : "KALTOMOD_DOS_LOADFIX=560"});
+  unsigned program = 0;
+  ASSERT_EQ(std::sscanf(alone.out.c_str(), "kaltomod needs %u KiB", &program), 1) << alone.out;
+  for (const char* taken : {"480", "440"}) {
+    SCOPED_TRACE(taken);
+    RunResult r = run_with({std::string("KALTOMOD_DOS_LOADFIX=") + taken});
+    unsigned needs = 0;
+    ASSERT_EQ(std::sscanf(r.err.c_str(), "kaltomod needs %u KiB", &needs), 1) << r.err;
+    EXPECT_EQ(r.err, "kaltomod needs " + std::to_string(needs) +
+                         " KiB of free memory for this KALTO3.COD\nInsufficient memory: Insufficient memory\n");
+    // 2 * (4097 + 1) paragraphs are 128 KiB and 64 bytes.
+    EXPECT_GE(needs, program + 128);
+    EXPECT_LE(needs, program + 129);
+    EXPECT_EQ(r.out, banner());
+    EXPECT_EQ(r.status, 1);
+  }
+  if (testing_dosbox_x()) return;  // its DOS leaves less free than DOSBox's: 400 KiB taken is too many
+  RunResult loaded = run_with({"KALTOMOD_DOS_LOADFIX=400"});
+  EXPECT_EQ(loaded.err, "");
+  EXPECT_EQ(loaded.status, 0);
+  EXPECT_TRUE(loaded.out.ends_with(main_menu_screen() + "Q\n\n")) << loaded.out;
+  EXPECT_EQ(read_file(dir.file("KALTO3.COD")), original);
+}
 
 // What DOS's screen shows (its text screen after the run, as LAUNCH.COM
 // saves it): the code page's letters 80-FF as they are, in the driver's

@@ -295,6 +295,16 @@ TEST(SaveDriverImage, WritesTheImageOverTheSameBytes) {
   }
 }
 
+// The change check's checksum of a file too long to hold is CRC-32, the
+// same over any split into pieces: its check value, and two halves.
+TEST(SaveDriverImage, TheChecksumOfALongFileIsCrc32) {
+  const std::string text = "123456789";
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  EXPECT_EQ(~checksum_add(0xFFFFFFFFu, bytes, text.size()), 0xCBF43926u);
+  EXPECT_EQ(~checksum_add(checksum_add(0xFFFFFFFFu, bytes, 4), bytes + 4, 5), 0xCBF43926u);
+  EXPECT_EQ(~checksum_add(0xFFFFFFFFu, bytes, 0), 0u);
+}
+
 // Another program's change between load and save: the first save writes
 // nothing and takes the file as it is now as read; the next one writes
 // exactly the image, at its size.

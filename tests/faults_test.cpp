@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -54,6 +56,12 @@ int calls(const std::string& log, const std::string& name) {
     if (at != std::string::npos && line.compare(at, name.size() + 1, name + "(") == 0) ++n;
   }
   return n;
+}
+
+std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+  return s;
 }
 
 int count(const std::string& text, const std::string& part) {
@@ -367,6 +375,60 @@ TEST_F(SaveFaults, AKillBeforeTheCutOfALongerFileLeavesTheImageAndItsTail) {
   std::vector<std::uint8_t> left = sample_driver_edited();
   left.insert(left.end(), longer.begin() + static_cast<std::ptrdiff_t>(left.size()), longer.end());
   EXPECT_EQ(read_file(path), left);
+}
+
+// A write cut short part-way (here by a file size limit of 8 KiB, as a
+// full disk cuts it) is put back by a second write of the bytes as read
+// over what was written. A kill on entry to that write leaves the pages
+// that the failed write reached new and the rest old: with changes at both
+// ends of a 64 KiB driver, neither as read nor as saved. The README and the
+// manual name it.
+TEST_F(SaveFaults, AKillWhileAFailedWriteIsPutBackLeavesItsPagesNew) {
+  if (testing_windows_build() || testing_dos_build())
+    GTEST_SKIP() << "strace kills at the POSIX build's system calls";
+  if (!unusable->empty()) GTEST_SKIP() << *unusable;
+  if (std::system("command -v prlimit >/dev/null 2>&1") != 0) GTEST_SKIP() << "no prlimit";
+  SampleDriver large;
+  large.size = 0xFFFF;
+  large.graphics_offset = 0xFFF0;
+  const std::vector<std::uint8_t> original = make_sample_driver(large);
+  large.printer_map[0x9B - 0x20] = 0x5C;
+  large.graphics[8] = 0xFE;
+  const std::vector<std::uint8_t> saved = make_sample_driver(large);
+  constexpr std::size_t kLimit = 8192;
+  std::vector<std::uint8_t> torn(saved.begin(), saved.begin() + kLimit);
+  torn.insert(torn.end(), original.begin() + kLimit, original.end());
+  for (bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "killed at the put-back" : "put back");
+    TempDir dir;
+    std::string path = dir.file("KALTO3.COD");
+    ASSERT_TRUE(write_file(path, original));
+    std::string table = dir.file("edit.map");
+    std::ofstream(table) << "printer 9B 5C\ngraphics 8 FE\n";
+    std::string log = dir.file("strace.log");
+    RunOptions options;
+    options.args = {"--apply", table, dir.path};
+    // The limit's signal ignored, as a full disk sends none: the write fails
+    // with EFBIG.
+    options.wrapper = {"sh", "-c", "trap '' XFSZ; exec \"$@\"", "sh", "prlimit",
+                       "--fsize=" + std::to_string(kLimit), "strace", "-f", "-qq", "-o", log, "-P",
+                       path, "-e", "trace=write,ftruncate"};
+    if (killed) options.wrapper.insert(options.wrapper.end(), {"-e", "inject=write:signal=SIGKILL:when=3"});
+    RunResult r = run_kaltomod(options);
+    std::string said = read_text(log);
+    EXPECT_EQ(calls(said, "write"), 3) << said;
+    EXPECT_NE(said.find(", 65535) = " + std::to_string(kLimit)), std::string::npos) << said;
+    if (killed) {
+      EXPECT_EQ(r.signal, SIGKILL);
+      EXPECT_EQ(read_file(path), torn);
+    } else {
+      std::string named = "kaltomod: " + upper(dir.path) + "\\KALTO3.COD";
+      EXPECT_EQ(r.err, named + ": the write failed: " + std::strerror(EFBIG) + "\n" + named +
+                           " was put back as kaltomod read it\n");
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(read_file(path), original);
+    }
+  }
 }
 
 // Standard input and output under the same injections, on the console's

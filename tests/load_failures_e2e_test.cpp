@@ -2,6 +2,7 @@
 // damaged; what each says and that nothing is written.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <iconv.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -79,11 +80,14 @@ TEST(ReadOnlyCommands, NameTheDirectoryWhenGivenTheDriverFileItself) {
 }
 
 // The commands that never write on a driver file that may not be written,
-// run under wrapper: each reads it as on a writable one; --apply says that
-// it cannot open the file for writing, and why, and writes nothing.
+// run under wrapper: each reads it as on a writable one, and so does a dry
+// run of --apply; --apply says that it cannot open the file for writing,
+// and why, and writes nothing. The interactive program shows the not-found
+// screen and says on standard error that the file is there, and why.
 void read_only_driver(const Driver& d, const std::vector<std::string>& wrapper, const std::string& why) {
   const std::vector<std::vector<std::string>> readers = {
-      {"--show"}, {"--show", "--printer", "roman8"}, {"--export"}, {"--test-page"}, {"--test-screen"}};
+      {"--show"}, {"--show", "--printer", "roman8"}, {"--export"}, {"--test-page"}, {"--test-screen"},
+      {"--apply", "epson-germany", "--dry-run"}};
   Driver::State before = d.state();
   for (const auto& command : readers) {
     SCOPED_TRACE(command[0]);
@@ -100,18 +104,20 @@ void read_only_driver(const Driver& d, const std::vector<std::string>& wrapper, 
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(r.out == writable.out) << r.out.substr(0, 200);
   }
-  for (const std::vector<std::string>& apply : {std::vector<std::string>{"--apply", "epson-germany"},
-                                                 {"--apply", "epson-germany", "--dry-run"}}) {
-    SCOPED_TRACE(apply.back());
-    RunOptions options;
-    options.args = apply;
-    options.args.push_back(d.dir.path);
-    options.wrapper = wrapper;
-    RunResult r = run_kaltomod(options);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "kaltomod: " + d.shown() + ": can't open it for writing: " + why + "\n");
-  }
+  RunOptions options;
+  options.args = {"--apply", "epson-germany", d.dir.path};
+  options.wrapper = wrapper;
+  RunResult r = run_kaltomod(options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "kaltomod: " + d.shown() + ": can't open it for writing: " + why + "\n");
+
+  options.args = {d.dir.path};
+  options.input = "W";
+  r = run_kaltomod(options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, banner() + not_found_text());
+  EXPECT_EQ(r.err, "kaltomod: " + d.shown() + " is there but can't be opened for writing: " + why + "\n");
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_TRUE(d.state() == before);
 }
@@ -176,7 +182,7 @@ TEST(ReadOnlyCommands, ReadADriverOnAReadOnlyMount) {
   read_only_driver(d, wrapper, std::strerror(EROFS));
 }
 
-const std::string kLocked = "KALTO3.COD is open in another kaltomod session; end that one first\n";
+const std::string kLocked = "KALTO3.COD is locked by another program or kaltomod session; end that one first\n";
 
 const std::vector<std::vector<std::string>> kReaders = {
     {"--show"}, {"--export"}, {"--test-page"}, {"--test-screen"}};
@@ -201,6 +207,31 @@ TEST(ReadOnlyCommands, RefuseAFileOpenInASession) {
   }
   live_send(session, "Q");
   EXPECT_EQ(live_finish(session).status, 0);
+}
+
+// A lock that another program holds (flock -x, here the test itself): the
+// message cannot say whose it is. Every run that opens the file is refused,
+// a dry run of --apply among them.
+TEST(ReadOnlyCommands, RefuseAFileLockedByAnotherProgram) {
+  if (testing_windows_build() || testing_dos_build())
+    GTEST_SKIP() << "flock is the POSIX host's; DOS has no locks without SHARE";
+  Driver d;
+  int fd = open(d.path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  const std::vector<std::string> runs[] = {
+      {}, {"--show"}, {"--export"}, {"--apply", "epson-germany"}, {"--apply", "epson-germany", "--dry-run"}};
+  for (const std::vector<std::string>& command : runs) {
+    SCOPED_TRACE(command.empty() ? "session" : command.back());
+    std::vector<std::string> args = command;
+    args.push_back(d.dir.path);
+    RunResult r = run(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, command.empty() ? banner() : "");
+    EXPECT_EQ(r.err, kLocked);
+  }
+  close(fd);
+  EXPECT_EQ(d.now(), d.original);
 }
 
 // Whether /proc/locks shows a shared flock on the file with this inode.
@@ -253,6 +284,11 @@ TEST(ReadOnlyCommands, RunTogetherButNotBesideAWriter) {
   EXPECT_EQ(apply.status, 1);
   EXPECT_EQ(apply.out, "");
   EXPECT_EQ(apply.err, kLocked);
+  // A dry run writes nothing: it reads beside the --show.
+  RunResult dry = run({"--apply", "epson-germany", "--dry-run", d.dir.path});
+  EXPECT_EQ(dry.status, 0);
+  EXPECT_EQ(dry.err, "");
+  EXPECT_TRUE(dry.out.ends_with("Dry run: nothing written.\n")) << dry.out;
   ASSERT_TRUE(read_locked(st.st_ino)) << "the held --show ended too early to show anything";
 
   const RunResult& r = live_finish(held);

@@ -3,6 +3,9 @@
 // file between load and W, names that hide the file, a full file system.
 // Each case runs the built kaltomod on a temp driver file.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -27,7 +30,7 @@ const std::string kEndOfInput = "kaltomod: end of input, quitting without saving
 const std::string kChanged =
     "\nKALTO3.COD was changed by another program since kaltomod read it: nothing was written\n"
     "W again writes over those changes; Q quits without saving\n";
-const std::string kLocked = "KALTO3.COD is open in another kaltomod session; end that one first\n";
+const std::string kLocked = "KALTO3.COD is locked by another program or kaltomod session; end that one first\n";
 
 std::string output_error(const char* why) {
   return std::string("kaltomod: error writing standard output: ") + why + "\n";
@@ -247,6 +250,9 @@ TEST(ChangeCheck, AFileChangedSinceTheLoadIsWrittenOnlyOnTheSecondW) {
          return b;
        }()},
       {"replaced by rename", rename_over, kOriginal},
+      // Too long to be held: W compares it by length and checksum.
+      {"rewritten in place, longer than 64 KiB", write_in_place, other_program_file(70000)},
+      {"replaced by a file of 64 KiB", rename_over, other_program_file(65536)},
   };
   for (const ChangeCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -268,6 +274,151 @@ TEST(ChangeCheck, AFileChangedSinceTheLoadIsWrittenOnlyOnTheSecondW) {
     EXPECT_TRUE(r.out.ends_with(main_menu_screen() + "WW"));
     EXPECT_EQ(read_file(path), sample_driver_edited());
   }
+}
+
+// A file too long for a copy, made so after the load: its length and
+// checksum stand for its bytes, so that a change after the W that found it,
+// even of one byte at its end, is found by the next W too.
+TEST(ChangeCheck, AFileTooLongToHoldIsStillChecked) {
+  if (testing_dos_build())
+    GTEST_SKIP() << "DOS runs one program at a time: no session stays open for another program";
+  const Bytes longer = other_program_file(70000);
+  auto flipped = [&](std::size_t at) {
+    Bytes b = longer;
+    b[at] ^= 0x40;
+    return b;
+  };
+  Bytes appended = longer;
+  appended.push_back(0);
+  // Its first byte, one that starts a piece of the read back on every
+  // build, one within a piece, its last; and one more byte.
+  const std::pair<const char*, Bytes> changes[] = {
+      {"the first byte", flipped(0)}, {"a byte at 32 KiB", flipped(0x8000)},
+      {"a byte at 40000", flipped(40000)}, {"the last byte", flipped(69999)},
+      {"a byte added", appended}};
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    const Bytes* next = &change;
+    TempDir dir;
+    std::string path = dir.file("KALTO3.COD");
+    ASSERT_TRUE(write_file(path, kOriginal));
+    LiveRun run;
+    start_in(run, dir, kEdit);
+    ASSERT_TRUE(live_wait_out(run, after_editor() + main_menu_screen()));
+    write_in_place(path, longer);
+    live_send(run, "W");
+    ASSERT_TRUE(live_wait_err(run, kChanged)) << run.result.err;
+    write_in_place(path, *next);
+    live_send(run, "W");
+    ASSERT_TRUE(live_wait_err(run, kChanged + kChanged)) << run.result.err;
+    EXPECT_EQ(read_file(path), *next);
+    live_send(run, "W");
+    const RunResult& r = live_finish(run);
+    EXPECT_EQ(r.err, kChanged + kChanged);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read_file(path), sample_driver_edited());
+  }
+}
+
+// Another program puts what is no file in the driver's place between the
+// load and W: the save's message as ever, then a line that says what the
+// name is now; the next W says it again, and Q leaves it alone.
+TEST(ChangeCheck, ANameThatIsNoLongerAFileIsSaid) {
+  if (testing_windows_build() || testing_dos_build())
+    GTEST_SKIP() << "FIFOs and symbolic links of the POSIX host; DOS runs one program at a time";
+  const std::string changed =
+      "\nKALTO3.COD was changed by another program since kaltomod read it: nothing was written\n";
+  struct Case {
+    const char* what;
+    void (*put)(const std::string& path);
+    std::string first;   // after the W that finds it
+    std::string second;  // after the next W
+    std::string is;
+  };
+  const Case cases[] = {
+      {"a FIFO",
+       [](const std::string& p) {
+         ASSERT_EQ(mkfifo((p + ".new").c_str(), 0666), 0);
+         fs::rename(p + ".new", p);
+       },
+       changed + "Can't read KALTO3.COD again: No such file or directory\n",
+       "\nCan't reopen KALTO3.COD to save it: No such file or directory\n", " is a FIFO, not a file"},
+      {"a link to /dev/zero",
+       [](const std::string& p) {
+         fs::create_symlink("/dev/zero", p + ".new");
+         fs::rename(p + ".new", p);
+       },
+       changed + "Can't read KALTO3.COD again: No such file or directory\n",
+       "\nCan't reopen KALTO3.COD to save it: No such file or directory\n",
+       " is a symbolic link to a device, not a file"},
+      {"a link to itself",
+       [](const std::string& p) {
+         fs::create_symlink("KALTO3.COD", p + ".new");
+         fs::rename(p + ".new", p);
+       },
+       "\nCan't find KALTO3.COD to save it: Too many levels of symbolic links\n",
+       "\nCan't find KALTO3.COD to save it: Too many levels of symbolic links\n",
+       " is a symbolic link in a loop of links, not a file"},
+      {"a directory",
+       [](const std::string& p) {
+         fs::remove(p);
+         fs::create_directory(p);
+       },
+       changed + "Can't read KALTO3.COD again: Is a directory\n",
+       "\nCan't reopen KALTO3.COD to save it: Is a directory\n", " is a directory, not a file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::string path = dir.file("KALTO3.COD");
+    ASSERT_TRUE(write_file(path, kOriginal));
+    std::string shown = dir.path;
+    for (char& ch : shown)
+      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 0x20);
+    const std::string line = "kaltomod: " + shown + "\\KALTO3.COD" + c.is + "\n";
+    LiveRun run;
+    start_in(run, dir, kEdit);
+    ASSERT_TRUE(live_wait_out(run, after_editor() + main_menu_screen()));
+    c.put(path);
+    live_send(run, "W");
+    ASSERT_TRUE(live_wait_err(run, c.first + line)) << run.result.err;
+    live_send(run, "WQ");
+    const RunResult& r = live_finish(run);
+    EXPECT_EQ(r.err, c.first + line + c.second + line);
+    EXPECT_EQ(r.status, 0);
+    std::error_code no_file;
+    EXPECT_FALSE(fs::is_regular_file(path, no_file));
+  }
+}
+
+// A file renamed over the driver that another program holds locked: W
+// cannot take the session's lock on it, says so, and writes nothing.
+TEST(ChangeCheck, AFileRenamedOverTheDriverLockedByAnotherProgramIsNotWritten) {
+  if (testing_windows_build() || testing_dos_build())
+    GTEST_SKIP() << "flock is the POSIX host's; DOS has no locks without SHARE";
+  TempDir dir;
+  std::string path = dir.file("KALTO3.COD");
+  ASSERT_TRUE(write_file(path, kOriginal));
+  LiveRun run;
+  start_in(run, dir, kEdit);
+  ASSERT_TRUE(live_wait_out(run, after_editor() + main_menu_screen()));
+  const Bytes other = other_program_file(700);
+  rename_over(path, other);
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  const std::string busy =
+      "\nKALTO3.COD was changed by another program since kaltomod read it: nothing was written\n"
+      "KALTO3.COD is now locked by another program or kaltomod session\n";
+  live_send(run, "W");
+  ASSERT_TRUE(live_wait_err(run, busy)) << run.result.err;
+  EXPECT_EQ(read_file(path), other);
+  close(fd);
+  live_send(run, "Q");
+  const RunResult& r = live_finish(run);
+  EXPECT_EQ(r.err, busy);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(read_file(path), other);
 }
 
 // The reopen after a failed close finds another file at the path: nothing

@@ -17,6 +17,7 @@
 #include "app/main_menu.h"
 #include "console/console.h"
 #include "console/terminal_memory.h"
+#include "driver/driver_save.h"
 #include "driver/driver_session.h"
 #include "files/file_memory.h"
 #include "sample_edit.h"
@@ -133,7 +134,7 @@ TEST_P(TornSaves, LeaveTheFileOldOrNewOrSaySo) {
   const std::string edit = c.edit ? kSampleEditKeys : "";
   memory_terminal_reset(edit + c.keys);
   reset_console();
-  int status = main_menu(session);
+  int status = main_menu(session, "KALTO3.COD");
   flush_output();
   EXPECT_EQ(memory_file_contents(), c.file);
   EXPECT_EQ(memory_terminal_errors(), c.errors);
@@ -258,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
                  kChangedOnly + "Can't read KALTO3.COD again" + text(ENXIO), 0},
         TornCase{"ReplacedByAFileAnotherSessionHolds", {{FileCall::kLock, 2, EAGAIN}},
                  {{FileCall::kPathIdentity, 1, replace_by_rename}}, "WQ", other_file(),
-                 kChangedOnly + "KALTO3.COD is now open in another kaltomod session\n", 0},
+                 kChangedOnly + "KALTO3.COD is now locked by another program or kaltomod session\n", 0},
         TornCase{"ReplacedThenItsOpenFails", {{FileCall::kOpen, 2, EACCES}},
                  {{FileCall::kPathIdentity, 1, replace_by_rename}}, "WQ", other_file(),
                  kChangedOnly + "Can't read KALTO3.COD again" + text(EACCES), 0},
@@ -424,7 +425,7 @@ TEST(LastByte, AChangeThereIsWrittenAndPutBack) {
     if (flush_fails) memory_file_add_fault({FileCall::kSync, 1, EIO});
     memory_terminal_reset(flush_fails ? "A85 9F\nQ\nWQ" : "A85 9F\nQ\nW");
     reset_console();
-    EXPECT_EQ(main_menu(session), 0);
+    EXPECT_EQ(main_menu(session, "KALTO3.COD"), 0);
     flush_output();
     EXPECT_EQ(memory_file_contents(), flush_fails ? original : edited);
     EXPECT_EQ(memory_terminal_errors(), flush_fails ? write_failed(EIO) + kPutBack : "");
@@ -451,7 +452,7 @@ TEST(ReadBack, EveryLastPieceIsCompared) {
     ASSERT_EQ(load_driver(session, "KALTO3.COD", "KALTO3.COD").result, LoadResult::kLoaded);
     memory_terminal_reset(std::string(kSampleEditKeys) + "W");
     reset_console();
-    EXPECT_EQ(main_menu(session), 0);
+    EXPECT_EQ(main_menu(session, "KALTO3.COD"), 0);
     flush_output();
     EXPECT_EQ(memory_terminal_errors(), "");
     EXPECT_EQ(memory_file_contents(), edited);
@@ -473,7 +474,7 @@ TEST(Locks, WithoutLocksTheSessionGoesOnAndSaves) {
     if (replaced) memory_file_before(FileCall::kPathIdentity, 1, replace_by_rename);
     memory_terminal_reset(std::string(kSampleEditKeys) + (replaced ? "WW" : "W"));
     reset_console();
-    EXPECT_EQ(main_menu(session), 0);
+    EXPECT_EQ(main_menu(session, "KALTO3.COD"), 0);
     flush_output();
     EXPECT_EQ(memory_terminal_errors(), replaced ? kChanged : "");
     EXPECT_EQ(memory_file_contents(), kEdited);
@@ -541,7 +542,7 @@ TEST(LoadModes, EachFailureOfTheLoadIsToldAsItself) {
       {"the length not taken", kOriginal, {{FileCall::kLength, 1, EIO}}, nullptr,
        LoadResult::kNoMemory, EIO, "Insufficient memory" + eio},
       {"locked by another session", kOriginal, {{FileCall::kLock, 1, EAGAIN}}, nullptr,
-       LoadResult::kLocked, 0, "KALTO3.COD is open in another kaltomod session; end that one first\n"},
+       LoadResult::kLocked, 0, "KALTO3.COD is locked by another program or kaltomod session; end that one first\n"},
       {"65,536 bytes", too_large, {}, nullptr, LoadResult::kTooLarge, 0,
        "KALTO3.COD is too large: a driver file is smaller than 64 KiB\n"},
       {"65,535 bytes", make_sample_driver(largest), {}, nullptr, LoadResult::kLoaded, 0, ""},
@@ -564,6 +565,54 @@ TEST(LoadModes, EachFailureOfTheLoadIsToldAsItself) {
     flush_output();
     EXPECT_EQ(memory_terminal_errors(), c.said);
     end_session(session);
+  }
+}
+
+// A file made too long to hold a copy of by another program: the save that
+// finds it takes its length and checksum, read in pieces; a rewind or read
+// that fails then is told (Reread::kFailed) and the next save finds the
+// change again. A failing rewind or read of the next check is a failed read
+// back, nothing written; the save after that writes the image and cuts the
+// file to it.
+TEST(LongFile, AFailedReadOfItsChecksumWritesNothing) {
+  // As many bytes past a whole number of the read back's pieces (4 KiB,
+  // 512 bytes on DOS) as the image has.
+  const Bytes longer(16 * 4096 + kOriginal.size(), 0x5A);
+  for (FileCall call : {FileCall::kRewind, FileCall::kRead}) {
+    for (bool at_reread : {true, false}) {
+      SCOPED_TRACE(std::string(call == FileCall::kRead ? "read" : "rewind") +
+                   (at_reread ? " at the reread" : " at the check"));
+      memory_terminal_reset("");
+      reset_console();
+      memory_file_reset(kOriginal.data(), kOriginal.size());
+      DriverSession session;
+      ASSERT_EQ(load_driver(session, "KALTO3.COD", "KALTO3.COD").result, LoadResult::kLoaded);
+      memory_file_change(longer);
+      // The first save's check reads the file back once before the reread.
+      if (at_reread) memory_file_add_fault({call, memory_file_calls(call) + 2, EIO});
+      SaveReport first = save_driver(session);
+      EXPECT_EQ(first.result, SaveResult::kChanged);
+      if (at_reread) {
+        EXPECT_EQ(first.reread, Reread::kFailed);
+        EXPECT_EQ(first.reread_error, EIO);
+        first = save_driver(session);
+        EXPECT_EQ(first.result, SaveResult::kChanged);
+      }
+      ASSERT_EQ(first.reread, Reread::kDone);
+      if (!at_reread) {
+        memory_file_add_fault({call, memory_file_calls(call) + 1, EIO});
+        SaveReport failed = save_driver(session);
+        EXPECT_EQ(failed.result, SaveResult::kWriteFailed);
+        EXPECT_EQ(failed.step, SaveStep::kReadBack);
+        EXPECT_EQ(failed.error, EIO);
+        EXPECT_EQ(failed.undo, Undo::kUntouched);
+      }
+      EXPECT_EQ(memory_file_contents(), longer);
+      EXPECT_TRUE(driver_file_as_read(session));
+      EXPECT_EQ(save_driver(session).result, SaveResult::kSaved);
+      EXPECT_EQ(memory_file_contents(), kOriginal);
+      end_session(session);
+    }
   }
 }
 

@@ -1,10 +1,14 @@
 // Start-up and the main menu, end to end: the built kaltomod on temp driver
 // files with scripted standard input, whole outputs compared byte for byte.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -66,17 +70,23 @@ struct NotFoundCase {
   const char* make_dir;   // created first, relative to the temp directory; may be empty
   const char* make_file;  // a sample driver written there; may be empty
   const char* argument;   // "$D" is the temp directory
+  const char* err = "";   // "$U" is the temp directory upper-cased
 };
 
+// Not found, whatever is under the name: a name that is there but no file
+// gets one line on standard error that says what it is.
 TEST(StartUp, ShowsTheNotFoundTextWhenNoDriverFileOpens) {
   const NotFoundCase cases[] = {
       {"no file in the directory", "", "", "$D"},
       {"missing directory", "", "", "$D/missing"},
       {"a file of another name only", "", "KALTO3.BAK", "$D"},
-      {"a directory named KALTO3.COD", "KALTO3.COD", "", "$D"},
+      {"a directory named KALTO3.COD", "KALTO3.COD", "", "$D",
+       "kaltomod: $U\\KALTO3.COD is a directory, not a file\n"},
       {"a directory named kalto3.cod", "kalto3.cod", "", "$D"},
       {"the file lies one level down", "sub", "sub/KALTO3.COD", "$D"},
   };
+  // Windows and DOS ignore case: kalto3.cod is the name KALTO3.COD there.
+  const bool case_blind = testing_windows_build() || testing_dos_build();
   for (const NotFoundCase& c : cases) {
     TempDir dir;
     if (*c.make_dir) std::filesystem::create_directory(dir.file(c.make_dir));
@@ -86,12 +96,70 @@ TEST(StartUp, ShowsTheNotFoundTextWhenNoDriverFileOpens) {
     }
     RunResult r = run({expand(c.argument, dir)}, "W");
     EXPECT_EQ(r.out, banner() + not_found_text()) << c.what;
-    EXPECT_EQ(r.err, "") << c.what;
+    std::string err = c.err;
+    if (case_blind && std::string(c.what) == "a directory named kalto3.cod")
+      err = "kaltomod: $U\\KALTO3.COD is a directory, not a file\n";
+    EXPECT_EQ(r.err, expand(err, dir)) << c.what;
     EXPECT_EQ(r.status, 1) << c.what;
     if (*c.make_file) {
       EXPECT_EQ(read_file(dir.file(c.make_file)), driver) << c.what;
     }
   }
+}
+
+// The names that only POSIX has: a FIFO (which an open for reading and
+// writing never waits on), links to a device and in a loop, a dangling one.
+TEST(StartUp, SaysWhatANameThatIsNoFileIs) {
+  if (testing_windows_build() || testing_dos_build())
+    GTEST_SKIP() << "FIFOs and symbolic links of the POSIX host";
+  struct Case {
+    const char* what;
+    void (*make)(const std::string& path);
+    const char* err;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0666), 0); },
+       " is a FIFO, not a file"},
+      {"a link to /dev/zero", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+       " is a symbolic link to a device, not a file"},
+      {"a link to a directory", [](const std::string& p) { std::filesystem::create_symlink("/", p); },
+       " is a symbolic link to a directory, not a file"},
+      {"a link to itself", [](const std::string& p) { std::filesystem::create_symlink("KALTO3.COD", p); },
+       " is a symbolic link in a loop of links, not a file"},
+      {"a socket",
+       [](const std::string& p) {
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         ASSERT_LT(p.size(), sizeof address.sun_path);
+         std::memcpy(address.sun_path, p.c_str(), p.size() + 1);
+         int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+         ASSERT_GE(fd, 0);
+         EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+         close(fd);
+       },
+       " is a socket, not a file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    c.make(dir.file("KALTO3.COD"));
+    std::string line = "kaltomod: " + upper(dir.path) + "\\KALTO3.COD" + c.err + "\n";
+    RunResult r = run({dir.path}, "W");
+    EXPECT_EQ(r.out, banner() + not_found_text());
+    EXPECT_EQ(r.err, line);
+    EXPECT_EQ(r.status, 1);
+    // A command gives the not-found text on standard error, then the line.
+    r = run({"--show", dir.path}, "");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, not_found_text() + line);
+    EXPECT_EQ(r.status, 1);
+  }
+  // A dangling link is a file not there: nothing to say.
+  TempDir dir;
+  std::filesystem::create_symlink("missing", dir.file("KALTO3.COD"));
+  RunResult r = run({dir.path}, "W");
+  EXPECT_EQ(r.out, banner() + not_found_text());
+  EXPECT_EQ(r.err, "");
 }
 
 // The driver file given in place of its directory: the not-found screen as
@@ -562,7 +630,8 @@ TEST(StartUp, ShowsTheDriverTextWithControlBytesMadeVisible) {
   }
 }
 
-// As root, permissions would not stop the open: run as nobody then.
+// As root, permissions would not stop the open: run as nobody then. The
+// screen is the not-found one; standard error says that the file is there.
 TEST(StartUp, AReadOnlyFileCountsAsNotFound) {
   if (testing_dos_build())
     GTEST_SKIP() << "file modes, and another user through setpriv: DOSBox runs as the user "
@@ -585,7 +654,9 @@ TEST(StartUp, AReadOnlyFileCountsAsNotFound) {
     RunResult r = run({}, "W", d.dir.path, wrapper);
     EXPECT_EQ(r.out, c.loads ? up_to_menu("KALTO3.COD") + "W" : banner() + not_found_text())
         << std::oct << c.mode;
-    EXPECT_EQ(r.err, "") << std::oct << c.mode;
+    EXPECT_EQ(r.err, c.loads ? "" : std::string("kaltomod: KALTO3.COD is there but can't be opened for writing: ") +
+                                        std::strerror(EACCES) + "\n")
+        << std::oct << c.mode;
     EXPECT_EQ(r.status, c.loads ? 0 : 1) << std::oct << c.mode;
     EXPECT_EQ(d.now(), d.original) << std::oct << c.mode;
   }

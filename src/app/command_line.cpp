@@ -181,6 +181,11 @@ bool parse_command_line(int argc, char** argv, CommandLine& line) {
         "--output goes with --show, --export, --presets PRESET, --test-page or --test-screen only");
   if (line.preset && !(line.preset_data = find_preset(line.preset)))
     return unknown_preset("unknown preset ", line.preset, false);
+  // A script's unset variable gives "": a command would read the root's
+  // driver then, which the interactive program's heading at least shows.
+  if (line.directory && !line.directory[0] && line.command != Command::kInteractive &&
+      line.command != Command::kPresets)
+    return usage_error("an empty directory");
   if (line.select) {
     line.setup = find_printer_setup(line.printer_set, line.select);
     if (line.setup.problem != SetupProblem::kNone)

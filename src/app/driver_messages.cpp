@@ -96,6 +96,42 @@ constexpr const char* kCloseFailed = ": the close failed";
 // users know them: the line end before the ".", and the error after it.
 constexpr const char* kCantClose = "Can't close output file\n.";
 
+// A name that is there but no file: one line after the not-found text or
+// the save's message, saying what it is.
+const char* name_kind_text(NameIs is) {
+  switch (is) {
+    case NameIs::kDirectory:
+      return "a directory";
+    case NameIs::kFifo:
+      return "a FIFO";
+    case NameIs::kDevice:
+      return "a device";
+    case NameIs::kSocket:
+      return "a socket";
+    case NameIs::kNothingToSay:
+    case NameIs::kLinkLoop:
+      break;
+  }
+  return "";
+}
+
+void report_name_kind(const char* shown_path, const NameKind& kind) {
+  switch (kind.is) {
+    case NameIs::kNothingToSay:
+      return;
+    case NameIs::kLinkLoop:
+      say("kaltomod: %s is a symbolic link in a loop of links, not a file\n", shown_path);
+      return;
+    case NameIs::kDirectory:
+    case NameIs::kFifo:
+    case NameIs::kDevice:
+    case NameIs::kSocket:
+      say("kaltomod: %s is %s%s, not a file\n", shown_path, kind.link ? "a symbolic link to " : "",
+          name_kind_text(kind.is));
+      return;
+  }
+}
+
 }  // namespace
 
 void report_file_error(const char* name, const char* text, int error) { say_about(name, text, error); }
@@ -111,21 +147,26 @@ void report_load(const LoadReport& report, NotFoundTo not_found_to, const char* 
     case LoadResult::kLoaded:
       return;
     case LoadResult::kCannotWrite:
-      // The interactive program cannot tell it from a file not there.
       if (not_found_to == NotFoundTo::kStandardError) {
         report_file_error(shown_path, ": can't open it for writing", report.error);
         return;
       }
-      [[fallthrough]];
+      // The interactive program's screen stays the not-found one, as ever.
+      print("%s", kDriverNotFound);
+      report_file_error(shown_path, " is there but can't be opened for writing", report.error);
+      return;
     case LoadResult::kCannotOpen:
       if (not_found_to == NotFoundTo::kStandardOutput) print("%s", kDriverNotFound);
       else say("%s", kDriverNotFound);
       if (report.over_path_limit && kFullPathOverLimit) say("%s\n", kFullPathOverLimit);
+      report_name_kind(shown_path, report.kind);
       return;
     case LoadResult::kLocked:
-      say("KALTO3.COD is open in another kaltomod session; end that one first\n");
+      say("KALTO3.COD is locked by another program or kaltomod session; end that one first\n");
       return;
     case LoadResult::kNoMemory:
+      if (report.needs_kib != 0)
+        say("kaltomod needs %u KiB of free memory for this KALTO3.COD\n", report.needs_kib);
       say_error("Insufficient memory", report.error);
       return;
     case LoadResult::kTooLarge:
@@ -155,7 +196,7 @@ void report_output(const OutputReport& r, const char* file) {
 
 void report_output_not_written(const char* file) { say_about(file, ": nothing was written", 0); }
 
-void report_save(const SaveReport& r) {
+void report_save(const SaveReport& r, const char* shown_path) {
   switch (r.result) {
     case SaveResult::kSaved:
       return;
@@ -165,12 +206,14 @@ void report_save(const SaveReport& r) {
       if (r.reread == Reread::kDone)
         say("W again writes over those changes; Q quits without saving\n");
       else if (r.reread == Reread::kBusy)
-        say("KALTO3.COD is now open in another kaltomod session\n");
+        say("KALTO3.COD is now locked by another program or kaltomod session\n");
       else
         say_error("Can't read KALTO3.COD again", r.reread_error);
+      report_name_kind(shown_path, r.kind);
       return;
     case SaveResult::kGone:
       say_error("\nCan't find KALTO3.COD to save it", r.error);
+      report_name_kind(shown_path, r.kind);
       return;
     case SaveResult::kWriteFailed:
       // The echoed W's line ends here; ": " and the error stand on their own.
@@ -183,6 +226,7 @@ void report_save(const SaveReport& r) {
       return;
     case SaveResult::kReopenFailed:
       say_error("\nCan't reopen KALTO3.COD to save it", r.error);
+      report_name_kind(shown_path, r.kind);
       return;
   }
 }

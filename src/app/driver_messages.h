@@ -27,8 +27,8 @@ void report_load(const LoadReport& report, NotFoundTo not_found_to, const char* 
 void report_output(const OutputReport& report, const char* file);
 void report_output_not_written(const char* file);
 // Any outcome but kSaved, as the interactive W tells it after its echoed
-// key; nothing for kSaved.
-void report_save(const SaveReport& report);
+// key; nothing for kSaved. shown_path names a file that is no longer one.
+void report_save(const SaveReport& report, const char* shown_path);
 // The same for a command (--apply): each line "kaltomod: " and the path,
 // what failed and what the file now holds.
 void report_command_save(const SaveReport& report, const char* shown_path);

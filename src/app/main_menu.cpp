@@ -31,7 +31,7 @@ void show_menu() {
 
 }  // namespace
 
-int main_menu(DriverSession& session) {
+int main_menu(DriverSession& session, const char* shown_path) {
   for (;;) {
     show_menu();
     for (bool shown = true; shown;) {
@@ -63,7 +63,7 @@ int main_menu(DriverSession& session) {
           flush_output();  // the echoed W shows while the file is written
           SaveReport saved = save_driver(session);
           if (saved.result == SaveResult::kSaved) return 0;
-          report_save(saved);
+          report_save(saved, shown_path);
           break;
         }
         default:

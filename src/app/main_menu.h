@@ -3,4 +3,5 @@
 #include "driver/driver_session.h"
 
 // Runs the main menu until the user quits or saves; returns the exit status.
-int main_menu(DriverSession& session);
+// shown_path names the file in a line that it is no longer one.
+int main_menu(DriverSession& session, const char* shown_path);

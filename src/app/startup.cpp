@@ -180,9 +180,9 @@ int run_kaltomod(int argc, char** argv) {
     show_banner();
   }
   flush_output();  // the banner shows while the file is opened and locked
-  // Only the menu's W and --apply write: every other command reads the file
-  // as a read-only one allows, beside other readers.
-  OpenMode mode = interactive || apply ? OpenMode::kReadWrite : OpenMode::kReadOnly;
+  // Only the menu's W and --apply write: every other command, and a dry
+  // run, reads the file as a read-only one allows, beside other readers.
+  OpenMode mode = interactive || (apply && !line.dry_run) ? OpenMode::kReadWrite : OpenMode::kReadOnly;
   LoadReport loaded = load_driver(session, path.typed, path.shown, mode);
   if (loaded.result != LoadResult::kLoaded) {
     report_load(loaded, interactive ? NotFoundTo::kStandardOutput : NotFoundTo::kStandardError,
@@ -200,5 +200,5 @@ int run_kaltomod(int argc, char** argv) {
 
   print("Modifying %s:\n\n", path.shown);
   show_driver_text(driver_text(session.image));
-  return main_menu(session);
+  return main_menu(session, path.shown);
 }

@@ -22,16 +22,37 @@ bool same_bytes(const A* a, const B* b, std::size_t n) {
   return true;
 }
 
+// A file too large to hold a copy of: its length and checksum, read in
+// pieces from its first byte.
+int sum_file(DriverSession& session, std::uint32_t& length, std::uint32_t& sum) {
+  length = 0;
+  sum = 0xFFFFFFFFu;
+  if (int error = file_rewind(session.file)) return error;
+  for (;;) {
+    std::size_t got = 0;
+    if (int error = file_read(session.file, piece, sizeof piece, got)) return error;
+    sum = checksum_add(sum, piece, got);
+    length += static_cast<std::uint32_t>(got);
+    if (got < sizeof piece) return 0;  // the end of the file
+  }
+}
+
 // Whether the open file holds exactly the bytes as read, length included.
 int read_back(DriverSession& session, bool& same) {
   same = false;
+  if (!session.read_copy_whole) {
+    std::uint32_t length = 0, sum = 0;
+    if (int error = sum_file(session, length, sum)) return error;
+    same = length == session.read_size && sum == session.read_sum;
+    return 0;
+  }
   if (int error = file_rewind(session.file)) return error;
   std::uint32_t at = 0;
   for (;;) {
     std::size_t got = 0;
     if (int error = file_read(session.file, piece, sizeof piece, got)) return error;
     if (got == 0) break;
-    if (!session.read_copy_whole || at + got > session.read_size ||
+    if (at + got > session.read_size ||
         !same_bytes(piece, session.read_copy.bytes + at, got))
       return 0;
     at += static_cast<std::uint32_t>(got);
@@ -78,7 +99,10 @@ Reread reread(DriverSession& session, int& error) {
   bool held = length <= kMaxHeld;
   // The new copy is read before the old one goes, which a failure keeps.
   CopyBuffer copy;
+  std::uint32_t sum = 0, size = 0;
+  if (!held && (error = sum_file(session, size, sum))) return Reread::kFailed;
   if (held) {
+    size = static_cast<std::uint32_t>(length);
     std::size_t got = 0;
     if (!file_copy_buffer(static_cast<std::size_t>(length), copy)) {
       error = ENOMEM;
@@ -97,7 +121,8 @@ Reread reread(DriverSession& session, int& error) {
   file_free_copy_buffer(session.read_copy);
   session.read_copy = copy;
   session.read_copy_whole = held;
-  session.read_size = length > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(length);
+  session.read_size = size;
+  session.read_sum = sum;
   session.identity = opened;
   session.maybe_written_end = 0;
   return Reread::kDone;
@@ -140,16 +165,20 @@ Undo undo_writes(DriverSession& session, int& error) {
 
 // The save proper; r records what happened, the result among it.
 SaveResult save(DriverSession& session, SaveReport& r) {
-  if (!file_is_open(session.file) && (r.error = file_reopen(session.file)))
+  if (!file_is_open(session.file) && (r.error = file_reopen(session.file))) {
+    r.kind = file_opened_kind(session.file);
     return SaveResult::kReopenFailed;
+  }
 
   switch (check_file(session, r.error)) {
     case Check::kSame:
       break;
     case Check::kGone:
+      r.kind = file_opened_kind(session.file);
       return SaveResult::kGone;
     case Check::kChanged:
       r.reread = reread(session, r.reread_error);
+      if (r.reread == Reread::kFailed) r.kind = file_opened_kind(session.file);
       return SaveResult::kChanged;
     case Check::kFailed:
       r.step = SaveStep::kReadBack;
@@ -197,6 +226,15 @@ SaveResult save(DriverSession& session, SaveReport& r) {
 }
 
 }  // namespace
+
+// A bit at a time: no table in the DOS build's data.
+std::uint32_t checksum_add(std::uint32_t sum, const std::uint8_t* bytes, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    sum ^= bytes[i];
+    for (int bit = 0; bit < 8; ++bit) sum = (sum >> 1) ^ (0xEDB88320u & (0u - (sum & 1u)));
+  }
+  return sum;
+}
 
 SaveReport save_driver(DriverSession& session) {
   SaveReport report;

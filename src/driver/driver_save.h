@@ -43,7 +43,15 @@ struct SaveReport {
   int undo_error = 0;
   Reread reread = Reread::kNone;
   int reread_error = 0;
+  // After kGone, kReopenFailed or a failed Reread: what the name is now,
+  // where it is there but no file.
+  NameKind kind;
 };
+
+// The checksum that stands for the bytes of a file too long to hold a copy
+// of: CRC-32 (IEEE 802.3), sum begun at 0xFFFFFFFF and not inverted at the
+// end, added to piece by piece.
+std::uint32_t checksum_add(std::uint32_t sum, const std::uint8_t* bytes, std::size_t n);
 
 // Writes the whole image over the file from its first byte, after making
 // sure that the file is still the one read and holds what was read. Every

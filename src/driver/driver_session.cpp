@@ -10,7 +10,7 @@ namespace {
 constexpr FileLength kMaxSize = 0xFFFF;
 
 LoadResult load(DriverSession& session, const char* typed_path, const char* shown_path,
-                OpenMode mode, int& error) {
+                OpenMode mode, int& error, unsigned& needs_kib) {
   DriverFile& file = session.file;
   DriverImage& image = session.image;
   if ((error = file_open(file, typed_path, shown_path, mode))) {
@@ -35,6 +35,7 @@ LoadResult load(DriverSession& session, const char* typed_path, const char* show
   image.bytes = file_image_buffer(image.size);
   if (!image.bytes || !file_copy_buffer(image.size, session.read_copy)) {
     error = ENOMEM;
+    needs_kib = file_memory_needed_kib(image.size);
     return LoadResult::kNoMemory;
   }
   std::size_t got = 0;
@@ -59,9 +60,11 @@ LoadResult load(DriverSession& session, const char* typed_path, const char* show
 LoadReport load_driver(DriverSession& session, const char* typed_path, const char* shown_path,
                        OpenMode mode) {
   LoadReport report;
-  report.result = load(session, typed_path, shown_path, mode, report.error);
-  if (report.result == LoadResult::kCannotOpen)
+  report.result = load(session, typed_path, shown_path, mode, report.error, report.needs_kib);
+  if (report.result == LoadResult::kCannotOpen) {
     report.over_path_limit = file_path_over_limit(typed_path, shown_path);
+    report.kind = file_name_kind(typed_path, shown_path);
+  }
   return report;
 }
 

@@ -17,6 +17,7 @@ struct DriverSession {
   CopyBuffer read_copy;
   std::uint32_t read_size = 0;
   bool read_copy_whole = false;  // read_copy holds all read_size bytes
+  std::uint32_t read_sum = 0;    // else the bytes' checksum (checksum_add)
   // Bytes before this, and the length, may differ from what was read: a
   // failed save's writes not undone. 0: the file holds exactly what was read.
   std::uint32_t maybe_written_end = 0;
@@ -38,8 +39,13 @@ enum class LoadResult {
 struct LoadReport {
   LoadResult result = LoadResult::kLoaded;
   int error = 0;
-  // After kCannotOpen: the full path is over the system's own limit (DOS).
+  // After kCannotOpen: the full path is over the system's own limit (DOS),
+  // and what the name is where it is there but no file.
   bool over_path_limit = false;
+  NameKind kind;
+  // After kNoMemory for the buffers: the free memory the run needs, in KiB,
+  // where the platform can tell (file_memory_needed_kib).
+  unsigned needs_kib = 0;
 };
 
 // Opens, locks, reads and checks the file: read-write with the exclusive

@@ -72,6 +72,16 @@ bool disk_other_case(const char* path, int open_error, char (&found)[kPathSize])
 // file there then. Never where there is no such limit.
 bool disk_path_over_limit(const char* path);
 
+// What a name that opens as no regular file is, for the line that says so:
+// nothing to say where it is missing, a regular file, or the platform cannot
+// tell. link: the name is a symbolic link to what is said.
+enum class NameIs { kNothingToSay, kDirectory, kFifo, kDevice, kSocket, kLinkLoop };
+struct NameKind {
+  NameIs is = NameIs::kNothingToSay;
+  bool link = false;
+};
+NameKind disk_name_kind(const char* path);
+
 // Opens an existing file, never creating or truncating it, in binary mode;
 // the driver file's open never waits.
 int disk_open(const char* path, OpenMode mode, FileHandle& handle);
@@ -127,6 +137,10 @@ LockResult disk_lock(FileHandle handle, OpenMode mode, FileHandle& lock);
 // memory is short.
 ImageByte* file_image_buffer(std::size_t n);
 void file_free_image_buffer(const ImageByte* buffer);
+// The free memory, in KiB, that a run needs for a driver file of n bytes,
+// where the buffers take memory that the system counts out (DOS: the
+// program's own block and the image's and the copy's); 0 elsewhere.
+unsigned file_memory_needed_kib(std::size_t n);
 
 // Room for a copy of the file as read. On DOS every copy's bytes start at
 // the same offset of their own block, and a CopyByte pointer reaches the

@@ -6,6 +6,7 @@
 
 ImageByte* file_image_buffer(std::size_t n) { return new (std::nothrow) std::uint8_t[n ? n : 1]{}; }
 void file_free_image_buffer(const ImageByte* buffer) { delete[] buffer; }
+unsigned file_memory_needed_kib(std::size_t) { return 0; }
 
 bool file_copy_buffer(std::size_t n, CopyBuffer& copy) {
   copy.bytes = new (std::nothrow) std::uint8_t[n ? n : 1];

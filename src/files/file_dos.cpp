@@ -10,6 +10,9 @@
 
 #include "dos/dos.h"
 
+// Set by src/dos/com.ld: its address is the number.
+extern "C" const char dos_program_paragraphs[];
+
 namespace {
 
 // DOS moves at most 64 KiB less one byte per call.
@@ -90,6 +93,14 @@ int disk_open(const char* path, OpenMode mode, FileHandle& handle) {
                                            : dos::open_read_only(path, h);
   handle = error == 0 ? h : kNoFile;
   return error;
+}
+
+// DOS has no links or FIFOs, and no device is named KALTO3.
+NameKind disk_name_kind(const char* path) {
+  std::uint16_t attributes;
+  if (dos::attributes(path, attributes) == 0 && (attributes & dos::kDirectory))
+    return {NameIs::kDirectory, false};
+  return {};
 }
 
 // A device (CON, NUL, ...) opens under any directory and extension.
@@ -198,6 +209,14 @@ ImageByte* file_image_buffer(std::size_t n) {
 
 void file_free_image_buffer(const ImageByte* buffer) {
   if (buffer) (void)dos::release(dos::image_segment());
+}
+
+// The program's block and two buffers, each block behind DOS's paragraph
+// that heads it, as DOS counts the free memory that a program is given.
+unsigned file_memory_needed_kib(std::size_t n) {
+  auto program = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(dos_program_paragraphs));
+  std::uint32_t buffer = paragraphs_for(n);
+  return static_cast<unsigned>((program + 1 + 2 * (buffer + 1) + 63) / 64);
 }
 
 // A copy's block is the one GS holds from its allocation on, until another

@@ -48,6 +48,11 @@ bool file_path_over_limit(const char* typed_path, const char* shown_path) {
   return disk_path_over_limit(disk_driver_path(typed_path, shown_path, room));
 }
 
+NameKind file_name_kind(const char* typed_path, const char* shown_path) {
+  char room[kPathSize];
+  return disk_name_kind(disk_driver_path(typed_path, shown_path, room));
+}
+
 int file_reopen(DriverFile& file) {
   if (file_is_open(file)) return 0;
   return open_regular(file.opened_path, file.mode, file.handle);

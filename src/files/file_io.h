@@ -27,6 +27,10 @@ int file_open(DriverFile& file, const char* typed_path, const char* shown_path,
 // Whether the path that file_open would open is over a limit of the
 // system's own on a full path (disk_path_over_limit).
 bool file_path_over_limit(const char* typed_path, const char* shown_path);
+// What the path that file_open would open is (disk_name_kind).
+NameKind file_name_kind(const char* typed_path, const char* shown_path);
+// What the name the file was opened under is now.
+inline NameKind file_opened_kind(const DriverFile& file) { return disk_name_kind(file.opened_path); }
 // Opens what is now at the opened path again, after a save closed the file.
 int file_reopen(DriverFile& file);
 inline bool file_is_open(const DriverFile& file) { return file.handle != kNoFile; }

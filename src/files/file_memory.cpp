@@ -146,6 +146,7 @@ int disk_open(const char* path, OpenMode mode, FileHandle& handle) {
 }
 
 bool disk_is_regular(FileHandle) { return true; }
+NameKind disk_name_kind(const char*) { return {}; }
 bool disk_is_device(FileHandle) { return false; }
 
 int disk_wait_readable(FileHandle, int, bool& ready) {

@@ -60,6 +60,21 @@ bool disk_other_case(const char* path, int open_error, char (&found)[kPathSize])
 
 bool disk_path_over_limit(const char*) { return false; }
 
+NameKind disk_name_kind(const char* path) {
+  NameKind kind;
+  struct stat st;
+  kind.link = lstat(path, &st) == 0 && S_ISLNK(st.st_mode);
+  if (stat(path, &st) != 0) {
+    if (errno == ELOOP) kind = {NameIs::kLinkLoop, true};
+    return kind;
+  }
+  if (S_ISDIR(st.st_mode)) kind.is = NameIs::kDirectory;
+  else if (S_ISFIFO(st.st_mode)) kind.is = NameIs::kFifo;
+  else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) kind.is = NameIs::kDevice;
+  else if (S_ISSOCK(st.st_mode)) kind.is = NameIs::kSocket;
+  return kind;
+}
+
 // O_NONBLOCK keeps the open from waiting for a FIFO's writer; on a regular
 // file it changes nothing. Another file's reads then wait as a pipe's do;
 // a FIFO's writer is waited for before the first read (disk_wait_readable).

@@ -69,6 +69,21 @@ bool disk_other_case(const char*, int, char (&)[kPathSize]) { return false; }
 // Past MAX_PATH the path is given as "\\?\" and its full path (wide_path).
 bool disk_path_over_limit(const char*) { return false; }
 
+// Only a directory can be told here; a reparse point is a link to it.
+NameKind disk_name_kind(const char* path) {
+  NameKind kind;
+  std::wstring wide;
+  if (!wide_path(path, wide)) return kind;
+  DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    if (GetLastError() == ERROR_CANT_RESOLVE_FILENAME) kind = {NameIs::kLinkLoop, true};
+    return kind;
+  }
+  kind.link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) kind.is = NameIs::kDirectory;
+  return kind;
+}
+
 // Without _O_CREAT or _O_TRUNC: an existing file only, left as long as it
 // is. A directory does not open.
 int disk_open(const char* path, OpenMode mode, FileHandle& handle) {

@@ -6,7 +6,7 @@
 // copies only: the regular files of CWD and of every host path that an ARG
 // names (a file, or a directory's files). After the run, what DOS changed
 // there is written back to the host (new and written files, removed ones
-// removed), and OUT, ERR and ST back to SCRATCH. A file that DOS wrote goes
+// removed), and OUT, ERR, ST and SCREEN back to SCRATCH. A file that DOS wrote goes
 // back whether its bytes changed or not (a save rewrites the file, as under
 // DOSBox), in place; a host file of the same name in another case is
 // another file; a write-back that fails puts the old bytes back and says
@@ -340,8 +340,8 @@ function writeHost(file, data, before) {
   }
 }
 
-// What DOS left: C:'s changes to the host, then OUT, ERR and ST to
-// SCRATCH. Returns what went wrong, a line each.
+// What DOS left: C:'s changes to the host, then OUT, ERR, ST and
+// SCREEN to SCRATCH. Returns what went wrong, a line each.
 function writeBack({ found, written }) {
   const wrote = new Set(written);
   const onC = new Set(found.map(([file]) => file));
@@ -356,7 +356,7 @@ function writeBack({ found, written }) {
     const data = Buffer.from(bytes);
     if (file.startsWith("E/")) {
       const name = file.slice(2);
-      if (["OUT", "ERR", "ST"].includes(name)) outputs.push([path.join(scratch, name), data]);
+      if (["OUT", "ERR", "ST", "SCREEN"].includes(name)) outputs.push([path.join(scratch, name), data]);
       continue;
     }
     const dos = file.slice(1);  // "C/x/y" is C:\x\y, the host's /x/y
