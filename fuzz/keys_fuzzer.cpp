@@ -11,7 +11,9 @@
 // The properties, beyond no crash and no hang:
 // - Every typed byte is in exactly one key, in order; a key is a byte, one
 //   well-formed UTF-8 character (in a UTF-8 locale), or an escape sequence
-//   starting with ESC.
+//   starting with ESC, however long (its bytes beyond a key's room counted).
+// - A CSI key ends at its final byte, CAN or SUB, or where a byte of no CSI,
+//   a pause or the end came: never with the next key's bytes inside it.
 // - Nothing but text, BS, CR and LF reaches the screen: no ESC, no other
 //   control, no C1 control, no byte of no character.
 // - A menu key's echo takes exactly one column, and "\b \b" leaves the
@@ -117,7 +119,12 @@ void check_keys(const std::string& typing, bool utf8) {
       continue;
     }
     std::string bytes(reinterpret_cast<const char*>(key.bytes), key.length);
+    require(key.beyond == 0 || key.code == kSequenceKey, "only a sequence is longer than a key's room");
     all += bytes;
+    all += typing.substr(all.size(), key.beyond);
+    if (key.code == kSequenceKey && bytes[1] == '[' && key.beyond == 0)
+      for (std::size_t i = 2; i + 1 < bytes.size(); ++i)
+        require(bytes[i] >= 0x20 && bytes[i] < 0x40, "a CSI ends at its first final byte");
     if (key.code >= 0 && key.code <= 0xFF) {
       require(key.length == 1 && static_cast<unsigned char>(bytes[0]) == key.code,
               "a key of one byte is that byte");

@@ -7,7 +7,9 @@
 // must be one of the text's lines, with a one-line printable message, and
 // every line before it must read; a good text, applied to an image, must
 // change exactly the entries it names, and the export of that image must
-// read back whole to the same tables.
+// read back whole to the same tables. A file is refused as UTF-32 by its
+// mark alone, as odd UTF-16 only behind a UTF-16 mark, and a good text
+// holds a byte order mark only in a comment.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -148,8 +150,18 @@ Outcome read_bytes(const std::string& bytes, std::size_t piece) {
   }
   o.result = end_table_input(input, o.edits);
   require(o.result == TableFileResult::kRead || o.result == TableFileResult::kNulBytes ||
-              o.result == TableFileResult::kTooLarge,
-          "bytes alone refuse a file only as too large or for NUL bytes");
+              o.result == TableFileResult::kTooLarge || o.result == TableFileResult::kOddUtf16 ||
+              o.result == TableFileResult::kUtf32,
+          "bytes alone refuse a file only as too large, for NUL bytes, odd UTF-16 or UTF-32");
+  bool utf32 = bytes.compare(0, 4, std::string("\xFF\xFE\0\0", 4)) == 0 ||
+               bytes.compare(0, 4, std::string("\0\0\xFE\xFF", 4)) == 0;
+  bool utf16 = !utf32 && (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0);
+  require((o.result == TableFileResult::kUtf32) == utf32, "UTF-32 is told by its mark, and only it");
+  require(o.result != TableFileResult::kOddUtf16 || (utf16 && bytes.size() % 2 == 1),
+          "only UTF-16 of an odd number of bytes is told so");
+  require(o.result == TableFileResult::kTooLarge || !utf16 || bytes.size() % 2 == 0 ||
+              o.result == TableFileResult::kOddUtf16,
+          "UTF-16 of an odd number of bytes is refused");
   // A refused file's lines and entries are no outcome: how far they were
   // read depends on the pieces.
   if (o.result != TableFileResult::kRead) {
@@ -220,7 +232,9 @@ void check_file(const std::string& bytes) {
   std::vector<char32_t> points;
   if (!utf8_code_points(bytes, points)) return;
   Outcome marked = read_bytes("\xEF\xBB\xBF" + bytes, 5);
-  require(read_bytes(utf16(points, true), 3) == marked, "UTF-16LE reads as UTF-8 does");
+  // A text that begins with U+0000 has UTF-32LE's mark in UTF-16LE.
+  if (points.empty() || points[0] != 0)
+    require(read_bytes(utf16(points, true), 3) == marked, "UTF-16LE reads as UTF-8 does");
   require(read_bytes(utf16(points, false), 4) == marked, "UTF-16BE reads as UTF-8 does");
   if (!as_they_are) return;
   if (bytes.find('\0') == std::string::npos)
@@ -238,8 +252,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t n) {
   check_file(std::string(text, n));
   TableEdits edits;
   TableTextError error;
-  if (parse_table_text(text, n, edits, error))
+  if (parse_table_text(text, n, edits, error)) {
+    // Outside a comment, a byte order mark is a bad line's.
+    require(std::memchr(text, '#', n) || std::string(text, n).find("\xEF\xBB\xBF") == std::string::npos,
+            "a good text without comments holds no byte order mark");
     check_good(edits);
+  }
   else
     check_bad(text, n, error);
   delete[] text;

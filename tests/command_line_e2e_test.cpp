@@ -84,7 +84,8 @@ TEST(CommandLine, UsageErrorsSayWhatAndEndWithStatusTwo) {
       // only the printer sets.
       {{"--presets", "xyz"}, "unknown preset 'xyz' (kaltomod --presets lists them)"},
       {{"--presets", "epson-germny"}, "unknown preset 'epson-germny'\n" + near("epson-germany")},
-      {{"--presets=CP1252"}, "unknown preset 'CP1252'\n" + near("cp1252")},
+      {{"--presets=CP1253"}, "unknown preset 'CP1253'\n" + near("cp1252")},
+      {{"--show", "--printer", "LATIN2"}, "unknown printer set 'LATIN2'\n" + near("latin1")},
       {{"--presets", "graphics-ibn"}, "unknown preset 'graphics-ibn'\n" + near("graphics-ibm")},
       {{"--show", "--printer", "cp85"}, "unknown printer set 'cp85'\n" + near("cp850")},
       {{"--test-page", "--printer=epson-germani"}, "unknown printer set 'epson-germani'\n" + near("epson-germany")},

@@ -454,6 +454,65 @@ TEST(OutsideText, EachStreamShowsItAsItCan) {
   memory_terminal_set_utf8(false);
 }
 
+// Unicode's format controls (bidirectional overrides, embeddings and
+// isolates, zero-width characters, the byte order mark) would reorder or
+// hide a name's text on a UTF-8 screen: there they show as their bytes'
+// marks; their neighbours, elsewhere, and off a screen, stay as they are.
+TEST(OutsideText, FormatControlsShowAsMarksOnAUtf8Screen) {
+  struct Control {
+    const char* utf8;
+    const char* shown;
+  };
+  const Control controls[] = {
+      {"\xe2\x80\x8b", "M-bM-^@M-^K"}, {"\xe2\x80\x8f", "M-bM-^@M-^O"},  // U+200B, U+200F
+      {"\xe2\x80\xaa", "M-bM-^@M-*"},  {"\xe2\x80\xae", "M-bM-^@M-."},   // U+202A, U+202E
+      {"\xe2\x81\xa0", "M-bM-^AM- "},  {"\xe2\x81\xa4", "M-bM-^AM-$"},   // U+2060, U+2064
+      {"\xe2\x81\xa6", "M-bM-^AM-&"},  {"\xe2\x81\xa9", "M-bM-^AM-)"},   // U+2066, U+2069
+      {"\xef\xbb\xbf", "M-oM-;M-?"},                                       // U+FEFF
+  };
+  // Just outside each range: characters to show as they are (U+200A,
+  // U+2010, U+2029, U+202F, U+205F, U+2065, U+206A, U+FEFE).
+  const std::string plain = "\xe2\x80\x8a\xe2\x80\x90\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\x9f\xe2\x81\xa5"
+                            "\xe2\x81\xaa\xef\xbb\xbe";
+  for (const Control& c : controls) {
+    SCOPED_TRACE(c.shown);
+    const std::string text = std::string("abc") + c.utf8 + "def" + plain;
+    for (bool screen : {true, false})
+      for (bool utf8 : {true, false}) {
+        memory_terminal_reset("");
+        reset_console();
+        memory_terminal_set_utf8(utf8);
+        memory_terminal_set_keyboard(screen);
+        print("%s", text.c_str());
+        print_heading("%s", text.c_str());
+        std::string got = printed();
+        if (!screen) {
+          EXPECT_EQ(got, text + text);
+        } else if (utf8) {
+          std::string want = "abc" + std::string(c.shown) + "def" + plain;
+          EXPECT_EQ(got, want + want);
+        } else {
+          // Without UTF-8 the bytes are no such character: those of 80-9F
+          // are C1 controls, the others the screen's letters.
+          std::string want = "abc";
+          for (const char* b = c.utf8; *b; ++b)
+            want += static_cast<unsigned char>(*b) < 0xA0
+                        ? std::string("M-^") + static_cast<char>((*b & 0x7F) ^ 0x40)
+                        : std::string(1, *b);
+          EXPECT_EQ(got.substr(0, want.size()), want);
+        }
+      }
+    // A message on a UTF-8 screen.
+    memory_terminal_reset("");
+    reset_console();
+    memory_terminal_set_utf8(true);
+    memory_terminal_set_error_screen(true);
+    say("%s\n", text.c_str());
+    EXPECT_EQ(memory_terminal_errors(), "abc" + std::string(c.shown) + "def" + plain + "\n");
+  }
+  memory_terminal_set_utf8(false);
+}
+
 // Text from outside in a line counts its columns as its stream shows it: a
 // UTF-8 character one on a UTF-8 screen, each byte one where it goes as it
 // is (a file, whose bytes are the line's own); a mark by its bytes.

@@ -216,6 +216,57 @@ TEST(ExportApply, ANameNearAPresetIsOfferedWithTheFileError) {
   EXPECT_TRUE(d.state() == before);
 }
 
+// Preset and printer set names in any case, as DOS users type them: the
+// preset still wins over a file of its name in any case, and ./NAME reads
+// the file.
+TEST(ExportApply, PresetAndPrinterSetNamesAreMatchedIgnoringCase) {
+  Driver d;
+  RunResult lower = run({"--apply", "epson-germany", "--dry-run", d.dir.path}, "C", d.dir.path);
+  ASSERT_EQ(lower.status, 0) << lower.err;
+  ASSERT_NE(lower.out, "");
+  for (const char* name : {"EPSON-GERMANY", "Epson-Germany", "ePsOn-gErMaNy"}) {
+    SCOPED_TRACE(name);
+    RunResult r = run({"--apply", name, "--dry-run", d.dir.path}, "C", d.dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, lower.out);
+  }
+  // A file of a preset's name, in another case (an 8.3 name, for DOS; on
+  // DOS one file, whose name is case-blind there).
+  RunResult latin1 = run({"--apply", "latin1", "--dry-run", d.dir.path}, "C", d.dir.path);
+  ASSERT_EQ(latin1.status, 0) << latin1.err;
+  d.table("LATIN1", "graphics 8 fe\n");
+  if (!testing_dos_build()) d.table("Latin1", "graphics 8 fe\n");
+  for (const char* name : {"LATIN1", "Latin1", "lAtIn1"}) {
+    SCOPED_TRACE(name);
+    RunResult r = run({"--apply", name, "--dry-run", d.dir.path}, "C", d.dir.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, latin1.out);
+  }
+  const std::string file_out = "graphics 8  07 -> FE  Bullet symbol\nDry run: nothing written.\n";
+  RunResult file = run({"--apply", "./LATIN1", "--dry-run", d.dir.path}, "C", d.dir.path);
+  EXPECT_EQ(file.status, 0) << file.err;
+  EXPECT_EQ(file.out, file_out);
+  // An alias, the presets' own text and --printer alike.
+  EXPECT_EQ(run({"--apply", "CP1252", "--dry-run", d.dir.path}).out,
+            run({"--apply", "latin1", "--dry-run", d.dir.path}).out);
+  EXPECT_EQ(run({"--presets", "GRAPHICS-IBM"}).out, run({"--presets", "graphics-ibm"}).out);
+  for (const char* command : {"--show", "--test-page"}) {
+    SCOPED_TRACE(command);
+    RunResult upper_set = run({command, "--printer", "LATIN1", d.dir.path});
+    EXPECT_EQ(upper_set.status, 0) << upper_set.err;
+    EXPECT_EQ(upper_set.out, run({command, "--printer", "latin1", d.dir.path}).out);
+    RunResult alias = run({command, "--printer=Cp850", d.dir.path});
+    EXPECT_EQ(alias.status, 0) << alias.err;
+    EXPECT_EQ(alias.out, run({command, "--printer=cp850", d.dir.path}).out);
+  }
+  // A slip in upper case offers the name as it is spelt.
+  const char* no_file = testing_dos_build() ? "File not found" : "No such file or directory";
+  RunResult near_one = run({"--apply", "EPSON-GERMNY", d.dir.path}, "C", d.dir.path);
+  EXPECT_EQ(near_one.status, 2);
+  EXPECT_EQ(near_one.err, "kaltomod: EPSON-GERMNY: " + std::string(no_file) + "\n" + near("epson-germany") + "\n");
+  EXPECT_EQ(d.now(), d.original);
+}
+
 TEST(ExportApply, AMinusReadsTheTableFromStandardInput) {
   Driver d;
   SampleDriver s;
@@ -407,6 +458,69 @@ TEST(ExportApply, AUtf16FileIsReadAsTheTextItHolds) {
   EXPECT_TRUE(d.state() == before);
 }
 
+// Files that are not quite what they seem: two files joined (a byte order
+// mark inside), UTF-16 cut at an odd byte, UTF-32. Each is told by its
+// cause, from a file or standard input, and nothing is written.
+TEST(ExportApply, AMarkInsideOddUtf16AndUtf32AreToldByTheirCause) {
+  Driver d;
+  Driver::State before = d.state();
+  const std::string one = "printer 41 42\r\n", two = "# the second file\r\nprinter 43 44\r\n";
+  const std::string joined = ":3: a byte order mark inside the file: two files joined?\n";
+  const std::string odd = ": UTF-16 with an odd number of bytes: cut short, or not UTF-16\n";
+  const std::string utf32 = ": UTF-32, which a table file cannot be: save it as UTF-8 or UTF-16\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string err;  // after the file's name
+  };
+  const Case cases[] = {
+      {"UTF-8 files joined", "\xEF\xBB\xBF" + one + "\xEF\xBB\xBF" "printer 42 43\r\n" + one,
+       ":2: a byte order mark inside the file: two files joined?\n"},
+      {"a mark before a comment", one + "printer 42 43\n\xEF\xBB\xBF" + two, joined},
+      {"a mark inside a token", one + one + "prin\xEF\xBB\xBFter 41 42\n", joined},
+      {"UTF-16LE files joined", utf16(widened(one + "printer 42 43\r\n"), true) + utf16(widened(two), true), joined},
+      {"UTF-16BE files joined", utf16(widened(one + "printer 42 43\r\n"), false) + utf16(widened(two), false),
+       joined},
+      {"UTF-16LE an odd byte long", utf16(widened(one), true) + "\n", odd},
+      {"UTF-16BE an odd byte long", utf16(widened(one), false).substr(0, 9), odd},
+      {"a mark and one byte", "\xFF\xFE" "p", odd},
+      {"UTF-32LE", std::string("\xFF\xFE\0\0p\0\0\0", 8), utf32},
+      {"UTF-32BE", std::string("\0\0\xFE\xFF\0\0\0p", 8), utf32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string file = d.table("t.map", c.bytes);
+    RunResult r = run({"--apply", file, d.dir.path});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    bool whole_file = c.err[0] != ':' || c.err[1] == ' ';
+    EXPECT_EQ(r.err, (whole_file ? "kaltomod: " : "") + file + c.err);
+    RunOptions piped;
+    piped.args = {"--apply", "-", d.dir.path};
+    piped.input = c.bytes;
+    RunResult in = run_kaltomod(piped);
+    EXPECT_EQ(in.status, 2);
+    EXPECT_EQ(in.err, (whole_file ? "kaltomod: " : "") + std::string("standard input") + c.err);
+  }
+  EXPECT_TRUE(d.state() == before);
+  // A mark in a comment is a character there like any other; split by a
+  // blank it is no mark; a mark with nothing after it is an empty file.
+  const std::string dry = "printer 41  41 -> 42  A\nDry run: nothing written.\n";
+  for (const std::string& bytes : {one + "# \xEF\xBB\xBF\n", "\xEF\xBB\xBF" + one + "#\xEF\xBB\xBF" "x\n"}) {
+    RunResult r = run({"--apply", d.table("c.map", bytes), "--dry-run", d.dir.path});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, dry);
+  }
+  RunResult split = run({"--apply", d.table("s.map", one + "\xEF \xBB\xBF 1 2\n"), d.dir.path});
+  EXPECT_EQ(split.err, d.dir.file("s.map") + ":2: unknown word '\xEF': not printer or graphics\n");
+  for (const std::string& mark : {std::string("\xFF\xFE"), std::string("\xFE\xFF"), std::string("\xEF\xBB\xBF")}) {
+    RunResult r = run({"--apply", d.table("m.map", mark), d.dir.path});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Nothing to change: " + d.shown() + " already holds every entry of " + d.dir.file("m.map") + ".\n");
+  }
+  EXPECT_TRUE(d.state() == before);
+}
+
 // NUL bytes and no mark: UTF-16 saved without one, most likely; said in one
 // line, from a file or standard input, and nothing written.
 TEST(ExportApply, NulBytesWithoutAMarkAreRefusedInOneLine) {
@@ -434,10 +548,11 @@ TEST(ExportApply, NulBytesWithoutAMarkAreRefusedInOneLine) {
 }
 
 // A table file that is a device is refused at once; a FIFO or pipe is read
-// as standard input is, its open never waiting for a writer: one with no
-// writer is an empty table. A pty's slave stands for a terminal, which
-// would wait for lines that never come.
-TEST(ExportApply, ADeviceIsRefusedAndAFifoWithoutAWriterIsEmpty) {
+// as standard input is, and a FIFO waits for its writer, as a shell's "<"
+// does: one that comes later is read, one that writes nothing is an empty
+// table. A pty's slave stands for a terminal, which would wait for lines
+// that never come.
+TEST(ExportApply, ADeviceIsRefusedAndAFifoWaitsForItsWriter) {
   if (testing_windows_build() || testing_dos_build())
     GTEST_SKIP() << "the host's FIFOs and devices; the Windows build's are TableFileDevicesOfWindowsAndDos";
   Driver d;
@@ -463,17 +578,33 @@ TEST(ExportApply, ADeviceIsRefusedAndAFifoWithoutAWriterIsEmpty) {
   close(master);
   std::string fifo = d.dir.file("fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  RunOptions options;
-  options.args = {"--apply", fifo, d.dir.path};
-  options.timeout_seconds = 5;
-  RunResult empty = run_kaltomod(options);
-  EXPECT_EQ(empty.status, 0) << empty.err;
-  EXPECT_EQ(empty.err, "");
-  EXPECT_EQ(empty.out, "Nothing to change: " + d.shown() + " already holds every entry of " + fifo + ".\n");
+  const std::string dry = "printer 9B  00 -> 5C  e-grave\nDry run: nothing written.\n";
+  // The writer opens the FIFO only after a while (past the second after
+  // which a terminal would be told), writes and closes it.
+  for (const std::string& text : {std::string("printer 9B 5C\n"), std::string()}) {
+    SCOPED_TRACE(text.empty() ? "a writer that writes nothing" : "a writer that comes later");
+    std::thread writer([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+      int fd = open(fifo.c_str(), O_WRONLY);
+      ASSERT_GE(fd, 0);
+      if (!text.empty()) {
+        EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+      }
+      close(fd);
+    });
+    RunOptions options;
+    options.args = {"--apply", fifo, "--dry-run", d.dir.path};
+    options.timeout_seconds = 10;
+    RunResult r = run_kaltomod(options);
+    writer.join();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "") << "standard error is no terminal: the wait is not told";
+    EXPECT_EQ(r.out, text.empty() ? "Nothing to change: " + d.shown() + " already holds every entry of " + fifo + ".\n"
+                                  : dry);
+  }
   EXPECT_TRUE(d.state() == before);
 
   // A pipe with a writer, as a shell gives one, is read to its end.
-  const std::string dry = "printer 9B  00 -> 5C  e-grave\nDry run: nothing written.\n";
   RunOptions substituted;
   substituted.args = {"--dry-run", d.dir.path};
   substituted.wrapper = {"bash", "-c", "exec \"$0\" --apply <(sleep 0.2; printf 'printer 9B 5C\\n') \"$@\""};
@@ -496,11 +627,70 @@ TEST(ExportApply, ADeviceIsRefusedAndAFifoWithoutAWriterIsEmpty) {
   EXPECT_TRUE(d.state() == before);
 }
 
+// A standard input that another program left non-blocking is waited on, as
+// one that blocks is: --apply - reads what comes later, and the menu waits
+// for its key.
+TEST(ExportApply, ANonBlockingStandardInputIsWaitedOn) {
+  if (testing_windows_build() || testing_dos_build())
+    GTEST_SKIP() << "O_NONBLOCK is POSIX's";
+  Driver d;
+  Driver::State before = d.state();
+  const std::vector<std::string> non_blocking = {
+      "python3", "-c",
+      "import fcntl, os, sys\n"
+      "fcntl.fcntl(0, fcntl.F_SETFL, fcntl.fcntl(0, fcntl.F_GETFL) | os.O_NONBLOCK)\n"
+      "os.execv(sys.argv[1], sys.argv[1:])\n"};
+  LiveRun apply;
+  RunOptions options;
+  options.args = {"--apply", "-", "--dry-run", d.dir.path};
+  options.wrapper = non_blocking;
+  live_start(apply, options);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  live_send(apply, "printer 9B 5C\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  live_send(apply, "graphics 8 FE\n");
+  const RunResult& applied = live_finish(apply);
+  EXPECT_EQ(applied.err, "");
+  EXPECT_EQ(applied.status, 0);
+  EXPECT_EQ(applied.out, "printer 9B  00 -> 5C  e-grave\ngraphics 8  07 -> FE  Bullet symbol\nDry run: nothing written.\n");
+  LiveRun menu;
+  RunOptions interactive;
+  interactive.args = {d.dir.path};
+  interactive.wrapper = non_blocking;
+  live_start(menu, interactive);
+  ASSERT_TRUE(live_wait_out(menu, "Enter selection: "));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  live_send(menu, "B4CD\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  live_send(menu, "QW");
+  const RunResult& saved = live_finish(menu);
+  EXPECT_EQ(saved.err, "");
+  EXPECT_EQ(saved.status, 0);
+  Bytes want = d.original;
+  want[SampleDriver{}.graphics_offset + 4] = 0xCD;
+  EXPECT_EQ(d.now(), want);
+  // Its end is still the end, after a wait.
+  LiveRun ended;
+  live_start(ended, interactive);
+  ASSERT_TRUE(live_wait_out(ended, "Enter selection: "));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  live_send(ended, "B");
+  ASSERT_TRUE(live_wait_out(ended, "Enter item number"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  live_send(ended, "Q");
+  ASSERT_TRUE(live_wait_out(ended, "Enter selection: B"));
+  const RunResult& at_end = live_finish(ended);
+  EXPECT_EQ(at_end.status, 1);
+  EXPECT_EQ(at_end.err, "kaltomod: end of input, quitting without saving\n");
+  EXPECT_EQ(d.now(), want);
+  (void)before;
+}
+
 // The devices that Windows and DOS find under any directory: each refused
 // at once, none read (AUX and CON would wait for a line).
 TEST(ExportApply, TableFileDevicesOfWindowsAndDos) {
   if (!testing_windows_build() && !testing_dos_build())
-    GTEST_SKIP() << "DOS's device names; the POSIX build's devices are ADeviceIsRefusedAndAFifoWithoutAWriterIsEmpty";
+    GTEST_SKIP() << "DOS's device names; the POSIX build's devices are ADeviceIsRefusedAndAFifoWaitsForItsWriter";
   Driver d;
   Driver::State before = d.state();
   std::vector<std::string> devices = {"NUL", "AUX", "nul.txt"};
@@ -613,6 +803,76 @@ TEST(ExportApply, RefusesToChangeTheVersionOrATableOffset) {
   Bytes saved = past.original;
   saved[0x3E - 0x20] = 0;
   EXPECT_EQ(past.now(), saved);
+}
+
+// The graphics table may lie inside the printer map: two entries of one
+// file on one byte that differ are refused, each pair named, and nothing
+// is written; two that agree set it.
+TEST(ExportApply, RefusesTwoEntriesThatSetOneByteToDifferentValues) {
+  SampleDriver inside;
+  inside.graphics_offset = static_cast<std::uint16_t>(inside.printer_offset + 0x10);  // host 30..39
+  for (int i = 0; i < 10; ++i) inside.graphics[i] = inside.printer_map[0x10 + i];
+  struct Case {
+    const char* what;
+    std::string table;
+    std::vector<std::string> pairs;
+    bool dry_run = false;
+  };
+  const Case cases[] = {
+      {"one pair", "printer 30 42\ngraphics 0 43\n", {"printer 30 and graphics 0"}},
+      {"each pair, the graphics first in the file", "graphics 9 01\nprinter 41 42\nprinter 39 02\n"
+       "graphics 3 05\nprinter 33 06\n", {"printer 33 and graphics 3", "printer 39 and graphics 9"}},
+      {"a later line for the entry decides", "printer 30 42\ngraphics 0 42\nprinter 30 44\n",
+       {"printer 30 and graphics 0"}},
+      {"in a dry run too", "printer 31 00\ngraphics 1 FF\n", {"printer 31 and graphics 1"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Driver d(inside);
+    Driver::State before = d.state();
+    std::vector<std::string> args = {"--apply", d.table("t.map", c.table), d.dir.path};
+    if (c.dry_run) args.push_back("--dry-run");
+    RunResult r = run(args);
+    std::string err;
+    for (const std::string& pair : c.pairs) err += "kaltomod: " + pair + " are the same byte of " + d.shown() + "\n";
+    EXPECT_EQ(r.err, err + "kaltomod: " + d.shown() + ": nothing was written\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(d.state() == before);
+  }
+  // The map's first entry under the graphics' third item.
+  SampleDriver before_map;
+  before_map.graphics_offset = static_cast<std::uint16_t>(before_map.printer_offset - 2);
+  for (int i = 2; i < 10; ++i) before_map.graphics[i] = before_map.printer_map[i - 2];
+  {
+    Driver d(before_map);
+    Driver::State was = d.state();
+    RunResult r = run({"--apply", d.table("t.map", "graphics 1 00\nprinter 20 41\ngraphics 2 42\n"), d.dir.path});
+    EXPECT_EQ(r.err, "kaltomod: printer 20 and graphics 2 are the same byte of " + d.shown() + "\nkaltomod: " +
+                         d.shown() + ": nothing was written\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(d.state() == was);
+  }
+  // Entries that agree on the byte set it; so does its own export, changed
+  // on both of the byte's lines.
+  Driver d(inside);
+  // (Host 3A lies just past the graphics' last item: the map's alone.)
+  RunResult agree = run({"--apply", d.table("t.map", "graphics 0 41\nprinter 32 7A\ngraphics 2 7a\nprinter 30 41\n"
+                                                     "printer 3A 99\n"),
+                         d.dir.path});
+  EXPECT_EQ(agree.err, "");
+  EXPECT_EQ(agree.status, 0);
+  Bytes expected = d.original;
+  expected[inside.printer_offset + 0x10] = 0x41;
+  expected[inside.printer_offset + 0x12] = 0x7A;
+  expected[inside.printer_offset + 0x1A] = 0x99;
+  EXPECT_EQ(d.now(), expected);
+  RunResult exported = run({"--export", d.dir.path});
+  ASSERT_EQ(exported.status, 0);
+  RunResult back = run({"--apply", d.table("e.map", exported.out), d.dir.path});
+  EXPECT_EQ(back.status, 0) << back.err;
+  EXPECT_EQ(d.now(), expected);
 }
 
 // What this build can show of a file that changes between runs: --apply

@@ -85,6 +85,51 @@ TEST(KeyDecoder, MakesWholeKeysOfTheBytes) {
   }
 }
 
+// Sequences of any length and kind, as a terminal ends them: a long one
+// never spills its tail as typed keys.
+TEST(KeyDecoder, SwallowsAWholeSequenceOfAnyLength) {
+  const std::string long_csi = "\x1b[" + std::string(100, '1') + ";5C";
+  const std::string long_osc = "\x1b]0;" + std::string(300, 'x');
+  const KeyCase cases[] = {
+      {"a CSI to its final byte", {long_csi + "z"}, {kSequenceKey, 'z'}},
+      {"an OSC to BEL", {long_osc + "\x07z"}, {kSequenceKey, 'z'}},
+      {"an OSC to ST", {long_osc + "\x1b\\z"}, {kSequenceKey, 'z'}},
+      {"a DCS, an APC and a PM", {"\x1bP1$r0m\x1b\\a\x1b_Gi=1;OK\x1b\\b\x1b^pm text\x07" "c"},
+       {kSequenceKey, 'a', kSequenceKey, 'b', kSequenceKey, 'c'}},
+      {"a string holds any byte but its ends", {std::string("\x1b]2;\r\n[A;\x9c\xc3\0\x01\x07z", 15)},
+       {kSequenceKey, 'z'}},
+      {"CAN and SUB cancel a CSI", {"\x1b[12\x18" "a\x1b[3;\x1a" "b"},
+       {kSequenceKey, 'a', kSequenceKey, 'b'}},
+      {"CAN and SUB cancel a string", {"\x1b]0;t\x18" "a\x1bPq\x1a" "b"},
+       {kSequenceKey, 'a', kSequenceKey, 'b'}},
+      {"a new ESC ends a CSI and begins a key", {"\x1b[12\x1b[Az\x1b[1\x1bq"},
+       {kSequenceKey, kSequenceKey, 'z', kSequenceKey, 0x1B, 'q'}},
+      {"a new ESC ends a string and begins a key", {long_osc + "\x1b[Az" + long_osc + "\x1bq"},
+       {kSequenceKey, kSequenceKey, 'z', kSequenceKey, 0x1B, 'q'}},
+      {"a pause drops what came of a CSI", {"\x1b[12;" "5C", {{5, kInputTimedOut}}}, {kSequenceKey, '5', 'C'}},
+      {"a pause drops what came of a string", {long_osc + "ab\x07", {{long_osc.size(), kInputTimedOut}}},
+       {kSequenceKey, 'a', 'b', 0x07}},
+      {"a pause after a string's ESC", {"\x1b]0;t\x1b" "\\z", {{6, kInputTimedOut}}}, {kSequenceKey, '\\', 'z'}},
+      {"the end of input inside a string", {long_osc + "\x1b"}, {kSequenceKey}},
+  };
+  for (const KeyCase& c : cases) {
+    start(c.typed);
+    std::vector<int> got;
+    std::string bytes;  // each key's bytes, and for a long one as many of the typed ones as it had no room for
+    for (;;) {
+      Key key;
+      read_decoded_key(key);
+      if (key.code == kInputEnded) break;
+      got.push_back(key.code);
+      EXPECT_LE(key.length, kKeyBytesMax) << c.name;
+      bytes.append(reinterpret_cast<const char*>(key.bytes), key.length);
+      bytes += c.typed.bytes.substr(bytes.size(), key.beyond);
+    }
+    EXPECT_EQ(got, c.codes) << c.name;
+    EXPECT_EQ(bytes, c.typed.bytes) << c.name << ": every byte is in exactly one key";
+  }
+}
+
 TEST(KeyDecoder, FromAPipeEveryByteIsAKeyAsItCame) {
   start({"\x1b[A\xc3\xa9"}, false);
   std::vector<int> got;
@@ -120,6 +165,10 @@ TEST(LineEditor, EditsTheLineAndShowsIt) {
        "5\n", "5\n"},
       {"a key typed right after ESC is typed", {"\x1b" "CD\n"}, LineEnd::kEntered, "CD\n",
        "CD\n"},
+      {"a long sequence leaves nothing of itself", {"\x1b[" + std::string(40, '1') + ";5C" "41\n"},
+       LineEnd::kEntered, "41\n", "41\n"},
+      {"a reply of a terminal's, a string, leaves nothing either",
+       {"\x1b]11;rgb:0000/0000/0000\x1b\\" "41\n"}, LineEnd::kEntered, "41\n", "41\n"},
       {"control keys without a meaning change nothing", {"\x07\x01" "5\x9b\x1f\n", {}, false},
        LineEnd::kEntered, "5\n", "5\n"},
       {"Tab is a blank, as a space is", {"41\t42\x7f" "3\n"}, LineEnd::kEntered, "41 43\n",

@@ -142,11 +142,18 @@ TEST(Presets, AliasesNameTheSameSet) {
   for (const char* alias : {"cp850", "cp858", "cp865"})
     EXPECT_EQ(find_preset(alias), find_preset("cp437")) << alias;
   EXPECT_EQ(find_preset("cp1252"), find_preset("latin1"));
-  for (const char* none : {"", "cp43", "CP437", "epson", "also:", "gives"})
+  // Names and aliases in any case, as DOS users type them.
+  EXPECT_EQ(find_preset("CP437"), find_preset("cp437"));
+  EXPECT_EQ(find_preset("CP1252"), find_preset("latin1"));
+  EXPECT_EQ(find_preset("Graphics-IBM"), find_preset("graphics-ibm"));
+  EXPECT_NE(find_preset("graphics-ibm"), nullptr);
+  for (const char* none : {"", "cp43", "CP43", "dp437", "Xatin1", "epson", "EPSON", "also:", "gives"})
     EXPECT_EQ(find_preset(none), nullptr) << none;
   PrinterSet set;
   EXPECT_FALSE(load_printer_set("graphics-ibm", set));
   EXPECT_TRUE(load_printer_set("cp865", set));
+  EXPECT_TRUE(load_printer_set("CP865", set));
+  EXPECT_EQ(set.prints, find_printed_set("cp865"));
 }
 
 TEST(Presets, ANameWithinTwoEditsOfAPresetIsOffered) {

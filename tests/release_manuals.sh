@@ -52,11 +52,12 @@ has dos yes "Reply lines are edited by DOS itself (Backspace, F3" \
   "DOS has no file locks without SHARE, and kaltomod takes none" "(DOS's commit, function 68h)"
 has windows no "KALTOMOD.COM runs on DOS"
 has dos no "kaltomod.exe behaves as described"
-# Ctrl-Z has one meaning on each: one step back on Windows, the end of
-# the input in a line on DOS.
+# Ctrl-Z has one meaning on each at the prompts: one step back on Windows,
+# the end of the input in a line on DOS; beside it only Ctrl-Z Enter, which
+# ends a table typed for --apply - at the console.
 for platform in windows dos; do
   text=$(tr -s ' \n' '  ' <"$scratch/$platform.txt")
-  others=$(grep -oE '[^.]*Ctrl-Z[^.]*' <<<"$text" | grep -viE 'Ctrl-Z or Ctrl-D on an empty reply line|a Ctrl-Z (in|typed in) a' || true)
+  others=$(grep -oE '[^.]*Ctrl-Z[^.]*' <<<"$text" | grep -viE 'Ctrl-Z or Ctrl-D on an empty reply line|a Ctrl-Z (in|typed in) a|Ctrl-Z Enter ends the table' || true)
   [ -z "$others" ] || fail "the $platform manual gives Ctrl-Z another meaning: $others"
 done
 

@@ -2,8 +2,13 @@
 // what the terminal is left as. Waits are for expected output or states,
 // each with a deadline; nothing depends on how long a step takes.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -453,6 +458,13 @@ std::string hidden_controls(const std::string& out, bool utf8) {
       for (std::size_t k = 1; k <= need; ++k)
         if ((static_cast<unsigned char>(out[i + k]) & 0xC0) != 0x80)
           return "a broken character at " + std::to_string(i);
+      // Unicode's format controls: bidirectional ones, zero-width ones, U+FEFF.
+      for (const char* format : {"\xe2\x80\x8b", "\xe2\x80\x8c", "\xe2\x80\x8d", "\xe2\x80\x8e",
+                                 "\xe2\x80\x8f", "\xe2\x80\xaa", "\xe2\x80\xab", "\xe2\x80\xac",
+                                 "\xe2\x80\xad", "\xe2\x80\xae", "\xe2\x81\xa0", "\xe2\x81\xa1",
+                                 "\xe2\x81\xa2", "\xe2\x81\xa3", "\xe2\x81\xa4", "\xe2\x81\xa6",
+                                 "\xe2\x81\xa7", "\xe2\x81\xa8", "\xe2\x81\xa9", "\xef\xbb\xbf"})
+        if (out.compare(i, 3, format) == 0) return "a format control at " + std::to_string(i);
       i += need;
     }
   }
@@ -581,6 +593,103 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ------------------------------------------------------------- the commands
 
+void skip_unless_posix_terminal() {
+  if (testing_windows_build() || testing_dos_build())
+    GTEST_SKIP() << "pseudo-terminals are the POSIX build's";
+}
+
+// --apply - on a terminal: the terminal stays in its own mode, echoing and
+// editing typed lines, and its end-of-file key ends the table, as with cat;
+// standard error says once how to end it.
+TEST(ApplyOnATerminal, ReadsTypedLinesInTheTerminalsOwnModeToCtrlD) {
+  skip_unless_posix_terminal();
+  if (IsSkipped()) return;
+  TempDir dir;
+  std::vector<std::uint8_t> original = make_sample_driver(SampleDriver{});
+  ASSERT_TRUE(write_file(dir.file("KALTO3.COD"), original));
+  PtyRun run;
+  std::string why;
+  ASSERT_TRUE(pty_start(run, {"--apply", "-", dir.path}, "", pty_default_settings(), &why, {"LC_ALL=C"})) << why;
+  const std::string told = "kaltomod: reading a table from the terminal: end it with Ctrl-D\r\n";
+  ASSERT_TRUE(pty_expect(run, told)) << run.output;
+  EXPECT_TRUE(same_settings(pty_settings(run), run.initial)) << describe_settings(pty_settings(run));
+  // The terminal echoes and edits the line (a slip taken back with DEL).
+  pty_send(run, "printer 9B 5D\x7f" "C\n");
+  ASSERT_TRUE(pty_expect(run, "printer 9B 5D\b \bC\r\n")) << run.output;
+  pty_send(run, "graphics 8 FE\n\x04");
+  ASSERT_TRUE(pty_wait_end(run)) << run.output;
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("printer 9B  00 -> 5C  e-grave\r\ngraphics 8  07 -> FE  Bullet symbol\r\nSaved "),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find(told, run.output.find(told) + 1), std::string::npos) << "said once";
+  std::vector<std::uint8_t> want = original;
+  want[SampleDriver{}.printer_offset + 0x9B - 0x20] = 0x5C;
+  want[SampleDriver{}.graphics_offset + 8] = 0xFE;
+  EXPECT_EQ(read_file(dir.file("KALTO3.COD")), want);
+  EXPECT_TRUE(same_settings(pty_settings(run), run.initial));
+}
+
+// A FIFO as the table file, its writer late: on a terminal, standard error
+// says after a second what the run waits for, and the terminal's mode is
+// left alone meanwhile, as by every command that reads no keys.
+TEST(ApplyOnATerminal, AFifoWithoutAWriterIsWaitedForAndToldOnce) {
+  skip_unless_posix_terminal();
+  if (IsSkipped()) return;
+  TempDir dir;
+  ASSERT_TRUE(write_file(dir.file("KALTO3.COD"), make_sample_driver(SampleDriver{})));
+  const std::string fifo = dir.file("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  PtyRun run;
+  std::string why;
+  ASSERT_TRUE(pty_start(run, {"--apply", fifo, "--dry-run", dir.path}, "", pty_default_settings(), &why,
+                        {"LC_ALL=C"}))
+      << why;
+  auto started = std::chrono::steady_clock::now();
+  const std::string told = "kaltomod: waiting for a writer on " + fifo + "\r\n";
+  ASSERT_TRUE(pty_expect(run, told)) << run.output;
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(900));
+  EXPECT_TRUE(same_settings(pty_settings(run), run.initial)) << describe_settings(pty_settings(run));
+  int fd = open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  const std::string text = "printer 9B 5C\n";
+  ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  close(fd);
+  ASSERT_TRUE(pty_wait_end(run)) << run.output;
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.output.find("printer 9B  00 -> 5C  e-grave\r\nDry run: nothing written.\r\n"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find(told, run.output.find(told) + 1), std::string::npos) << "said once";
+}
+
+// A terminal that another program left non-blocking: the menu waits for
+// its keys all the same.
+TEST(ApplyOnATerminal, ANonBlockingTerminalIsWaitedOn) {
+  skip_unless_posix_terminal();
+  if (IsSkipped()) return;
+  TempDir dir;
+  ASSERT_TRUE(write_file(dir.file("KALTO3.COD"), make_sample_driver(SampleDriver{})));
+  PtyRun run;
+  std::string why;
+  const std::vector<std::string> non_blocking = {
+      "/usr/bin/env", "python3", "-c",
+      "import fcntl, os, sys\n"
+      "fcntl.fcntl(0, fcntl.F_SETFL, fcntl.fcntl(0, fcntl.F_GETFL) | os.O_NONBLOCK)\n"
+      "os.execv(sys.argv[1], sys.argv[1:])\n"};
+  ASSERT_TRUE(pty_start(run, {dir.path}, "", pty_default_settings(), &why, {"LC_ALL=C"}, non_blocking)) << why;
+  ASSERT_TRUE(pty_expect(run, kMenuPrompt)) << run.output << run.status;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  pty_send(run, "A");
+  ASSERT_TRUE(pty_expect(run, kCodePrompt)) << run.output;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  pty_send(run, "Q\n");
+  ASSERT_TRUE(pty_expect(run, kMenuPrompt)) << run.output;
+  pty_send(run, "q");
+  ASSERT_TRUE(pty_wait_end(run)) << run.output;
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output.find("end of input"), std::string::npos) << run.output;
+}
+
 // Names from outside (a directory, a table file, a printer set, a table
 // file's line) through every command, on a terminal: each stream judged by
 // itself, so what reaches the terminal shows them only as marks, and what
@@ -600,13 +709,21 @@ void PrintTo(const NamesCase& c, std::ostream* os) { *os << c.name; }
 
 class HostileNames : public ::testing::TestWithParam<NamesCase> {};
 
-// A name that sets the window's title (OSC ... BEL) and holds CSI both as
-// the byte 9B and as UTF-8 (C2 9B), and how a terminal shows it.
-const std::string kHostile = "\x1b]2;owned\x07\x9b" "1m\xc2\x9b" "2m";
+// A name that sets the window's title (OSC ... BEL), holds CSI both as
+// the byte 9B and as UTF-8 (C2 9B), and turns the rest of its line around
+// (U+202E, a right-to-left override), and how a terminal shows it.
+// A table file's token is quoted up to 20 bytes: the first part alone.
+const std::string kHostileToken = "\x1b]2;owned\x07\x9b" "1m\xc2\x9b" "2m";
+const std::string kHostile = kHostileToken + "\xe2\x80\xae" "ok";
+std::string token_shown(bool utf8) {
+  return std::string("^[]2;owned^GM-^[1m") + (utf8 ? "M-BM-^[" : "\xc2M-^[") + "2m";
+}
 std::string hostile_shown(bool utf8, bool upper) {
   std::string text = upper ? "^[]2;OWNED^GM-^[1M" : "^[]2;owned^GM-^[1m";
   text += utf8 ? "M-BM-^[" : "\xc2M-^[";
-  return text + (upper ? "2M" : "2m");
+  text += upper ? "2M" : "2m";
+  text += utf8 ? "M-bM-^@M-." : "\xe2M-^@\xae";
+  return text + (upper ? "OK" : "ok");
 }
 
 std::string upper_ascii(std::string s) {
@@ -633,18 +750,19 @@ TEST_P(HostileNames, ReachTheTerminalOnlyAsMarks) {
   const std::string missing = root.path + "/m" + kHostile;
   const std::string version = root.path + "/v" + kHostile;
   ASSERT_TRUE(write_file(table, {'p', 'r', 'i', 'n', 't', 'e', 'r', ' ', '9', 'B', ' ', '5', 'C', '\n'}));
-  std::string bad_line = "printer 4" + kHostile + " 41\n";
+  std::string bad_line = "printer 4" + kHostileToken + " 41\n";
   ASSERT_TRUE(write_file(bad, std::vector<std::uint8_t>(bad_line.begin(), bad_line.end())));
   // The same kind of token in UTF-16LE (Windows PowerShell's ">"): quoted
   // as the text it decodes to, C1 CSI there as UTF-8 (C2 9B).
   const std::string utf16 = root.path + "/u16";
   std::vector<std::uint8_t> utf16_bytes = {0xFF, 0xFE};
-  for (char16_t unit : std::u16string(u"printer 4\x1b]2;owned\a\u009b2m 41\r\n")) {
+  for (char16_t unit : std::u16string(u"printer 4\x1b]2;owned\a\u009b2m\u202e 41\r\n")) {
     utf16_bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
     utf16_bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
   }
   ASSERT_TRUE(write_file(utf16, utf16_bytes));
-  const std::string utf16_shown = std::string("^[]2;owned^G") + (c.utf8 ? "M-BM-^[" : "\xc2M-^[") + "2m";
+  const std::string utf16_shown = std::string("^[]2;owned^G") + (c.utf8 ? "M-BM-^[" : "\xc2M-^[") + "2m" +
+                                  (c.utf8 ? "M-bM-^@M-." : "\xe2M-^@\xae");
   std::string clear_version = "printer 39 00\n";
   ASSERT_TRUE(write_file(version, std::vector<std::uint8_t>(clear_version.begin(), clear_version.end())));
 
@@ -669,10 +787,10 @@ TEST_P(HostileNames, ReachTheTerminalOnlyAsMarks) {
       {{"--apply", table, dir}, false,
        "Nothing to change: " + path + " already holds every entry of " + root.path + "/t" + named + ".",
        "Nothing to change: " + raw_path + " already holds every entry of " + table + "."},
-      {{"--apply", bad, dir}, true, root.path + "/b" + named + ":1: bad hex number '4" + named + "'",
-       bad + ":1: bad hex number '4" + kHostile + "'"},
+      {{"--apply", bad, dir}, true, root.path + "/b" + named + ":1: bad hex number '4" + token_shown(c.utf8) + "'",
+       bad + ":1: bad hex number '4" + kHostileToken + "'"},
       {{"--apply", utf16, dir}, true, utf16 + ":1: bad hex number '4" + utf16_shown + "'",
-       utf16 + ":1: bad hex number '4\x1b]2;owned\a\xc2\x9b" "2m'"},
+       utf16 + ":1: bad hex number '4\x1b]2;owned\a\xc2\x9b" "2m\xe2\x80\xae'"},
       {{"--apply", missing, dir}, true, "kaltomod: " + root.path + "/m" + named + ": ",
        "kaltomod: " + missing + ": "},
       {{"--show", "--printer", "p" + kHostile, dir}, true, "unknown printer set 'p" + named + "'",

@@ -3,7 +3,8 @@
 # item number are taken without Enter, a stray key leaves the prompt as it
 # was, a cursor key is swallowed whole, a reply line is echoed and edited by
 # kaltomod itself (Backspace, a cursor key in it), Ctrl-D and Ctrl-Z go up
-# one level only, and W saves.
+# one level only, and W saves; --apply - reads lines in the console's own
+# mode to Ctrl-Z Enter.
 # Usage: windows_console_keys.sh KALTOMOD-WINE WINE-RUN MAKE-SAMPLE-DRIVER.EXE
 set -eu
 kaltomod=$1
@@ -108,4 +109,37 @@ case "$changed" in
   "$((offset + 6)) "*" 101") ;;
   *) fail "the saved file differs unexpectedly: $changed" ;;
 esac
-echo "keys, stray and cursor keys, reply line editing, Ctrl-D, Ctrl-Z and save all taken on Wine's console"
+
+# --apply - at the console: the console's own line editing and echo, the
+# table ended by Ctrl-Z Enter, as the message before it says.
+rm -f "$work/status"
+cp "$work/KALTO3.COD" "$work/before-apply"
+tm new-session -d -s apply -x 100 -y 50 "stty susp undef; cd '$work' && '$kaltomod' --apply - .; echo \$? > '$work/status'"
+apply_screen() { tm capture-pane -p -J -S - -t apply; }
+tries=0
+until apply_screen | grep -q -x -F "kaltomod: reading a table from the terminal: end it with Ctrl-Z Enter"; do
+  tries=$((tries + 1))
+  [ "$tries" -le 600 ] || { apply_screen; fail "--apply - did not say how to end the table"; }
+  sleep 0.1
+done
+tm send-keys -t apply g r a p h i c s Space 5 Space 4 3 BSpace 2 Enter
+tries=0
+until apply_screen | grep -q -x -F "graphics 5 42"; do
+  tries=$((tries + 1))
+  [ "$tries" -le 300 ] || { apply_screen; fail "the console did not echo and edit the table's line"; }
+  sleep 0.1
+done
+tm send-keys -t apply C-z Enter
+tries=0
+until [ -s "$work/status" ]; do
+  tries=$((tries + 1))
+  [ "$tries" -le 300 ] || { apply_screen; fail "Ctrl-Z Enter did not end the table"; }
+  sleep 0.1
+done
+[ "$(cat "$work/status")" = 0 ] || { apply_screen; fail "exit status $(cat "$work/status") after --apply -"; }
+changed=$(cmp -l "$work/before-apply" "$work/KALTO3.COD" || true)
+case "$changed" in
+  "$((offset + 6)) 101 102") ;;
+  *) apply_screen; fail "--apply - changed the file unexpectedly: $changed" ;;
+esac
+echo "keys, stray and cursor keys, reply line editing, Ctrl-D, Ctrl-Z, save and --apply - all taken on Wine's console"

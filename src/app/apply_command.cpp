@@ -21,6 +21,12 @@ constexpr const char* kStandardInput = "standard input";
 
 bool is_standard_input(const char* source) { return source[0] == '-' && source[1] == '\0'; }
 
+// A FIFO whose writer has not come: said once, where someone may be
+// watching, so that the wait is not taken for a hang.
+void say_waiting_for_writer(const char* path) {
+  if (console_errors_on_screen()) say("kaltomod: waiting for a writer on %s\n", path);
+}
+
 // Enough bad lines to mend a file by, not a screenful per byte of a file
 // that is no table file at all.
 constexpr unsigned kBadLinesShown = kBadLinesKept;
@@ -37,7 +43,11 @@ int read_apply_edits(const char* source, TableEdits& edits) {
   int read_error = 0;
   bool standard_input = is_standard_input(source);
   const char* name = standard_input ? kStandardInput : source;
-  switch (read_table_file(standard_input ? nullptr : source, input, edits, read_error)) {
+  // Typed lines, in the terminal's own mode: the user is told how to end them.
+  if (standard_input && console_input_is_keyboard())
+    say("kaltomod: reading a table from the terminal: end it with %s\n", console_end_key());
+  switch (read_table_file(standard_input ? nullptr : source, input, edits, read_error,
+                          say_waiting_for_writer)) {
     case TableFileResult::kRead:
       break;
     case TableFileResult::kTooLarge:
@@ -46,6 +56,12 @@ int read_apply_edits(const char* source, TableEdits& edits) {
     case TableFileResult::kNulBytes:
       report_file_error(
           name, ": holds NUL bytes: a table file in UTF-16 must begin with its byte order mark", 0);
+      return kUsageStatus;
+    case TableFileResult::kOddUtf16:
+      report_file_error(name, ": UTF-16 with an odd number of bytes: cut short, or not UTF-16", 0);
+      return kUsageStatus;
+    case TableFileResult::kUtf32:
+      report_file_error(name, ": UTF-32, which a table file cannot be: save it as UTF-8 or UTF-16", 0);
       return kUsageStatus;
     case TableFileResult::kDevice:
       report_file_error(name, ": a device, not a table file", 0);
@@ -105,7 +121,22 @@ bool refuse_fixed_fields(const DriverImage& image, const TableEdits& edits, cons
           static_cast<unsigned>(k + kFirstHostCode), what);
     else say("kaltomod: %s: graphics %d would change %s\n", shown_path, k, what);
   }
-  if (refused) report_file_error(shown_path, ": nothing was written", 0);
+  return refused;
+}
+
+// Two entries of one file on one byte of the driver (a table that lies
+// inside the other, as the offsets allow) that would set it to different
+// values: which the file means cannot be told, so each pair is named.
+bool refuse_disagreeing_entries(const DriverImage& image, const TableEdits& edits,
+                                const char* shown_path) {
+  bool refused = false;
+  for (int item = 0; item < kGraphicsItems; ++item) {
+    int k = printer_entry_against(image, edits, item);
+    if (k < 0) continue;
+    refused = true;
+    say("kaltomod: printer %02X and graphics %d are the same byte of %s\n",
+        static_cast<unsigned>(k + kFirstHostCode), item, shown_path);
+  }
   return refused;
 }
 
@@ -114,7 +145,11 @@ bool refuse_fixed_fields(const DriverImage& image, const TableEdits& edits, cons
 int run_apply(DriverSession& session, const DriverPath& path, const CommandLine& line,
               const TableEdits& edits) {
   DriverImage& image = session.image;
-  if (refuse_fixed_fields(image, edits, path.shown)) return 1;
+  bool fixed = refuse_fixed_fields(image, edits, path.shown);
+  if (refuse_disagreeing_entries(image, edits, path.shown) || fixed) {
+    report_file_error(path.shown, ": nothing was written", 0);
+    return 1;
+  }
   if (show_table_changes(image, edits) == 0) {
     print("Nothing to change: %s already holds every entry of %s.\n", path.shown,
           is_standard_input(line.apply) ? kStandardInput : line.apply);

@@ -182,7 +182,10 @@ int run_kaltomod(int argc, char** argv) {
   }
 
   bool interactive = line.command == Command::kInteractive;
-  if (interactive) show_banner();
+  if (interactive) {
+    console_take_keys();
+    show_banner();
+  }
   flush_output();  // the banner shows while the file is opened and locked
   // Only the menu's W and --apply write: every other command, and a dry
   // run, reads the file as a read-only one allows, beside other readers.

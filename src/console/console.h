@@ -21,6 +21,16 @@
 // puts it back as it was found (see terminal_start, terminal_stop).
 void console_start();
 void console_stop();
+// Takes the keyboard for the program's own keys: the interactive program's
+// alone; the commands leave the terminal's mode as it was.
+void console_take_keys();
+
+// Whether standard input is a keyboard, and the key that ends its input
+// read as lines in its own mode ("Ctrl-D"; "Ctrl-Z Enter" where that is it).
+bool console_input_is_keyboard();
+// Whether standard error shows on a screen, where a wait may be told.
+bool console_errors_on_screen();
+const char* console_end_key();
 
 // Whether text may be written as UTF-8 (the locale says so): the commands
 // then show characters as glyphs. Never where the build cannot write UTF-8

@@ -34,6 +34,9 @@ struct ConsoleInput {
   // and a continue that came inside a key, told after it.
   bool holding;
   int held;
+  // An ESC that ended a string sequence and begins the next key, before
+  // the held byte.
+  bool escape_held;
   bool resume_pending;
   // Standard input's reply lines have ended: a file read to its end, or a
   // console line that the user ended the input with (DOS's keys go on).

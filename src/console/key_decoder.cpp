@@ -34,6 +34,7 @@ void give_back(int b) {
 
 void add(Key& key, int b) {
   if (key.length < kKeyBytesMax) key.bytes[key.length++] = static_cast<unsigned char>(b);
+  else ++key.beyond;
 }
 
 // The continuation bytes of the UTF-8 character that lead starts. The
@@ -60,29 +61,72 @@ int read_utf8_rest(Key& key, int lead, int wait_ms) {
   return kCharKey + static_cast<int>(code);
 }
 
-// After ESC: only "[" (CSI) and "O" (SS3) begin a sequence, whose rest is
-// waited for byte by byte as long as a slow link may take. Anything else
-// (silence, the end, or any other key, however soon it came) leaves the
-// ESC a key of its own, and that key the next one, as typed.
+constexpr int kBel = 0x07;
+constexpr int kCan = 0x18;
+constexpr int kSub = 0x1A;
+constexpr int kEsc = 0x1B;
+
+// A CSI's parameter and intermediate bytes up to its final byte 40..7E,
+// however many: none of them is typed. CAN and SUB cancel it, as a
+// terminal takes them; a new ESC begins the next key, and so does any other
+// control or a byte of no sequence, which is a key of its own.
+void read_csi(Key& key, int wait) {
+  for (;;) {
+    int c = next_inner_byte(wait);
+    if (c == kCan || c == kSub) {
+      add(key, c);
+      return;
+    }
+    if (c < 0x20 || c > 0x7E) {  // silence drops what came; the end is kept to be seen
+      give_back(c);
+      return;
+    }
+    add(key, c);
+    if (c >= 0x40) return;
+  }
+}
+
+// An OSC, DCS, APC or PM string up to BEL or ST (ESC \): never typed.
+void read_string(Key& key, int wait) {
+  for (;;) {
+    int c = next_inner_byte(wait);
+    if (c < 0) {
+      give_back(c);
+      return;
+    }
+    if (c != kEsc) add(key, c);
+    if (c == kBel || c == kCan || c == kSub) return;
+    if (c != kEsc) continue;
+    int after = next_inner_byte(wait);
+    if (after < 0 || after == '\\') add(key, kEsc);  // ST, or an ESC that nothing followed in time
+    if (after == '\\') add(key, after);
+    if (after == '\\' || after == kInputTimedOut) return;
+    // Any other byte: the ESC begins the next key, this one after it.
+    give_back(after);
+    in.escape_held = after != kInputEnded;
+    return;
+  }
+}
+
+// After ESC: "[" (CSI) and "O" (SS3) begin a key's sequence, and "]", "P",
+// "_" and "^" a string (OSC, DCS, APC, PM); the rest is waited for byte by
+// byte as long as a slow link may take, and a pause longer than that drops
+// what came. Anything else (silence, the end, or any other key, however
+// soon it came) leaves the ESC a key of its own, and that key the next one,
+// as typed.
 int read_sequence_rest(Key& key) {
   int wait = terminal_escape_wait_ms();
   int b = next_inner_byte(wait);
-  if (b != '[' && b != 'O') {
+  bool string = b == ']' || b == 'P' || b == '_' || b == '^';
+  if (b != '[' && b != 'O' && !string) {
     give_back(b);
-    return 0x1B;
+    return kEsc;
   }
   add(key, b);
   if (b == '[') {
-    // CSI: parameter and intermediate bytes up to a final byte 40..7E.
-    while (key.length < kKeyBytesMax) {
-      int c = next_inner_byte(wait);
-      if (c < 0x20 || c > 0x7E) {  // silence, the end, or a byte of no sequence
-        give_back(c);
-        break;
-      }
-      add(key, c);
-      if (c >= 0x40) break;
-    }
+    read_csi(key, wait);
+  } else if (string) {
+    read_string(key, wait);
   } else {
     int c = next_inner_byte(wait);  // SS3: one final byte
     if (c >= 0x20 && c <= 0x7E) add(key, c);
@@ -95,7 +139,9 @@ int read_sequence_rest(Key& key) {
 
 void read_decoded_key(Key& key) {
   key.length = 0;
-  int b = in.resume_pending ? kInputResumed : next_byte(-1);
+  key.beyond = 0;
+  int b = in.resume_pending ? kInputResumed : in.escape_held ? kEsc : next_byte(-1);
+  if (b != kInputResumed) in.escape_held = false;
   in.resume_pending = false;
   if (b == kInputResumed) {
     key.code = kResumedKey;
@@ -108,7 +154,7 @@ void read_decoded_key(Key& key) {
   add(key, b);
   key.code = b;
   if (!input_is_terminal()) return;
-  if (b == 0x1B) key.code = read_sequence_rest(key);
+  if (b == kEsc) key.code = read_sequence_rest(key);
   else if (b >= 0x80 && terminal_locale_utf8())
     key.code = read_utf8_rest(key, b, terminal_escape_wait_ms());
 }

@@ -13,6 +13,7 @@ struct Key {
   int code = 0;  // a byte 0..0xFF, a code of characters.h, or -1 at the end of input
   unsigned char bytes[kKeyBytesMax] = {};  // as they came
   std::size_t length = 0;
+  std::size_t beyond = 0;  // bytes of a longer sequence that bytes had no room for
 };
 
 // Waits for the next key.

@@ -58,6 +58,20 @@ std::size_t utf8_char_length(const unsigned char* p, std::size_t n) {
   return need + 1;
 }
 
+// Unicode's format controls that reorder or hide text (the bidirectional
+// overrides, embeddings and isolates, zero-width characters, the byte order
+// mark), each three bytes in UTF-8: a name holding one could turn the rest
+// of its line around.
+bool is_format_control(const unsigned char* p, std::size_t len) {
+  if (len != 3) return false;
+  unsigned c = static_cast<unsigned>(p[0]) << 16 | static_cast<unsigned>(p[1]) << 8 | p[2];
+  return (c >= 0xE2808B && c <= 0xE2808F) ||  // U+200B..U+200F
+         (c >= 0xE280AA && c <= 0xE280AE) ||  // U+202A..U+202E
+         (c >= 0xE281A0 && c <= 0xE281A4) ||  // U+2060..U+2064
+         (c >= 0xE281A6 && c <= 0xE281A9) ||  // U+2066..U+2069
+         c == 0xEFBBBF;                       // U+FEFF
+}
+
 // The bytes that go as they are, in runs; a mark for each other one.
 void put_filtered(TextSink& s, const char* text, std::size_t n, bool one_line) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
@@ -76,6 +90,12 @@ void put_filtered(TextSink& s, const char* text, std::size_t n, bool one_line) {
     else if (c < 0x80) plain = is_control(p, i, n, one_line) ? 0 : 1;
     else if (utf8) plain = utf8_char_length(p + i, n - i);  // a C1 control or no character: 0
     else if (c < 0xA0 && !code_page) plain = 0;
+    // A format control shows as its bytes' marks, as a C1 control does.
+    std::size_t marked = 1;
+    if (utf8 && is_format_control(p + i, plain)) {
+      marked = plain;
+      plain = 0;
+    }
     if (plain > 0) {
       i += plain;
       continue;
@@ -84,8 +104,10 @@ void put_filtered(TextSink& s, const char* text, std::size_t n, bool one_line) {
     // each byte one, as the line's own bytes count.
     sink_bytes(s, text + from, i - from, !utf8);
     if (c < 0x80) put_caret(s, c);
-    else put_meta(s, c);
-    from = ++i;
+    else
+      for (std::size_t k = 0; k < marked; ++k) put_meta(s, p[i + k]);
+    i += marked;
+    from = i;
   }
   sink_bytes(s, text + from, n - from, !utf8);
 }

@@ -23,11 +23,19 @@ enum class InputKind : std::uint8_t {
   kConsole,   // a console that gives whole keys and edits reply lines itself (DOS's)
 };
 
-// Sets the terminal up for the run (keys without Enter or echo for the whole
-// run, restored on every way out); called once.
+// Judges the standard streams for the run; called once. The terminal's
+// mode stays as it was found.
 void terminal_start();
+// Sets a keyboard up for the program's own keys (without Enter or echo for
+// the rest of the run, restored on every way out): only the interactive
+// program reads keys, so only it changes the terminal's mode.
+void terminal_take_keys();
 // Puts the terminal back as it was found; safe to call more than once.
 void terminal_stop();
+
+// The key that ends a keyboard's input read as lines in the terminal's own
+// mode (a table from --apply -), as the user is told it: "Ctrl-D".
+const char* terminal_end_key();
 
 // Standard input's kind (kStream before terminal_start).
 InputKind terminal_input_kind();

@@ -47,7 +47,10 @@ void terminal_start() {
 }
 
 // DOS's console needs no putting back: its modes are never changed.
+void terminal_take_keys() {}
 void terminal_stop() {}
+
+const char* terminal_end_key() { return "Ctrl-Z Enter"; }
 
 // DOS's console edits reply lines itself (0Ah) and gives whole keys: the
 // portable decoder and line editor are for terminals that do neither.

@@ -65,7 +65,9 @@ void memory_terminal_add_event(std::size_t offset, int what) {
 }
 
 void terminal_start() {}
+void terminal_take_keys() {}
 void terminal_stop() {}
+const char* terminal_end_key() { return "Ctrl-D"; }
 InputKind terminal_input_kind() {
   if (keyboard) return InputKind::kTerminal;
   return file ? InputKind::kFile : InputKind::kStream;

@@ -1,5 +1,6 @@
-// POSIX terminal: the whole run in non-canonical, no-echo mode, so keys need
-// no Enter and the program echoes and edits reply lines itself. Output
+// POSIX terminal: the interactive program's whole run in non-canonical,
+// no-echo mode, so keys need no Enter and the program echoes and edits
+// reply lines itself; the commands leave the terminal's mode alone. Output
 // processing and signals stay on. The settings found at start are put back
 // on every way out: exit, every signal that ends the run (crashes included),
 // and across Ctrl-Z.
@@ -119,6 +120,10 @@ void terminal_start() {
   err_screen = isatty(2) == 1;
   if (isatty(kIn) != 1 || tcgetattr(kIn, &original_mode) != 0) return;
   input_kind = InputKind::kTerminal;
+}
+
+void terminal_take_keys() {
+  if (input_kind != InputKind::kTerminal || raw) return;
   key_mode = original_mode;
   key_mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   key_mode.c_cc[VMIN] = 1;
@@ -137,6 +142,8 @@ void terminal_stop() {
 }
 
 InputKind terminal_input_kind() { return input_kind; }
+
+const char* terminal_end_key() { return "Ctrl-D"; }
 
 bool terminal_output_is_screen() { return out_screen; }
 
@@ -201,8 +208,14 @@ std::size_t terminal_console_line(char*, std::size_t, bool& last) {
   return 0;
 }
 
+// A standard input that another program left non-blocking is waited on: its
+// "nothing yet" is no end.
 IoStep terminal_read(char* buf, std::size_t cap) {
   ssize_t n = read(kIn, buf, cap);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    pollfd p{kIn, POLLIN, 0};
+    if (poll(&p, 1, -1) >= 0 || errno == EINTR) return {0, 0, true};  // read again
+  }
   if (n < 0) return {0, errno, errno == EINTR};
   return {static_cast<std::size_t>(n), 0, false};
 }

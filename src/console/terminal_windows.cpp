@@ -75,7 +75,10 @@ void terminal_start() {
 }
 
 // Nothing to put back: the console's mode is only changed inside _getch.
+void terminal_take_keys() {}
 void terminal_stop() {}
+
+const char* terminal_end_key() { return "Ctrl-Z Enter"; }
 
 InputKind terminal_input_kind() { return input_kind; }
 

@@ -18,3 +18,13 @@ int edit_changing_byte(const DriverImage& image, const TableEdits& edits, std::s
   if (at >= image.size || k >= count || !given[k] || value[k] == image.bytes[at]) return -1;
   return static_cast<int>(k);
 }
+
+int printer_entry_against(const DriverImage& image, const TableEdits& edits, int item) {
+  std::size_t printer_at = image.bytes[kPrinterOffsetAt] | image.bytes[kPrinterOffsetAt + 1] << 8;
+  std::size_t graphics_at = image.bytes[kGraphicsOffsetAt] | image.bytes[kGraphicsOffsetAt + 1] << 8;
+  std::size_t k = graphics_at + static_cast<std::size_t>(item) - printer_at;  // huge when before
+  if (!edits.graphics_given[item] || k >= static_cast<std::size_t>(kPrinterEntries) ||
+      !edits.printer_given[k] || edits.printer[k] == edits.graphics[item])
+    return -1;
+  return static_cast<int>(k);
+}

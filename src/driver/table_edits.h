@@ -13,3 +13,8 @@ void apply_table_edits(DriverImage& image, const TableEdits& edits);
 // loaded image and that the edits would change: its number, or -1 for none.
 int edit_changing_byte(const DriverImage& image, const TableEdits& edits, std::size_t at,
                        bool printer);
+
+// The printer entry that lies on the same byte of a loaded image as graphics
+// item item, where the edits give both with different values: its number,
+// or -1 for none.
+int printer_entry_against(const DriverImage& image, const TableEdits& edits, int item);

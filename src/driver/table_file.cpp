@@ -106,16 +106,23 @@ void file_bytes(TableInput& input, TableEdits& edits, const std::uint8_t* bytes,
     read_text(input, edits, bytes, n);
 }
 
-// Decides the encoding by the first three bytes (or all there are): a
-// mark is dropped, the other bytes are the text's.
+// Decides the encoding by the first four bytes (or all there are): a
+// mark is dropped, the other bytes are the text's. UTF-32's marks are told
+// apart from UTF-16's by the two NUL bytes, which no table text holds.
 void decide(TableInput& input, TableEdits& edits) {
   const std::uint8_t* h = input.held;
   std::size_t n = input.held_count, mark = 2;
+  bool utf32_le = n == 4 && h[0] == 0xFF && h[1] == 0xFE && h[2] == 0 && h[3] == 0;
+  if (utf32_le || (n == 4 && h[0] == 0 && h[1] == 0 && h[2] == 0xFE && h[3] == 0xFF)) {
+    input.encoding = TableEncoding::kBytes;
+    input.refused = TableFileResult::kUtf32;
+    return;
+  }
   if (n >= 2 && h[0] == 0xFF && h[1] == 0xFE)
     input.encoding = TableEncoding::kUtf16Le;
   else if (n >= 2 && h[0] == 0xFE && h[1] == 0xFF)
     input.encoding = TableEncoding::kUtf16Be;
-  else if (n == 3 && h[0] == 0xEF && h[1] == 0xBB && h[2] == 0xBF)
+  else if (n >= 3 && h[0] == 0xEF && h[1] == 0xBB && h[2] == 0xBF)
     input.encoding = TableEncoding::kUtf8, mark = 3;
   else
     input.encoding = TableEncoding::kBytes, mark = 0;
@@ -148,7 +155,9 @@ bool table_input_bytes(TableInput& input, TableEdits& edits, const std::uint8_t*
 TableFileResult end_table_input(TableInput& input, TableEdits& edits) {
   if (input.refused == TableFileResult::kRead && input.encoding == TableEncoding::kUndecided)
     decide(input, edits);
-  if (input.refused == TableFileResult::kRead && (input.high || input.held_count > 0)) {
+  if (input.refused == TableFileResult::kRead && input.held_count > 0)
+    input.refused = TableFileResult::kOddUtf16;  // cut short, or no UTF-16 at all
+  if (input.refused == TableFileResult::kRead && input.high) {
     // Half a UTF-16 character at the end.
     std::uint8_t out[3];
     std::size_t n = utf8(kReplacement, out);
@@ -166,18 +175,25 @@ TableFileResult end_table_input(TableInput& input, TableEdits& edits) {
 }
 
 TableFileResult read_table_file(const char* path, TableInput& input, TableEdits& edits,
-                                int& error) {
+                                int& error, void (*waiting)(const char* path)) {
   start_table_input(input, edits);
   DriverFile file;
   if (!path)
     file.handle = 0;  // standard input's number on every platform
   else if ((error = file_open_read(file, path)) != 0)
     return error == kDeviceFile ? TableFileResult::kDevice : TableFileResult::kCannotOpen;
+  // A FIFO without a writer would read as its end at once.
+  error = path ? file_wait_readable(file, kWriterWaitMs) : 0;
+  if (error == kWouldBlock) {
+    if (waiting) waiting(path);
+    error = file_wait_readable(file, -1);
+  }
   std::uint8_t piece[kTableFilePiece];
   std::size_t got = 0;
-  do {
+  while (error == 0) {
     error = file_read(file, piece, sizeof piece, got);
-  } while (error == 0 && table_input_bytes(input, edits, piece, got) && got == sizeof piece);
+    if (error != 0 || !table_input_bytes(input, edits, piece, got) || got != sizeof piece) break;
+  }
   if (path) (void)file_close(file);  // opened for reading only: nothing to lose
   if (error != 0) return TableFileResult::kReadFailed;
   return end_table_input(input, edits);

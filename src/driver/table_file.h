@@ -19,12 +19,16 @@ constexpr unsigned kBadLinesKept = 20;
 enum class TableEncoding : std::uint8_t { kUndecided, kBytes, kUtf8, kUtf16Le, kUtf16Be };
 
 // kDevice: a device, refused unread.
-enum class TableFileResult { kRead, kCannotOpen, kTooLarge, kNulBytes, kReadFailed, kDevice };
+// kOddUtf16: UTF-16 with an odd number of bytes; kUtf32: a UTF-32 byte
+// order mark.
+enum class TableFileResult {
+  kRead, kCannotOpen, kTooLarge, kNulBytes, kReadFailed, kDevice, kOddUtf16, kUtf32
+};
 
 // The bytes of a file being read.
 struct TableInput {
   TableEncoding encoding;
-  std::uint8_t held[3];  // bytes that may yet be a byte order mark or part of a UTF-16 character
+  std::uint8_t held[4];  // bytes that may yet be a byte order mark or part of a UTF-16 character
   std::size_t held_count;
   std::uint16_t high;    // a UTF-16 high surrogate waiting for its low one, or 0
   std::size_t size;      // the table text so far, decoded
@@ -37,12 +41,20 @@ struct TableInput {
 // Starts reading a file: no entry given yet.
 void start_table_input(TableInput& input, TableEdits& edits);
 // Reads the next n bytes of the file; false once it is refused (too large,
-// or NUL bytes and no byte order mark), when the rest need not be read.
+// NUL bytes and no byte order mark, or UTF-32), when the rest need not be
+// read.
 bool table_input_bytes(TableInput& input, TableEdits& edits, const std::uint8_t* bytes,
                        std::size_t n);
 // The end of the file: its result, kRead unless it was refused.
 TableFileResult end_table_input(TableInput& input, TableEdits& edits);
 
+// How long a named file (a FIFO) may keep its reader waiting for a writer
+// before waiting is called, in milliseconds.
+constexpr int kWriterWaitMs = 1000;
+
 // Reads the table file at path (null: standard input, which stays open);
-// error is the error of a failure to open or read.
-TableFileResult read_table_file(const char* path, TableInput& input, TableEdits& edits, int& error);
+// error is the error of a failure to open or read. A FIFO's writer is
+// waited for, as a shell's "<" waits; waiting (if not null) is called once
+// when none came within kWriterWaitMs.
+TableFileResult read_table_file(const char* path, TableInput& input, TableEdits& edits, int& error,
+                                void (*waiting)(const char* path) = nullptr);

@@ -69,6 +69,8 @@ bool parse_line(const TableText& r, TableEdits& edits, TableTextError& error) {
   // Any CR but the one of a CR LF: lines that end in CR alone, which would
   // otherwise be read as one (or hidden behind a first comment), or a last
   // line that ends in one.
+  // An invisible character that would make an unknown word of an entry.
+  if (r.mark) return bad_line(error, "a byte order mark inside the file: two files joined?");
   if (r.cr_alone) return bad_line(error, "a CR without LF: lines must end in LF or CR LF");
   if (r.count == 0) return true;
   const TableToken* w = r.token;
@@ -132,6 +134,7 @@ bool table_text_byte(TableText& reader, TableEdits& edits, char c, TableTextErro
   if (c == '#' || is_blank(c)) {
     r.comment = c == '#';
     r.in_token = false;
+    r.mark_bytes = 0;
     return false;
   }
   if (!r.in_token) {
@@ -140,6 +143,13 @@ bool table_text_byte(TableText& reader, TableEdits& edits, char c, TableTextErro
     else r.token[r.count++] = TableToken{{}, 0, 0, true};
   }
   if (!r.more) token_byte(r.token[r.count - 1], c);
+  constexpr unsigned char kMark[] = {0xEF, 0xBB, 0xBF};
+  auto b = static_cast<unsigned char>(c);
+  r.mark_bytes = static_cast<unsigned char>(b == kMark[r.mark_bytes] ? r.mark_bytes + 1 : b == kMark[0] ? 1 : 0);
+  if (r.mark_bytes == sizeof kMark) {
+    r.mark = true;
+    r.mark_bytes = 0;
+  }
   return false;
 }
 

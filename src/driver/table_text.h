@@ -59,6 +59,8 @@ struct TableText {
   bool comment;      // inside the line's comment
   bool in_token;     // inside the token[count - 1]
   bool more;         // a fourth token begun
+  unsigned char mark_bytes;  // how much of a UTF-8 byte order mark the tokens end with
+  bool mark;         // a byte order mark outside a comment: two files joined
   int count;
   TableToken token[3];
 };

@@ -18,6 +18,9 @@ constexpr FileHandle kNoFile = -1;
 // What a call returns when a signal cut it short before it did anything:
 // the call is made again. No error value of any platform is negative.
 constexpr int kInterrupted = -1;
+// What a read returns when the file is non-blocking and nothing has come
+// yet (a standard input that another program left so): it is waited on.
+constexpr int kWouldBlock = -3;
 
 // Makes the call again for as long as a signal cuts it short.
 template <typename Call>
@@ -87,8 +90,13 @@ bool disk_is_regular(FileHandle handle);
 // Whether it is a device (a terminal, a serial port, the null device),
 // whose reads may wait for ever.
 bool disk_is_device(FileHandle handle);
+// Waits at most timeout_ms (below 0: as long as it takes) until a read of
+// the file would not wait: ready says whether it came to that. A FIFO
+// waits so for its writer. Where reads never wait, ready at once.
+int disk_wait_readable(FileHandle handle, int timeout_ms, bool& ready);
 // One read of at most n bytes at the position: got is 0 at the end of the
-// file, and says how many arrived also on a failure.
+// file, and says how many arrived also on a failure; kWouldBlock where a
+// non-blocking file has nothing yet.
 int disk_read(FileHandle handle, std::uint8_t* data, std::size_t n, std::size_t& got);
 // The same into the image and into a copy as read: where those are the
 // program's own memory (all but DOS), these declare the very same call.

@@ -114,9 +114,28 @@ bool disk_is_device(FileHandle handle) {
   return dos::device_info(handle_of(handle), info) == 0 && (info & dos::kIsDevice) != 0;
 }
 
-// Through the segment that each kind of pointer is an offset in.
+// DOS's reads wait by themselves.
+int disk_wait_readable(FileHandle, int, bool& ready) {
+  ready = true;
+  return 0;
+}
+
+// Through the segment that each kind of pointer is an offset in. Lines
+// typed at the console end at Ctrl-Z, as DOS's own programs (COPY CON)
+// take it: what follows it, and any read after it, is the end.
 int disk_read(FileHandle handle, std::uint8_t* data, std::size_t n, std::size_t& got) {
-  return move(dos::Transfer::kRead, handle, dos::own_segment(), offset_in(data), n, got);
+  static bool console_ended = false;
+  constexpr std::uint16_t kConsole = dos::kIsDevice | dos::kConsoleIn;
+  std::uint16_t info = 0;
+  bool console = dos::device_info(handle_of(handle), info) == 0 && (info & kConsole) == kConsole;
+  got = 0;
+  if (console && console_ended) return 0;
+  int error = move(dos::Transfer::kRead, handle, dos::own_segment(), offset_in(data), n, got);
+  if (const void* end = console ? std::memchr(data, 0x1A, got) : nullptr) {
+    got = static_cast<std::size_t>(static_cast<const std::uint8_t*>(end) - data);
+    console_ended = true;
+  }
+  return error;
 }
 int disk_read(FileHandle handle, ImageByte* data, std::size_t n, std::size_t& got) {
   return move(dos::Transfer::kRead, handle, dos::image_segment(), offset_in(data), n, got);

@@ -69,6 +69,12 @@ int file_open_read(DriverFile& file, const char* path) {
   return 0;
 }
 
+int file_wait_readable(DriverFile& file, int timeout_ms) {
+  bool ready = false;
+  int error = retried([&] { return disk_wait_readable(file.handle, timeout_ms, ready); });
+  return error != 0 ? error : ready ? 0 : kWouldBlock;
+}
+
 LockResult file_lock(DriverFile& file) {
   (void)close_handle(file.lock);
   return disk_lock(file.handle, file.mode, file.lock);

@@ -39,8 +39,8 @@ inline bool file_is_open(const DriverFile& file) { return file.handle != kNoFile
 constexpr int kDeviceFile = -2;
 // Opens another file, for reading only: a table file for --apply. The path
 // is used as given, with no mapping. A FIFO opens without waiting for a
-// writer and is then read as a pipe is; a device is refused (kDeviceFile),
-// nothing read from it.
+// writer (file_wait_readable waits for one) and is then read as a pipe is;
+// a device is refused (kDeviceFile), nothing read from it.
 int file_open_read(DriverFile& file, const char* path);
 
 // Takes the session's lock, never waiting: exclusive for a file opened
@@ -67,6 +67,11 @@ int file_close(DriverFile& file);
 // Closes the file if open and gives up the lock.
 void file_release(DriverFile& file);
 
+// Waits at most timeout_ms (below 0: as long as it takes) until a read of
+// the file would not wait: 0 when it would, kWouldBlock when the time ran
+// out first, or the error. A FIFO waits so for its writer.
+int file_wait_readable(DriverFile& file, int timeout_ms);
+
 // Reads up to n bytes from the position, fewer only at the end of the file;
 // got says how many arrived, also on a failure. Byte is std::uint8_t,
 // ImageByte or CopyByte.
@@ -77,7 +82,8 @@ int file_read(DriverFile& file, Byte* data, std::size_t n, std::size_t& got) {
     std::size_t count = 0;
     int error = disk_read(file.handle, data + got, n - got, count);
     got += count;
-    if (error == kInterrupted) continue;
+    if (error == kWouldBlock && (error = file_wait_readable(file, -1)) == 0) continue;
+    if (error == kInterrupted || error == kWouldBlock) continue;
     if (error != 0) return error;
     if (count == 0) break;
   }

@@ -149,6 +149,11 @@ bool disk_is_regular(FileHandle) { return true; }
 NameKind disk_name_kind(const char*) { return {}; }
 bool disk_is_device(FileHandle) { return false; }
 
+int disk_wait_readable(FileHandle, int, bool& ready) {
+  ready = true;
+  return 0;
+}
+
 int disk_read(FileHandle handle, std::uint8_t* data, std::size_t n, std::size_t& got) {
   got = 0;
   if (handle == kWholeHandle) {

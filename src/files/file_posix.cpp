@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -75,8 +76,8 @@ NameKind disk_name_kind(const char* path) {
 }
 
 // O_NONBLOCK keeps the open from waiting for a FIFO's writer; on a regular
-// file it changes nothing. Another file's reads then wait as a pipe's do,
-// and a FIFO without a writer reads as its end.
+// file it changes nothing. Another file's reads then wait as a pipe's do;
+// a FIFO's writer is waited for before the first read (disk_wait_readable).
 int disk_open(const char* path, OpenMode mode, FileHandle& handle) {
   int flags = mode == OpenMode::kReadWrite ? O_RDWR : O_RDONLY;
   handle = open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -100,9 +101,20 @@ bool disk_is_device(FileHandle handle) {
   return fstat(handle, &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode));
 }
 
+// A FIFO opened without a writer never yet seen polls as not ready (Linux
+// reports no hangup before a first writer), so this waits for one, as a
+// blocking open does.
+int disk_wait_readable(FileHandle handle, int timeout_ms, bool& ready) {
+  pollfd p{handle, POLLIN, 0};
+  int r = poll(&p, 1, timeout_ms);
+  ready = r > 0;
+  return r < 0 ? error_now() : 0;
+}
+
 int disk_read(FileHandle handle, std::uint8_t* data, std::size_t n, std::size_t& got) {
   ssize_t r = read(handle, data, n);
   got = r > 0 ? static_cast<std::size_t>(r) : 0;
+  if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return kWouldBlock;
   return r < 0 ? error_now() : 0;
 }
 

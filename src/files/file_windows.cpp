@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -99,9 +100,27 @@ bool disk_is_regular(FileHandle handle) {
 // NUL, CON, AUX, COM1 and the like.
 bool disk_is_device(FileHandle handle) { return GetFileType(handle_of(handle)) == FILE_TYPE_CHAR; }
 
+// Reads here wait by themselves: nothing is non-blocking.
+int disk_wait_readable(FileHandle, int, bool& ready) {
+  ready = true;
+  return 0;
+}
+
+// Lines typed at the console end at Ctrl-Z, as the console's own programs
+// take it (binary reads pass it on as a byte): what follows it, and any
+// read after it, is the end.
 int disk_read(FileHandle handle, std::uint8_t* data, std::size_t n, std::size_t& got) {
+  static bool console_ended = false;
+  DWORD mode;
+  bool console = GetConsoleMode(handle_of(handle), &mode) != 0;
+  got = 0;
+  if (console && console_ended) return 0;
   int r = _read(handle, data, chunk(n));
   got = r > 0 ? static_cast<std::size_t>(r) : 0;
+  if (const void* end = console ? std::memchr(data, 0x1A, got) : nullptr) {
+    got = static_cast<std::size_t>(static_cast<const std::uint8_t*>(end) - data);
+    console_ended = true;
+  }
   return r < 0 ? errno : 0;
 }
 

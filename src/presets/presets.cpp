@@ -8,6 +8,16 @@
 
 namespace {
 
+// Names are matched ignoring case: DOS users type them in upper case, and
+// every name there is case-blind.
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool same_letters(const char* a, const char* b, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
 // The next blank-separated word of words from at on, its length in n;
 // null after the last.
 const char* next_word(const char*& at, std::size_t& n) {
@@ -22,7 +32,7 @@ const char* next_word(const char*& at, std::size_t& n) {
 bool word_in(const char* words, const char* name) {
   std::size_t len = std::strlen(name), n = 0;
   for (const char* at = words; const char* word = next_word(at, n);)
-    if (n == len && std::memcmp(word, name, n) == 0) return true;
+    if (n == len && same_letters(word, name, n)) return true;
   return false;
 }
 
@@ -44,7 +54,7 @@ unsigned char edit_distance(const char* a, const char* b, unsigned char n) {
     row[0] = static_cast<unsigned char>(diagonal + 1);
     for (unsigned char j = 1; j <= n; ++j) {
       unsigned char above = row[j];
-      unsigned char d = static_cast<unsigned char>(diagonal + (*a != b[j - 1] ? 1 : 0));
+      unsigned char d = static_cast<unsigned char>(diagonal + (lower(*a) != lower(b[j - 1]) ? 1 : 0));
       if (above < d) d = static_cast<unsigned char>(above + 1);
       if (row[j - 1] < d) d = static_cast<unsigned char>(row[j - 1] + 1);
       row[j] = d;
@@ -58,7 +68,7 @@ unsigned char edit_distance(const char* a, const char* b, unsigned char n) {
 
 const PresetData* find_preset(const char* name) {
   for (int i = 0; i < kPresetCount; ++i)
-    if (std::strcmp(kPresetData[i].name, name) == 0) return &kPresetData[i];
+    if (word_in(kPresetData[i].name, name)) return &kPresetData[i];
   for (int i = 0; i < kPresetCount; ++i)
     if (word_in(kPresetData[i].also, name)) return &kPresetData[i];
   return nullptr;

@@ -86,9 +86,18 @@ const char* name_in(const std::uint16_t* table, int count, const char* names, st
 
 }  // namespace
 
+bool same_name(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    char x = *a >= 'A' && *a <= 'Z' ? static_cast<char>(*a - 'A' + 'a') : *a;
+    char y = *b >= 'A' && *b <= 'Z' ? static_cast<char>(*b - 'A' + 'a') : *b;
+    if (x != y) return false;
+    if (!x) return true;
+  }
+}
+
 const PrintedSet* find_printed_set(const char* name) {
   for (const PrintedSet* set = kPrintedSets; set->name; ++set)
-    if (std::strcmp(set->name, name) == 0) return set;
+    if (same_name(set->name, name)) return set;
   return nullptr;
 }
 

@@ -9,7 +9,11 @@
 
 #include "presets/preset_data.h"
 
-// The set of that printer preset or alias, or null.
+// Whether two names are the same, ignoring the case of ASCII letters: DOS
+// users type names in upper case, and every name there is case-blind.
+bool same_name(const char* a, const char* b);
+
+// The set of that printer preset or alias (in any case), or null.
 const PrintedSet* find_printed_set(const char* name);
 const char* printed_set_name(const PrintedSet& set);
 
