@@ -574,6 +574,36 @@ TEST(LoadModes, EachFailureOfTheLoadIsToldAsItself) {
 // change again. A failing rewind or read of the next check is a failed read
 // back, nothing written; the save after that writes the image and cuts the
 // file to it.
+// The largest file a copy is held of is the largest driver, 65,535 bytes:
+// one byte more is compared by its checksum, and a failed write over it
+// cannot be put back, which the undo says; one that fits is put back.
+TEST(LongFile, AFailedWriteIsPutBackOnlyOverAFileACopyWasHeldOf) {
+  for (std::size_t length : {std::size_t{0xFFFF}, std::size_t{0x10000}}) {
+    SCOPED_TRACE(length);
+    const Bytes other(length, 0x5A);
+    memory_terminal_reset("");
+    reset_console();
+    memory_file_reset(kOriginal.data(), kOriginal.size());
+    DriverSession session;
+    ASSERT_EQ(load_driver(session, "KALTO3.COD", "KALTO3.COD").result, LoadResult::kLoaded);
+    memory_file_change(other);
+    SaveReport first = save_driver(session);
+    ASSERT_EQ(first.result, SaveResult::kChanged);
+    ASSERT_EQ(first.reread, Reread::kDone);
+    memory_file_add_fault({FileCall::kWrite, memory_file_calls(FileCall::kWrite) + 1, ENOSPC, 100});
+    SaveReport failed = save_driver(session);
+    EXPECT_EQ(failed.result, SaveResult::kWriteFailed);
+    if (length <= 0xFFFF) {
+      EXPECT_EQ(failed.undo, Undo::kRestored);
+      EXPECT_EQ(memory_file_contents(), other);
+    } else {
+      EXPECT_EQ(failed.undo, Undo::kNotRestored);
+      EXPECT_EQ(failed.undo_error, EFBIG);
+    }
+    end_session(session);
+  }
+}
+
 TEST(LongFile, AFailedReadOfItsChecksumWritesNothing) {
   // As many bytes past a whole number of the read back's pieces (4 KiB,
   // 512 bytes on DOS) as the image has.
