@@ -51,7 +51,7 @@ void sink_byte(TextSink& sink, unsigned char byte) {
 
 void print_line(const TextSink& line, const char* end) {
   queue_output(line.bytes, line.length);
-  queue_output(end, std::strlen(end));
+  if (*end) queue_output(end, std::strlen(end));
 }
 
 void sink_hex_cells(TextSink& sink, const unsigned char* bytes, std::size_t n, int width) {
@@ -59,10 +59,13 @@ void sink_hex_cells(TextSink& sink, const unsigned char* bytes, std::size_t n, i
   char row[16 * 8];
   std::size_t w = static_cast<std::size_t>(width);
   std::memset(row, ' ', n * w);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (bytes[i] == 0) continue;
-    row[i * w + w - 2] = kDigits[bytes[i] >> 4];
-    row[i * w + w - 1] = kDigits[bytes[i] & 0xF];
+  // A pointer along the row: no multiplication a cell.
+  char* digits = row + w - 2;
+  for (const unsigned char* end = bytes + n; bytes != end; ++bytes, digits += w) {
+    unsigned char b = *bytes;
+    if (b == 0) continue;
+    digits[0] = kDigits[b >> 4];
+    digits[1] = kDigits[b & 0xF];
   }
   sink_bytes(sink, row, n * w, true);
 }

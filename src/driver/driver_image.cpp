@@ -66,7 +66,9 @@ void printer_entries(const DriverImage& image, std::uint8_t (&codes)[kPrinterEnt
   std::size_t first = 0, inside = 0;
   if (table_place(image, kPrinterOffsetAt, kPrinterEntries, 0, first)) inside = image.size - first;
   const ImageByte* table = image.bytes + first;
-  std::size_t k = 0;
-  for (; k < kPrinterEntries && k < inside; ++k) codes[k] = table[k];
-  for (; k < kPrinterEntries; ++k) codes[k] = 0;
+  // One bound a byte: the map is read for every screen of it.
+  constexpr std::size_t kEntries = kPrinterEntries;
+  std::size_t end = inside < kEntries ? inside : kEntries, k = 0;
+  for (; k < end; ++k) codes[k] = table[k];
+  for (; k < kEntries; ++k) codes[k] = 0;
 }
