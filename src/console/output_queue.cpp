@@ -94,6 +94,13 @@ void queue_bytes(const char* data, std::size_t n) {
   }
 }
 
+char* queue_room(std::size_t n) {
+  if (sizeof out.pending - out.pending_len < n) flush_output();
+  char* at = out.pending + out.pending_len;
+  out.pending_len += n;
+  return at;
+}
+
 void write_standard_error(const char* data, std::size_t n) {
   note_written(2, write_lines(2, data, n));
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "console/output_queue.h"
 #include "console/screen_line.h"
 #include "console/terminal.h"
 
@@ -54,10 +55,13 @@ void print_line(const TextSink& line, const char* end) {
   if (*end) queue_output(end, std::strlen(end));
 }
 
-void sink_hex_cells(TextSink& sink, const unsigned char* bytes, std::size_t n, int width) {
+void print_hex_row(const char* label, std::size_t label_length, const unsigned char* bytes,
+                   std::size_t n, int width) {
   static const char kDigits[] = "0123456789ABCDEF";
-  char row[16 * 8];
   std::size_t w = static_cast<std::size_t>(width);
+  char* row = queue_room(label_length + n * w);
+  std::memcpy(row, label, label_length);
+  row += label_length;
   std::memset(row, ' ', n * w);
   // A pointer along the row: no multiplication a cell.
   char* digits = row + w - 2;
@@ -67,7 +71,8 @@ void sink_hex_cells(TextSink& sink, const unsigned char* bytes, std::size_t n, i
     digits[0] = kDigits[b >> 4];
     digits[1] = kDigits[b & 0xF];
   }
-  sink_bytes(sink, row, n * w, true);
+  // The line end through the screen line's record, which it starts over.
+  queue_output("\n", 1);
 }
 
 void print_trimmed_line(TextSink& line, const char* end) {
