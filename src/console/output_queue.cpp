@@ -85,10 +85,15 @@ void queue_bytes(const char* data, std::size_t n) {
     data += take;
     n -= take;
     if (line_end) {
-      *to++ = '\r';
-      *to++ = '\n';
-      ++data;
-      --n;
+      // The line ends in a row (a screen's blank lines) each here, not
+      // a search and a copy each.
+      const char* last = out.pending + sizeof out.pending - 2;
+      do {
+        *to++ = '\r';
+        *to++ = '\n';
+        ++data;
+        --n;
+      } while (n > 0 && *data == '\n' && to <= last);
     }
     out.pending_len = static_cast<std::size_t>(to - out.pending);
   }
