@@ -55,9 +55,28 @@ void print_line(const TextSink& line, const char* end) {
   if (*end) queue_output(end, std::strlen(end));
 }
 
+namespace {
+
+// Every byte's two hex digits, side by side: a cell's digits in one move.
+struct HexPairs {
+  char digits[256 * 2];
+};
+
+constexpr HexPairs hex_pairs() {
+  HexPairs pairs{};
+  for (int b = 0; b < 256; ++b) {
+    pairs.digits[2 * b] = "0123456789ABCDEF"[b >> 4];
+    pairs.digits[2 * b + 1] = "0123456789ABCDEF"[b & 0xF];
+  }
+  return pairs;
+}
+
+constexpr HexPairs kHexPairs = hex_pairs();
+
+}  // namespace
+
 void print_hex_row(const char* label, std::size_t label_length, const unsigned char* bytes,
                    std::size_t n, int width) {
-  static const char kDigits[] = "0123456789ABCDEF";
   std::size_t w = static_cast<std::size_t>(width);
   char* row = queue_room(label_length + n * w);
   std::memcpy(row, label, label_length);
@@ -66,10 +85,10 @@ void print_hex_row(const char* label, std::size_t label_length, const unsigned c
   // A pointer along the row: no multiplication a cell.
   char* digits = row + w - 2;
   for (const unsigned char* end = bytes + n; bytes != end; ++bytes, digits += w) {
-    unsigned char b = *bytes;
-    if (b == 0) continue;
-    digits[0] = kDigits[b >> 4];
-    digits[1] = kDigits[b & 0xF];
+    if (*bytes == 0) continue;
+    const char* pair = kHexPairs.digits + 2 * *bytes;
+    digits[0] = pair[0];
+    digits[1] = pair[1];
   }
   // The line end through the screen line's record, which it starts over.
   queue_output("\n", 1);
