@@ -65,10 +65,9 @@ void set_printer_entry(DriverImage& image, int entry, std::uint8_t code) {
 void printer_entries(const DriverImage& image, std::uint8_t (&codes)[kPrinterEntries]) {
   std::size_t first = 0, inside = 0;
   if (table_place(image, kPrinterOffsetAt, kPrinterEntries, 0, first)) inside = image.size - first;
-  const ImageByte* table = image.bytes + first;
-  // One bound a byte: the map is read for every screen of it.
+  // In one copy: the map is read for every screen of it.
   constexpr std::size_t kEntries = kPrinterEntries;
-  std::size_t end = inside < kEntries ? inside : kEntries, k = 0;
-  for (; k < end; ++k) codes[k] = table[k];
+  std::size_t k = inside < kEntries ? inside : kEntries;
+  copy_from_image(codes, image.bytes + first, k);
   for (; k < kEntries; ++k) codes[k] = 0;
 }
