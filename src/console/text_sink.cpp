@@ -57,38 +57,37 @@ void print_line(const TextSink& line, const char* end) {
 
 namespace {
 
-// Every byte's two hex digits, side by side: a cell's digits in one move.
-struct HexPairs {
-  char digits[256 * 2];
+// Every byte's cell of four columns, its two hex digits after two spaces
+// (only spaces for 0): a cell in one move, no branch and no fill.
+struct HexCells {
+  char cells[256 * 4];
 };
 
-constexpr HexPairs hex_pairs() {
-  HexPairs pairs{};
+constexpr HexCells hex_cells() {
+  HexCells table{};
   for (int b = 0; b < 256; ++b) {
-    pairs.digits[2 * b] = "0123456789ABCDEF"[b >> 4];
-    pairs.digits[2 * b + 1] = "0123456789ABCDEF"[b & 0xF];
+    char* cell = table.cells + 4 * b;
+    cell[0] = cell[1] = ' ';
+    cell[2] = b == 0 ? ' ' : "0123456789ABCDEF"[b >> 4];
+    cell[3] = b == 0 ? ' ' : "0123456789ABCDEF"[b & 0xF];
   }
-  return pairs;
+  return table;
 }
 
-constexpr HexPairs kHexPairs = hex_pairs();
+constexpr HexCells kHexCells = hex_cells();
 
 }  // namespace
 
 void print_hex_row(const char* label, std::size_t label_length, const unsigned char* bytes,
-                   std::size_t n, int width) {
-  std::size_t w = static_cast<std::size_t>(width);
-  char* row = queue_room(label_length + n * w);
-  std::memcpy(row, label, label_length);
-  row += label_length;
-  std::memset(row, ' ', n * w);
-  // A pointer along the row: no multiplication a cell.
-  char* digits = row + w - 2;
-  for (const unsigned char* end = bytes + n; bytes != end; ++bytes, digits += w) {
-    if (*bytes == 0) continue;
-    const char* pair = kHexPairs.digits + 2 * *bytes;
-    digits[0] = pair[0];
-    digits[1] = pair[1];
+                   std::size_t n) {
+  char* row = queue_room(label_length + n * 4);
+  for (std::size_t i = 0; i < label_length; ++i) *row++ = label[i];
+  for (const unsigned char* end = bytes + n; bytes != end; ++bytes, row += 4) {
+    const char* cell = kHexCells.cells + 4 * *bytes;
+    row[0] = cell[0];
+    row[1] = cell[1];
+    row[2] = cell[2];
+    row[3] = cell[3];
   }
   // The line end through the screen line's record, which it starts over.
   queue_output("\n", 1);

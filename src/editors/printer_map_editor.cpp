@@ -26,7 +26,7 @@ void show_printer_grid(const DriverImage& image) {
   // Each row: "2x", then a cell of four columns for each code.
   for (unsigned row = kFirstGridCode / 16; row <= kLastGridCode / 16; ++row) {
     const char label[2] = {"0123456789ABCDEF"[row], 'x'};  // "2x": rows 2x to Ex
-    print_hex_row(label, 2, holder + static_cast<std::size_t>(row) * 16, 16, 4);
+    print_hex_row(label, 2, holder + static_cast<std::size_t>(row) * 16, 16);
   }
 }
 
