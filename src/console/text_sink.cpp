@@ -65,7 +65,7 @@ struct HexCells {
 
 constexpr HexCells hex_cells() {
   HexCells table{};
-  for (int b = 0; b < 256; ++b) {
+  for (std::size_t b = 0; b < 256; ++b) {
     char* cell = table.cells + 4 * b;
     cell[0] = cell[1] = ' ';
     cell[2] = b == 0 ? ' ' : "0123456789ABCDEF"[b >> 4];
@@ -83,7 +83,7 @@ void print_hex_row(const char* label, std::size_t label_length, const unsigned c
   char* row = queue_room(label_length + n * 4);
   for (std::size_t i = 0; i < label_length; ++i) *row++ = label[i];
   for (const unsigned char* end = bytes + n; bytes != end; ++bytes, row += 4) {
-    const char* cell = kHexCells.cells + 4 * *bytes;
+    const char* cell = kHexCells.cells + 4 * std::size_t{*bytes};
     row[0] = cell[0];
     row[1] = cell[1];
     row[2] = cell[2];
