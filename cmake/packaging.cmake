@@ -32,7 +32,21 @@ if(NOT WIN32)
   # both it and the changelog compressed with no name or time inside, so
   # that the package is the same on every build.
   find_program(KALTOMOD_GZIP gzip REQUIRED)
-  configure_file(man/kaltomod.1.in man/kaltomod.1 @ONLY)
+  # The lists of the presets in it and in the Windows README.txt are made
+  # from presets/ (tools/embed_presets.cpp --list).
+  configure_file(man/kaltomod.1.in man/kaltomod.1.in @ONLY)
+  add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/man/kaltomod.1
+    COMMAND embed_presets --list manual ${CMAKE_CURRENT_BINARY_DIR}/man/kaltomod.1.in
+            ${CMAKE_CURRENT_BINARY_DIR}/man/kaltomod.1 ${preset_files}
+    DEPENDS embed_presets ${kaltomod_embed_presets} ${CMAKE_CURRENT_BINARY_DIR}/man/kaltomod.1.in ${preset_files}
+    VERBATIM)
+  add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/packaging/windows/README.txt
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/packaging/windows
+    COMMAND embed_presets --list text ${CMAKE_CURRENT_SOURCE_DIR}/packaging/windows/README.txt
+            ${CMAKE_CURRENT_BINARY_DIR}/packaging/windows/README.txt ${preset_files}
+    DEPENDS embed_presets ${kaltomod_embed_presets} ${CMAKE_CURRENT_SOURCE_DIR}/packaging/windows/README.txt
+            ${preset_files}
+    VERBATIM)
   set(kaltomod_gz ${CMAKE_CURRENT_BINARY_DIR}/gz)
   add_custom_command(OUTPUT ${kaltomod_gz}/kaltomod.1.gz ${kaltomod_gz}/changelog.gz
     COMMAND ${CMAKE_COMMAND} -E make_directory ${kaltomod_gz}
@@ -41,7 +55,8 @@ if(NOT WIN32)
     COMMAND ${KALTOMOD_GZIP} -9nf ${kaltomod_gz}/kaltomod.1 ${kaltomod_gz}/changelog
     DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/man/kaltomod.1 packaging/debian/changelog
     VERBATIM)
-  add_custom_target(kaltomod_docs ALL DEPENDS ${kaltomod_gz}/kaltomod.1.gz ${kaltomod_gz}/changelog.gz)
+  add_custom_target(kaltomod_docs ALL DEPENDS ${kaltomod_gz}/kaltomod.1.gz ${kaltomod_gz}/changelog.gz
+    ${CMAKE_CURRENT_BINARY_DIR}/packaging/windows/README.txt)
 
   install(FILES ${kaltomod_gz}/kaltomod.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES packaging/debian/copyright ${kaltomod_gz}/changelog.gz

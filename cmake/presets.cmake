@@ -4,25 +4,42 @@
 # a native build makes it itself; a cross build (Windows, DOS) makes it in a
 # host build of its own, host-tools/ in the build tree, configured from
 # these same sources with KALTOMOD_HOST_TOOLS_ONLY.
-include(${PROJECT_SOURCE_DIR}/cmake/preset_list.cmake)
-set(preset_files "")
-foreach(name ${kaltomod_presets})
-  if(NOT EXISTS ${PROJECT_SOURCE_DIR}/presets/${name}.txt)
-    message(FATAL_ERROR "cmake/preset_list.cmake names presets/${name}.txt, which is not there")
-  endif()
-  list(APPEND preset_files ${PROJECT_SOURCE_DIR}/presets/${name}.txt)
-endforeach()
-# The list is the one place a preset is named, in the order --presets shows
-# them: a table file it lacks would be left out without a word. The build
-# looks again whenever presets/ changes.
-file(GLOB preset_tables CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/presets
-     ${PROJECT_SOURCE_DIR}/presets/*.txt)
+# Every presets/NAME.txt is a preset; its line "# order: N" says where
+# --presets lists it, among the others by N. A file without one, or two with
+# the same N, stop the build, naming the files. The build looks again
+# whenever presets/ changes.
+file(GLOB preset_tables CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/presets/*.txt)
+set(preset_keys "")
 foreach(table ${preset_tables})
-  string(REGEX REPLACE "[.]txt$" "" name ${table})
-  if(NOT name IN_LIST kaltomod_presets)
-    message(FATAL_ERROR "presets/${table} is not in cmake/preset_list.cmake: add its name there, "
-                        "where --presets is to list it")
+  get_filename_component(name ${table} NAME_WE)
+  file(STRINGS ${table} order REGEX "^# order: [0-9]+$")
+  list(LENGTH order orders)
+  if(NOT orders EQUAL 1)
+    message(FATAL_ERROR "presets/${name}.txt needs one line '# order: N' after its entries: "
+                        "where --presets lists it, among the others by N")
   endif()
+  string(REGEX REPLACE "^# order: 0*([0-9]+)$" "\\1" order "${order}")
+  # Zero-padded, so that a sort of the keys is a sort by N.
+  string(LENGTH "${order}" digits)
+  if(digits GREATER 9)
+    message(FATAL_ERROR "presets/${name}.txt: '# order: ${order}' is too large")
+  endif()
+  math(EXPR pad_length "9 - ${digits}")
+  string(REPEAT "0" ${pad_length} pad)
+  foreach(key ${preset_keys})
+    if(key MATCHES "^${pad}${order}:(.*)$")
+      message(FATAL_ERROR "presets/${CMAKE_MATCH_1}.txt and presets/${name}.txt have the same '# order: ${order}'")
+    endif()
+  endforeach()
+  list(APPEND preset_keys "${pad}${order}:${name}")
+endforeach()
+list(SORT preset_keys)
+set(kaltomod_presets "")
+set(preset_files "")
+foreach(key ${preset_keys})
+  string(REGEX REPLACE "^[0-9]+:" "" name "${key}")
+  list(APPEND kaltomod_presets ${name})
+  list(APPEND preset_files ${PROJECT_SOURCE_DIR}/presets/${name}.txt)
 endforeach()
 
 if(CMAKE_CROSSCOMPILING)
@@ -57,6 +74,8 @@ add_custom_command(OUTPUT ${preset_source}
   # (the imported tool of a cross build also as its file: a new build of it
   # runs it again)
   DEPENDS embed_presets ${kaltomod_embed_presets} ${preset_files}
-          ${PROJECT_SOURCE_DIR}/cmake/preset_list.cmake
   COMMENT "Embedding the presets"
   VERBATIM)
+# The source alone (tests/preset_list_test.sh builds it in a build of the
+# tools).
+add_custom_target(kaltomod_preset_data DEPENDS ${preset_source})

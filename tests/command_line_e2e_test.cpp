@@ -224,23 +224,56 @@ TEST(CommandLine, HelpDescribesEveryCommand) {
             testing_dos_build());
 }
 
+std::string source_file(const std::string& path) {
+  std::ifstream in(std::string(KALTOMOD_SOURCE_DIR) + "/" + path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The presets as the sources name them: each file of presets/, in the
+// order of its "# order: N" line, and after each the aliases of its
+// "# also:" line.
+std::vector<std::string> source_preset_names(bool aliases) {
+  std::map<long, std::pair<std::string, std::string>> by_order;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(KALTOMOD_SOURCE_DIR) + "/presets")) {
+    if (entry.path().extension() != ".txt") continue;
+    std::string name = entry.path().stem().string();
+    std::string file = source_file("presets/" + name + ".txt");
+    std::size_t order = file.find("\n# order: ");
+    EXPECT_NE(order, std::string::npos) << name;
+    if (order == std::string::npos) continue;
+    std::size_t also = file.find("\n# also:");
+    std::string more = also == std::string::npos ? "" : file.substr(also + 9, file.find('\n', also + 1) - also - 9);
+    EXPECT_TRUE(by_order.emplace(std::stol(file.substr(order + 10)), std::pair{name, more}).second) << name;
+  }
+  std::vector<std::string> names;
+  for (const auto& [order, preset] : by_order) {
+    names.push_back(preset.first);
+    std::stringstream more(preset.second);
+    for (std::string alias; aliases && more >> alias;) names.push_back(alias);
+  }
+  return names;
+}
+
 TEST(PresetList, ListsEachPresetOnALineAndEachOneApplies) {
   RunResult r = run({"--presets"});
   EXPECT_EQ(r.status, 0);
   std::vector<std::string> names;
   for (std::size_t at = 0, next; (next = r.out.find('\n', at)) != std::string::npos; at = next + 1)
     names.push_back(r.out.substr(at, r.out.find(' ', at) - at));
-  const std::vector<std::string> expected = {
-      "cp437", "roman8", "latin1", "epson-usa", "epson-france", "epson-germany", "epson-uk",
-      "epson-denmark1", "epson-sweden", "epson-italy", "epson-spain1", "epson-japan",
-      "epson-norway", "epson-denmark2", "epson-spain2", "epson-latin-america", "graphics-ibm",
-      "graphics-ascii"};
+  const std::vector<std::string> expected = source_preset_names(false);
   EXPECT_EQ(names, expected);
+  EXPECT_EQ(names[0], "cp437");
   // The name, the description, "(also" and the aliases only, then what it
   // prints on DOSBox-X's printer.
   for (const char* line :
        {"\ncp437                IBM code page 437: DOSBox-X's emulated printer, IBM-mode printers (also cp850 cp858 "
-        "cp865); on DOSBox-X's printer: its own letters, with no --select\n",
+        "cp865); on DOSBox-X's printer: its own letters, with no --select where DOS has code page 437 loaded, and "
+        "with --select=epson (the PC437 table) whatever it has; a printer without ESC/P2 may print that command's "
+        "(t\n",
+        "\nepson-france         Epson national character set 1, France (ESC R 1); on DOSBox-X's printer: its own "
+        "letters (5B as the masculine ordinal, not the degree sign)\n",
         "\nlatin1               ISO 8859-1: printers set to Latin-1 or Windows 1252 (also cp1252); on DOSBox-X's "
         "printer: code page 437's characters, not its letters: pick cp437 there\n",
         "\nepson-germany        Epson national character set 2, Germany (ESC R 2); on DOSBox-X's printer: its own "
@@ -279,7 +312,7 @@ TEST(PresetList, EachPresetPrintedAndAppliedGivesWhatTheBuiltInOneGives) {
   start.printer_map.fill(0x01);
   start.graphics.fill(0x02);
   std::vector<std::string> names = preset_names();
-  ASSERT_EQ(names.size(), 18u + 4u);
+  ASSERT_EQ(names, source_preset_names(true));
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     RunResult printed = run({"--presets", name});

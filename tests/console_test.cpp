@@ -61,6 +61,39 @@ TEST(Print, KeepsTextLongerThanItsBufferWhole) {
   EXPECT_EQ(printed(), "<" + long_text + ">");
 }
 
+// A line in memory takes what fits in its room and ends inside it: the
+// last byte of the room is the terminator, the byte after it untouched,
+// whichever way the text goes in.
+TEST(LineSink, FillsItsRoomToTheTerminatorAndNoFurther) {
+  struct Fill {
+    const char* how;
+    void (*fill)(TextSink&);
+  };
+  const Fill fills[] = {
+      {"text", [](TextSink& s) { sink_text(s, "ABCDEFGHIJ"); }},
+      {"bytes", [](TextSink& s) { sink_bytes(s, "ABCDEFGHIJ", 10); }},
+      {"a byte at a time",
+       [](TextSink& s) {
+         for (char c = 'A'; c <= 'J'; ++c) sink_byte(s, static_cast<unsigned char>(c));
+       }},
+      {"formatted", [](TextSink& s) { sink_format(s, "%s%X", "ABCDEF", 0x123u); }},
+      {"padded", [](TextSink& s) { sink_pad(s, 10); }},
+  };
+  for (const Fill& f : fills) {
+    SCOPED_TRACE(f.how);
+    char room[12];
+    std::memset(room, '#', sizeof room);
+    TextSink line = line_sink(room, 8);
+    EXPECT_STREQ(room, "") << "a new line is empty";
+    f.fill(line);
+    EXPECT_EQ(line.length, 7u);
+    EXPECT_EQ(line.columns, 7);
+    EXPECT_EQ(room[7], '\0');
+    EXPECT_EQ(std::string(room + 8, 4), "####");
+    EXPECT_EQ(std::string(room).size(), 7u);
+  }
+}
+
 TEST(Print, WritesTheFormatsOwnTextAsItIsHoweverLong) {
   memory_terminal_reset("");
   reset_console();
@@ -143,6 +176,22 @@ TEST(Say, WritesTheMessageWholeAfterStandardOutput) {
   EXPECT_EQ(said.size(), kMessageRoom - 1);
   EXPECT_EQ(said.substr(0, 12), "kaltomod: pp");
   EXPECT_EQ(said.back(), '\n');
+}
+
+// The longest path, every byte of it shown as a mark of four, leaves the
+// words after it and the error's text their room.
+TEST(Say, TheLongestPathAsMarksLeavesTheErrorsTextItsRoom) {
+  memory_terminal_reset("");
+  reset_console();
+  memory_terminal_set_utf8(true);
+  memory_terminal_set_error_screen(true);
+  const std::string path(kPathSize - 1, '\x9b');
+  say("kaltomod: %s: the write failed: %s\n", path.c_str(), error_text(ENOSPC));
+  std::string marks;
+  for (std::size_t i = 0; i < path.size(); ++i) marks += "M-^[";
+  EXPECT_EQ(memory_terminal_errors(),
+            "kaltomod: " + marks + ": the write failed: " + std::strerror(ENOSPC) + "\n");
+  memory_terminal_set_utf8(false);
 }
 
 // The interactive program's words for a failed load or save: the error's
@@ -350,7 +399,8 @@ TEST(ResetConsole, TheNextSessionStartsAfresh) {
 
 
 // Text from outside, by where each stream goes: marks only on a screen, and
-// there only for what the screen could act on. A screen of a code page (DOS,
+// there only for what the screen could act on (in a UTF-8 locale, a byte
+// of no character too: A0 alone, a sequence broken in its third byte). A screen of a code page (DOS,
 // a Windows console) shows 80-FF as its letters, byte for byte; a screen
 // without UTF-8 elsewhere may take 80-9F as C1 controls.
 struct OutsideCase {
@@ -361,18 +411,18 @@ struct OutsideCase {
 };
 
 TEST(OutsideText, EachStreamShowsItAsItCan) {
-  const std::string text = "M\x9aLLER\x1b]2;t\x07\xc3\xa4\xc2\x9b\n\x7f\r\n";
+  const std::string text = "M\x9aLLER\x1b]2;t\x07\t\xa0\xe2\x82\xc0\xc3\xa4\xc2\x9b\n\x7f\r\n";
   const OutsideCase cases[] = {
       {"not a screen: as it is", false, true, false, text,
-       "M\x9aLLER\x1b]2;t\x07\xc3\xa4\xc2\x9b^J\x7f^M^J"},
+       "M\x9aLLER\x1b]2;t\x07\t\xa0\xe2\x82\xc0\xc3\xa4\xc2\x9b^J\x7f^M^J"},
       {"a UTF-8 screen", true, true, false,
-       "MM-^ZLLER^[]2;t^G\xc3\xa4M-BM-^[\n^?\r\n", "MM-^ZLLER^[]2;t^G\xc3\xa4M-BM-^[^J^?^M^J"},
+       "MM-^ZLLER^[]2;t^G\tM- M-bM-^BM-@\xc3\xa4M-BM-^[\n^?\r\n", "MM-^ZLLER^[]2;t^G\tM- M-bM-^BM-@\xc3\xa4M-BM-^[^J^?^M^J"},
       {"a screen of 8-bit C1 controls", true, false, false,
-       "MM-^ZLLER^[]2;t^G\xc3\xa4\xc2M-^[\n^?\r\n", "MM-^ZLLER^[]2;t^G\xc3\xa4\xc2M-^[^J^?^M^J"},
+       "MM-^ZLLER^[]2;t^G\t\xa0\xe2M-^B\xc0\xc3\xa4\xc2M-^[\n^?\r\n", "MM-^ZLLER^[]2;t^G\t\xa0\xe2M-^B\xc0\xc3\xa4\xc2M-^[^J^?^M^J"},
       {"a screen of a code page", true, false, true,
-       "M\x9aLLER^[]2;t^G\xc3\xa4\xc2\x9b\n^?\r\n", "M\x9aLLER^[]2;t^G\xc3\xa4\xc2\x9b^J^?^M^J"},
+       "M\x9aLLER^[]2;t^G\t\xa0\xe2\x82\xc0\xc3\xa4\xc2\x9b\n^?\r\n", "M\x9aLLER^[]2;t^G\t\xa0\xe2\x82\xc0\xc3\xa4\xc2\x9b^J^?^M^J"},
       {"a UTF-8 console beside a code page", true, true, true,
-       "MM-^ZLLER^[]2;t^G\xc3\xa4M-BM-^[\n^?\r\n", "MM-^ZLLER^[]2;t^G\xc3\xa4M-BM-^[^J^?^M^J"},
+       "MM-^ZLLER^[]2;t^G\tM- M-bM-^BM-@\xc3\xa4M-BM-^[\n^?\r\n", "MM-^ZLLER^[]2;t^G\tM- M-bM-^BM-@\xc3\xa4M-BM-^[^J^?^M^J"},
   };
   for (const OutsideCase& c : cases) {
     SCOPED_TRACE(c.what);

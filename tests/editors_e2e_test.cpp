@@ -182,23 +182,45 @@ TEST(Editors, TypicalRunSavesTheMovedPrinterCode) {
 }
 
 TEST(Editors, OnlyEditedTableBytesChangeAndOnlyOnSave) {
-  SampleDriver driver;  // tables away from their usual places
-  driver.printer_offset = 0x50;
-  driver.graphics_offset = 0x1F0;
-  const std::string edits = "A5C\n9B\n41\n85\nQ\nB041\n9 0\nQ";
-  std::vector<std::uint8_t> edited = make_sample_driver(driver);
-  edited[0x50 + 0x5C - 0x20] = 0x00;
-  edited[0x50 + 0x9B - 0x20] = 0x5C;
-  edited[0x50 + 0x41 - 0x20] = 0x00;
-  edited[0x50 + 0x85 - 0x20] = 0x41;
-  edited[0x1F0 + 0] = 0x41;
-  edited[0x1F0 + 9] = 0x00;
-  for (char last : {'W', 'Q'}) {
-    Session s = run_session(driver, edits + last);
-    EXPECT_EQ(s.run.status, 0) << last;
-    EXPECT_EQ(s.run.err, "") << last;
-    ASSERT_NE(edited, s.before);
-    EXPECT_EQ(s.after, last == 'W' ? edited : s.before) << last;
+  // Tables away from their usual places, and each one ending at the file's
+  // end, its last entry edited: the file's last byte.
+  struct Layout {
+    const char* what;
+    std::uint16_t printer_offset, graphics_offset;
+    bool last_byte;  // a table ends at the file's end
+  };
+  const Layout layouts[] = {
+      {"away from their usual places", 0x50, 0x1F0, false},
+      {"the printer map at the end", 0x180, 0x60, true},
+      {"the graphics at the end", 0x50, 0x1F6, true},
+  };
+  const std::string edits = "A5C\n9B\n41\n85\n7E\n9F\nQ\nB041\n9 0\nQ";
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(l.what);
+    SampleDriver driver;
+    driver.printer_offset = l.printer_offset;
+    driver.graphics_offset = l.graphics_offset;
+    std::vector<std::uint8_t> edited = make_sample_driver(driver);
+    ASSERT_EQ(edited.size(), 0x200u);
+    const std::size_t p = l.printer_offset - 0x20, g = l.graphics_offset;
+    edited[p + 0x5C] = 0x00;
+    edited[p + 0x9B] = 0x5C;
+    edited[p + 0x41] = 0x00;
+    edited[p + 0x85] = 0x41;
+    edited[p + 0x7E] = 0x00;
+    edited[p + 0x9F] = 0x7E;
+    edited[g + 0] = 0x41;
+    edited[g + 9] = 0x00;
+    for (char last : {'W', 'Q'}) {
+      Session s = run_session(driver, edits + last);
+      EXPECT_EQ(s.run.status, 0) << last;
+      EXPECT_EQ(s.run.err, "") << last;
+      ASSERT_NE(edited, s.before);
+      if (l.last_byte) {
+        EXPECT_NE(edited.back(), s.before.back());
+      }
+      EXPECT_EQ(s.after, last == 'W' ? edited : s.before) << last;
+    }
   }
 }
 

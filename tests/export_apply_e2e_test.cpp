@@ -139,6 +139,20 @@ TEST(ExportApply, EachBadLineIsReportedAndNothingWritten) {
       {"printer 41 42\r", ":1: a CR without LF: lines must end in LF or CR LF"},
       {"printer 41 42\r\r\n", ":1: a CR without LF: lines must end in LF or CR LF"},
       {"printer 41 42\r\n\r", ":2: a CR without LF: lines must end in LF or CR LF"},
+      // A comment's CR alone as the last byte of a piece read (512 bytes on
+      // DOS, 4 KiB elsewhere) or of a piece decoded from UTF-16: the entry
+      // after it stays on its bad line.
+      {"#" + std::string(510, 'x') + "\rprinter 41 42\n", ":1: a CR without LF: lines must end in LF or CR LF"},
+      {"#" + std::string(4094, 'x') + "\rprinter 41 42\n", ":1: a CR without LF: lines must end in LF or CR LF"},
+      {utf16(widened("#" + std::string(57, 'x') + "\rprinter 41 42\n"), true),
+       ":1: a CR without LF: lines must end in LF or CR LF"},
+      // Broken UTF-16 in a token: each lone surrogate one U+FFFD.
+      {utf16(u"printer 4" + std::u16string(1, 0xD800) + u"G 41\n", true), ":1: bad hex number '4\xEF\xBF\xBDG'"},
+      {utf16(u"printer 4" + std::u16string(1, 0xDC00) + u"G 41\n", false), ":1: bad hex number '4\xEF\xBF\xBDG'"},
+      {utf16(u"printer 4" + std::u16string{0xDC00, 0xDC01} + u" 41\n", true),
+       ":1: bad hex number '4\xEF\xBF\xBD\xEF\xBF\xBD'"},
+      {utf16(u"printer 4" + std::u16string{0xD800, 0xD801} + u"G 41\n", false),
+       ":1: bad hex number '4\xEF\xBF\xBD\xEF\xBF\xBDG'"},
   };
   Driver d;
   for (const Case& c : cases) {

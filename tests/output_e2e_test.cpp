@@ -60,19 +60,28 @@ TEST(Output, FileHoldsExactlyWhatStandardOutputWouldCarry) {
       {"--test-page", "--printer", "epson-germany", "--select"},
       {"--test-screen"},
   };
+  // A symbolic link FILE, as "> FILE" follows it: the file it names takes
+  // the output, and the link stays.
+  const bool links = !testing_windows_build() && !testing_dos_build();
+  enum class At { kNothing, kFile, kLink };
   for (const auto& command : commands) {
-    for (bool there : {false, true}) {
-      SCOPED_TRACE(command[0] + (command.size() > 1 ? " " + command[1] : "") + (there ? ", over a file" : ""));
+    for (At at : {At::kNothing, At::kFile, At::kLink}) {
+      if (at == At::kLink && !links) continue;
+      const bool there = at != At::kNothing;
+      SCOPED_TRACE(command[0] + (command.size() > 1 ? " " + command[1] : "") +
+                   (at == At::kFile ? ", over a file" : at == At::kLink ? ", through a link" : ""));
       std::vector<std::string> args = command;
       if (command[0] != "--presets") args.push_back(d.dir.path);
       RunResult plain = run_raw(args);
       ASSERT_EQ(plain.status, 0) << plain.err;
-      std::string file = d.dir.file("OUT.TXT");
+      std::string given = d.dir.file("OUT.TXT");
+      std::string file = at == At::kLink ? d.dir.file("REAL.TXT") : given;
+      if (at == At::kLink) std::filesystem::create_symlink("REAL.TXT", given);
       if (there) {
         ASSERT_TRUE(write_file(file, Bytes(5000, 'x')));
         if (!testing_windows_build() && !testing_dos_build()) chmod(file.c_str(), 0640);
       }
-      args.insert(args.begin() + 1, {"--output", file});
+      args.insert(args.begin() + 1, {"--output", given});
       RunResult r = run_raw(args);
       EXPECT_EQ(r.status, 0);
       EXPECT_EQ(r.out, "");
@@ -87,7 +96,14 @@ TEST(Output, FileHoldsExactlyWhatStandardOutputWouldCarry) {
         umask(mask);
         EXPECT_EQ(st.st_mode & 07777, there ? 0640u : (0666u & ~mask));
       }
-      EXPECT_EQ(names_in(d.dir.path), (std::set<std::string>{"KALTO3.COD", "OUT.TXT"}));
+      if (at == At::kLink) {
+        EXPECT_TRUE(std::filesystem::is_symlink(given));
+        EXPECT_EQ(std::filesystem::read_symlink(given), "REAL.TXT");
+        EXPECT_EQ(names_in(d.dir.path), (std::set<std::string>{"KALTO3.COD", "OUT.TXT", "REAL.TXT"}));
+      } else {
+        EXPECT_EQ(names_in(d.dir.path), (std::set<std::string>{"KALTO3.COD", "OUT.TXT"}));
+      }
+      std::filesystem::remove(given);
       std::filesystem::remove(file);
     }
   }

@@ -10,7 +10,10 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -58,18 +61,25 @@ std::string utf8_text(unsigned u) {
   return s;
 }
 
-const char* const kPrinterSets[] = {
-    "cp437", "roman8", "latin1", "epson-usa", "epson-france", "epson-germany", "epson-uk",
-    "epson-denmark1", "epson-sweden", "epson-italy", "epson-spain1", "epson-japan",
-    "epson-norway", "epson-denmark2", "epson-spain2", "epson-latin-america",
-};
+std::vector<std::string> words_of(const std::string& text) {
+  std::vector<std::string> words;
+  std::stringstream in(text);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
 
-// The printer presets and the aliases, each a set of its own.
-const char* const kAllPrinterSets[] = {
-    "cp437", "cp850", "cp858", "cp865", "roman8", "latin1", "cp1252", "epson-usa", "epson-france",
-    "epson-germany", "epson-uk", "epson-denmark1", "epson-sweden", "epson-italy", "epson-spain1",
-    "epson-japan", "epson-norway", "epson-denmark2", "epson-spain2", "epson-latin-america",
-};
+// The built-in printer presets, from the program's own list, and with
+// them their aliases, each a set of its own.
+std::vector<std::string> built_in_printer_sets(bool aliases) {
+  std::vector<std::string> names;
+  for (int i = 0; i < kPresetCount; ++i) {
+    if (!preset_is_printer_set(kPresetData[i])) continue;
+    names.push_back(kPresetData[i].name);
+    if (aliases)
+      for (const std::string& alias : words_of(kPresetData[i].also)) names.push_back(alias);
+  }
+  return names;
+}
 
 TableEdits edits_of(const char* name) {
   TableEdits edits{};
@@ -86,13 +96,46 @@ int code_of(const TableEdits& e, int host) { return e.printer[host - 0x20]; }
 // The nearest ASCII letter: the first letter of the font table's name.
 int stand_in(int host) { return font_name(host)[0]; }
 
+// Every file of presets/ is a built-in preset and every built-in preset
+// has its file.
 TEST(Presets, EveryBuiltInPresetReadsAndIsListed) {
-  EXPECT_EQ(kPresetCount, 18);
+  std::set<std::string> files, built_in;
+  for (const auto& entry : std::filesystem::directory_iterator(PRESETS_DIR))
+    if (entry.path().extension() == ".txt") files.insert(entry.path().stem().string());
+  for (int i = 0; i < kPresetCount; ++i) EXPECT_TRUE(built_in.insert(kPresetData[i].name).second) << kPresetData[i].name;
+  EXPECT_EQ(built_in, files);
   for (int i = 0; i < kPresetCount; ++i) {
     TableEdits edits;
     EXPECT_TRUE(preset_edits(kPresetData[i], edits)) << kPresetData[i].name;
     EXPECT_EQ(find_preset(kPresetData[i].name), &kPresetData[i]);
   }
+}
+
+// README.md's list of the presets names each built-in preset and alias,
+// and no other.
+TEST(Presets, TheReadmesListIsTheBuiltInPresets) {
+  std::ifstream in(README_MD, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string readme = text.str();
+  std::size_t at = readme.find("The presets (`presets/*.txt`, built into the program) are ");
+  ASSERT_NE(at, std::string::npos);
+  std::string list = readme.substr(at, readme.find("\n\n", at) - at);
+  std::set<std::string> listed, built_in;
+  for (std::size_t open = 0; (open = list.find('`', open)) != std::string::npos;) {
+    std::size_t close = list.find('`', open + 1);
+    ASSERT_NE(close, std::string::npos);
+    std::string word = list.substr(open + 1, close - open - 1);
+    if (!word.empty() && std::islower(static_cast<unsigned char>(word[0])) &&
+        word.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-") == std::string::npos)
+      listed.insert(word);
+    open = close + 1;
+  }
+  for (int i = 0; i < kPresetCount; ++i) {
+    built_in.insert(kPresetData[i].name);
+    for (const std::string& alias : words_of(kPresetData[i].also)) built_in.insert(alias);
+  }
+  EXPECT_EQ(listed, built_in);
 }
 
 TEST(Presets, AliasesNameTheSameSet) {
@@ -177,6 +220,15 @@ TEST(Presets, APrintedPresetKeepsItsFilesHeaderAndEntries) {
     print_preset(preset);
     flush_output();
     std::vector<std::string> want = lines_of(file.str()), got = lines_of(memory_terminal_output());
+    // What the set prints and its commands, after the entries, are the
+    // build's: comment lines that are not printed.
+    std::size_t entries_end = want.size();
+    while (entries_end > 0 && want[entries_end - 1].rfind("printer ", 0) != 0 &&
+           want[entries_end - 1].rfind("graphics ", 0) != 0) {
+      --entries_end;
+      EXPECT_EQ(want[entries_end].rfind("#", 0), 0u) << want[entries_end];
+    }
+    want.resize(entries_end);
     ASSERT_EQ(got.size(), want.size());
     bool in_header = true;
     for (std::size_t k = 0; k < want.size(); ++k) {
@@ -193,9 +245,9 @@ TEST(Presets, APrintedPresetKeepsItsFilesHeaderAndEntries) {
 }
 
 TEST(Presets, PrinterSetsKeepThePresetRules) {
-  for (const char* name : kPrinterSets) {
+  for (const std::string& name : built_in_printer_sets(false)) {
     SCOPED_TRACE(name);
-    TableEdits e = edits_of(name);
+    TableEdits e = edits_of(name.c_str());
     for (int g = 0; g < 10; ++g) EXPECT_FALSE(e.graphics_given[g]);
     for (int host = 0x20; host <= 0x9F; ++host)
       EXPECT_EQ(e.printer_given[host - 0x20], host_has_character(host)) << std::hex << host;
@@ -225,44 +277,6 @@ TEST(Presets, GraphicsSetsHoldTheChosenCodes) {
   for (int i = 0; i < 128; ++i) EXPECT_FALSE(ibm.printer_given[i] || ascii.printer_given[i]);
 }
 
-// What Python's codec gives for the 29 letters, as hexadecimal codes;
-// empty where Python is not there.
-std::vector<int> python_codes(const std::string& codec) {
-  std::string command = "python3 -c \"import sys; print(' '.join(chr(int(u, 16)).encode(sys.argv[1]).hex()"
-                        " for u in sys.argv[2:]))\" " + codec;
-  for (const auto& [host, unicode] : kLetterUnicode) {
-    char u[8];
-    std::snprintf(u, sizeof u, " %X", unicode);
-    command += u;
-  }
-  command += " 2>/dev/null";
-  std::vector<int> codes;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return codes;
-  unsigned code;
-  while (std::fscanf(p, "%x", &code) == 1) codes.push_back(static_cast<int>(code));
-  pclose(p);
-  return codes;
-}
-
-TEST(Presets, EightBitSetsAgreeWithPythonsCodecs) {
-  const std::pair<const char*, const char*> checks[] = {
-      {"cp437", "cp437"},   {"cp850", "cp850"},   {"cp858", "cp858"},
-      {"cp865", "cp865"},   {"roman8", "hp_roman8"}, {"latin1", "latin_1"},
-      {"cp1252", "cp1252"},
-  };
-  for (const auto& [preset, codec] : checks) {
-    SCOPED_TRACE(preset);
-    std::vector<int> expected = python_codes(codec);
-    if (expected.empty()) GTEST_SKIP() << "python3 with its codecs is not installed: cannot check";
-    ASSERT_EQ(expected.size(), kLetterUnicode.size());
-    TableEdits e = edits_of(preset);
-    std::size_t i = 0;
-    for (const auto& [host, unicode] : kLetterUnicode)
-      EXPECT_EQ(code_of(e, host), expected[i++]) << std::hex << host;
-  }
-}
-
 std::string slug(std::string set) {
   for (char& c : set) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (auto [from, to] : {std::pair{" ii", "2"}, std::pair{" i", "1"}, std::pair{" ", "-"}})
@@ -270,12 +284,6 @@ std::string slug(std::string set) {
   return "epson-" + set;
 }
 
-std::vector<std::string> words_of(const std::string& text) {
-  std::vector<std::string> words;
-  std::stringstream in(text);
-  for (std::string w; in >> w;) words.push_back(w);
-  return words;
-}
 
 // A table of the reference file: its heading and rows, each split into its
 // columns (set apart by two or more spaces).
@@ -309,66 +317,129 @@ Table reference_table(const std::string& name) {
 
 int hex_of(const std::string& text) { return static_cast<int>(std::stoul(text, nullptr, 16)); }
 
-TEST(Presets, EightBitSetsAgreeWithTheReferenceTable) {
-  // Columns: host, letter, CP437, HP-Roman8, ISO-8859-1.
-  const Table table = reference_table("8-bit printer sets");
-  const std::pair<const char*, int> checks[] = {{"cp437", 2}, {"roman8", 3}, {"latin1", 4}};
+// The reference's row for a built-in 8-bit printer set or alias: "cp850
+// CP437  cp850", its column of the letters' codes and its codec; empty
+// where there is none.
+std::vector<std::string> eight_bit_row(const std::string& name) {
+  for (const auto& row : reference_table("8-bit printer sets by name").rows)
+    if (row.at(0) == name) return row;
+  return {};
+}
+
+// The row of a built-in Epson national set in a reference table whose
+// second column names the set ("2   Germany ..."); empty where there is none.
+std::vector<std::string> national_row(const std::string& table, const std::string& name) {
+  for (const auto& row : reference_table(table).rows)
+    if (row.size() > 1 && slug(row[1]) == name) return row;
+  return {};
+}
+
+// The codes the reference tables give a printer set's 29 letters: the
+// 8-bit sets' column, or the letters an Epson national set has (the
+// others sent as stand-ins); empty where they give none.
+std::map<int, int> reference_letters(const std::string& name) {
+  std::map<int, int> letters;
+  if (std::vector<std::string> by_name = eight_bit_row(name); !by_name.empty()) {
+    const Table table = reference_table("8-bit printer sets");
+    auto column = std::find(table.heading.begin(), table.heading.end(), by_name.at(1));
+    EXPECT_NE(column, table.heading.end()) << by_name.at(1);
+    if (column == table.heading.end()) return letters;
+    for (const auto& row : table.rows)
+      letters[hex_of(row.at(0))] = hex_of(row.at(static_cast<std::size_t>(column - table.heading.begin())));
+    return letters;
+  }
+  // "2   Germany         90=7B 93=7C 94=7D"
+  std::vector<std::string> row = national_row("Epson national sets", name);
+  if (row.empty()) return letters;
+  for (int host = kFirstHostCode; host <= kLastHostCode; ++host)
+    if (host_is_letter(host)) letters[host] = stand_in(host);
+  for (const std::string& w : words_of(row.at(2)))
+    if (w.size() == 5 && w[2] == '=') letters[hex_of(w.substr(0, 2))] = hex_of(w.substr(3));
+  return letters;
+}
+
+TEST(Presets, TheReferencesLettersAreTheProgramsLetters) {
   std::vector<int> hosts;
-  for (const auto& row : table.rows) {
+  for (const auto& row : reference_table("8-bit printer sets").rows) {
     ASSERT_EQ(row.size(), 5u) << row[0];
     hosts.push_back(hex_of(row[0]));
   }
   std::vector<int> letters;
   for (int host = kFirstHostCode; host <= kLastHostCode; ++host)
     if (host_is_letter(host)) letters.push_back(host);
-  EXPECT_EQ(hosts, letters) << "the reference's letters are the program's";
-  for (const auto& [preset, column] : checks) {
-    SCOPED_TRACE(preset);
-    TableEdits e = edits_of(preset);
-    for (const auto& row : table.rows)
-      EXPECT_EQ(code_of(e, hex_of(row[0])), hex_of(row[column])) << row[0] << " " << row[1];
+  EXPECT_EQ(hosts, letters);
+}
+
+// Each built-in printer preset and alias, from the program's own list,
+// sends each letter where its reference rows say; one without rows fails.
+TEST(Presets, EveryPrinterSetSendsItsLettersAsTheReferenceTablesSay) {
+  for (const std::string& name : built_in_printer_sets(true)) {
+    SCOPED_TRACE(name);
+    std::map<int, int> letters = reference_letters(name);
+    ASSERT_FALSE(letters.empty()) << name << " has no reference rows in " << PRESETS_REFERENCE;
+    TableEdits e = edits_of(name.c_str());
+    for (const auto& [host, code] : letters) EXPECT_EQ(code_of(e, host), code) << std::hex << host;
   }
 }
 
-TEST(Presets, EpsonSetsAgreeWithTheReferenceTables) {
-  // "2   Germany         90=7B 93=7C 94=7D": the letters each set has.
-  int sets = 0;
-  for (const auto& row : reference_table("Epson national sets").rows) {
-    ASSERT_EQ(row.size(), 3u) << row[0];
-    std::string name = slug(row[1]);
-    SCOPED_TRACE(name);
-    ++sets;
-    std::map<int, int> letters;
-    for (const std::string& w : words_of(row[2]))
-      if (w.size() == 5 && w[2] == '=') letters[hex_of(w.substr(0, 2))] = hex_of(w.substr(3));
-    TableEdits e = edits_of(name.c_str());
-    for (int host = 0x81; host <= 0x9F; ++host) {
-      if (!host_is_letter(host)) continue;
-      int want = letters.count(host) ? letters[host] : stand_in(host);
-      EXPECT_EQ(code_of(e, host), want) << std::hex << host;
-    }
+// What Python's codec gives for the 29 letters, as hexadecimal codes;
+// empty where Python is not there.
+std::vector<int> python_codes(const std::string& codec) {
+  std::string command = "python3 -c \"import sys; print(' '.join(chr(int(u, 16)).encode(sys.argv[1]).hex()"
+                        " for u in sys.argv[2:]))\" " + codec;
+  for (const auto& [host, unicode] : kLetterUnicode) {
+    char u[8];
+    std::snprintf(u, sizeof u, " %X", unicode);
+    command += u;
   }
-  EXPECT_EQ(sets, 13);
+  command += " 2>/dev/null";
+  std::vector<int> codes;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return codes;
+  unsigned code;
+  while (std::fscanf(p, "%x", &code) == 1) codes.push_back(static_cast<int>(code));
+  pclose(p);
+  return codes;
+}
 
+TEST(Presets, EightBitSetsAgreeWithPythonsCodecs) {
+  for (const auto& row : reference_table("8-bit printer sets by name").rows) {
+    ASSERT_EQ(row.size(), 3u) << row[0];
+    SCOPED_TRACE(row[0]);
+    std::vector<int> expected = python_codes(row[2]);
+    if (expected.empty()) GTEST_SKIP() << "python3 with its codecs is not installed: cannot check";
+    ASSERT_EQ(expected.size(), kLetterUnicode.size());
+    TableEdits e = edits_of(row[0].c_str());
+    std::size_t i = 0;
+    for (const auto& [host, unicode] : kLetterUnicode)
+      EXPECT_EQ(code_of(e, host), expected[i++]) << std::hex << host;
+  }
+}
+
+TEST(Presets, EpsonSetsGiveUpTheASCIICharactersTheReferenceSays) {
   // "France, Germany   @ [ \ ] { | } ~": what each set gives up prints as
   // something else, never as the ASCII character, whether a letter stands
-  // there or not.
-  int groups = 0;
+  // there or not. Every built-in national set is in the table.
+  std::set<std::string> listed;
   for (const auto& row : reference_table("ASCII characters each set gives up").rows) {
     ASSERT_EQ(row.size(), 2u) << row[0];
-    ++groups;
     std::stringstream list(row[0]);
     for (std::string set; std::getline(list, set, ',');) {
       set.erase(0, set.find_first_not_of(' '));
       PrinterSet printer;
       ASSERT_TRUE(load_printer_set(slug(set).c_str(), printer)) << set;
+      listed.insert(slug(set));
       for (const std::string& c : words_of(row[1])) {
+        if (c == "none") break;
         Printed p = printed_at(printer, static_cast<std::uint8_t>(c[0]));
         EXPECT_FALSE(p.kind == PrintedKind::kChar && p.host_code == c[0]) << set << " " << c;
       }
     }
   }
-  EXPECT_EQ(groups, 9);
+  for (const std::string& name : built_in_printer_sets(true))
+    if (!national_row("Epson national sets", name).empty()) {
+      EXPECT_EQ(listed.count(name), 1u) << name;
+    }
 }
 
 // The code point of a UTF-8 character (one to three bytes).
@@ -416,23 +487,6 @@ void expect_prints(const char* name, const std::vector<unsigned>& expected) {
   }
 }
 
-TEST(Presets, EpsonSetsPrintWhatTheReferenceShowsAtEveryCode) {
-  // What the reference shows at the twelve positions; ASCII at the rest of
-  // 20-7E, control codes below and at 7F, nothing above 7F (7-bit sets).
-  const Table table = reference_table("What each set prints at the twelve positions");
-  ASSERT_EQ(table.heading.size(), 14u);
-  int sets = 0;
-  for (const auto& row : table.rows) {
-    ASSERT_EQ(row.size(), 14u) << row[0];
-    std::vector<unsigned> expected(256, kPrintsNothing);
-    for (unsigned code = 0; code < 0x80; ++code) expected[code] = code >= 0x20 && code < 0x7F ? code : kPrintsControl;
-    for (std::size_t i = 2; i < row.size(); ++i) expected[hex_of(table.heading[i])] = unicode_of(row[i]);
-    expect_prints(slug(row[1]).c_str(), expected);
-    ++sets;
-  }
-  EXPECT_EQ(sets, 13);
-}
-
 // Python's decoding of every byte 00-FF in each codec, as the tests expect
 // it: "c" a control code, "n" undefined, else the code point in hex.
 std::vector<std::vector<unsigned>> python_decoded(const std::vector<std::string>& codecs) {
@@ -456,17 +510,34 @@ std::vector<std::vector<unsigned>> python_decoded(const std::vector<std::string>
   return tables;
 }
 
-TEST(Presets, EightBitSetsAndAliasesPrintWhatPythonsCodecsDecodeAtEveryCode) {
-  const std::vector<std::pair<const char*, std::string>> checks = {
-      {"cp437", "cp437"},      {"cp850", "cp850"},    {"cp858", "cp858"},  {"cp865", "cp865"},
-      {"roman8", "hp_roman8"}, {"latin1", "latin_1"}, {"cp1252", "cp1252"},
-  };
-  std::vector<std::string> codecs;
-  for (const auto& check : checks) codecs.push_back(check.second);
+// What each built-in printer preset and alias prints at every code: an
+// Epson national set what the reference shows at the twelve positions,
+// ASCII at the rest of 20-7E, control codes below and at 7F, nothing above
+// 7F; an 8-bit set what its codec decodes (where Python is installed).
+// One with neither fails.
+TEST(Presets, EveryPrinterSetPrintsWhatItsReferenceSaysAtEveryCode) {
+  const Table twelve = reference_table("What each set prints at the twelve positions");
+  ASSERT_EQ(twelve.heading.size(), 14u);
+  std::vector<std::string> names, codecs;
+  for (const std::string& name : built_in_printer_sets(true)) {
+    SCOPED_TRACE(name);
+    if (std::vector<std::string> row = national_row("What each set prints at the twelve positions", name); !row.empty()) {
+      ASSERT_EQ(row.size(), 14u) << row[0];
+      std::vector<unsigned> expected(256, kPrintsNothing);
+      for (unsigned code = 0; code < 0x80; ++code) expected[code] = code >= 0x20 && code < 0x7F ? code : kPrintsControl;
+      for (std::size_t i = 2; i < row.size(); ++i) expected[hex_of(twelve.heading[i])] = unicode_of(row[i]);
+      expect_prints(name.c_str(), expected);
+    } else if (std::vector<std::string> by_name = eight_bit_row(name); by_name.size() == 3) {
+      names.push_back(name);
+      codecs.push_back(by_name[2]);
+    } else {
+      ADD_FAILURE() << "no reference says what " << name << " prints, in " << PRESETS_REFERENCE;
+    }
+  }
   std::vector<std::vector<unsigned>> decoded = python_decoded(codecs);
   if (decoded.empty()) GTEST_SKIP() << "python3 with its codecs is not installed: cannot check";
-  ASSERT_EQ(decoded.size(), checks.size());
-  for (std::size_t i = 0; i < checks.size(); ++i) expect_prints(checks[i].first, decoded[i]);
+  ASSERT_EQ(decoded.size(), codecs.size());
+  for (std::size_t i = 0; i < names.size(); ++i) expect_prints(names[i].c_str(), decoded[i]);
   // The aliases print their own code pages, not their preset's.
   PrinterSet cp437, cp850;
   ASSERT_TRUE(load_printer_set("cp437", cp437) && load_printer_set("cp850", cp850));
@@ -475,15 +546,30 @@ TEST(Presets, EightBitSetsAndAliasesPrintWhatPythonsCodecsDecodeAtEveryCode) {
   EXPECT_EQ(printed_at(cp850, 0x9B).unicode, 0xF8u);  // o-slash
 }
 
+// Code page 437's code of each character it has, 80 to FF, the first and
+// last included, and the host's letters as code page 437's glyphs on a UTF-8
+// screen (written out here, not taken from the program).
+TEST(Presets, CodePage437CodesAndTheHostsGlyphs) {
+  const PrintedSet* cp437 = find_printed_set("cp437");
+  ASSERT_NE(cp437, nullptr);
+  for (int code = 0x80; code <= 0xFF; ++code)
+    EXPECT_EQ(cp437_code(printed_unicode(*cp437, static_cast<std::uint8_t>(code))), code) << std::hex << code;
+  EXPECT_EQ(cp437_code(0x00C7), 0x80);  // C-cedilla
+  EXPECT_EQ(cp437_code(0x00A0), 0xFF);  // no-break space
+  EXPECT_EQ(cp437_code(0x00A4), 0);     // currency: not in code page 437
+  EXPECT_EQ(cp437_code('A'), 'A');
+  for (const auto& [host, unicode] : kLetterUnicode) EXPECT_EQ(host_char_utf8(host), utf8_text(unicode)) << std::hex << host;
+}
+
 // What a set prints that is one of KALTO III's own characters is named as
 // the font table's line for that host code names it, in every set; the font
 // table itself gives each line's name.
 TEST(Presets, KaltoIIIsOwnCharactersHaveTheFontTablesNames) {
   for (int host = 0x20; host <= 0x9F; ++host) EXPECT_STREQ(font_name(host), kFontNames[host - 0x20]) << host;
-  for (const char* name : kAllPrinterSets) {
+  for (const std::string& name : built_in_printer_sets(true)) {
     SCOPED_TRACE(name);
     PrinterSet set;
-    ASSERT_TRUE(load_printer_set(name, set));
+    ASSERT_TRUE(load_printer_set(name.c_str(), set));
     bool ascii_a = false;
     for (int code = 1; code < 256; ++code) {
       Printed p = printed_at(set, static_cast<std::uint8_t>(code));
@@ -502,14 +588,14 @@ TEST(Presets, KaltoIIIsOwnCharactersHaveTheFontTablesNames) {
 // Python's Unicode names say.
 TEST(Presets, EveryCharacterASetPrintsHasANameOfItsOwn) {
   std::map<std::string, unsigned> unicode_of_name;
-  for (const char* name : kAllPrinterSets) {
+  for (const std::string& name : built_in_printer_sets(true)) {
     PrinterSet set;
-    ASSERT_TRUE(load_printer_set(name, set)) << name;
+    ASSERT_TRUE(load_printer_set(name.c_str(), set)) << name;
     for (int code = 1; code < 256; ++code) {
       Printed p = printed_at(set, static_cast<std::uint8_t>(code));
       if (p.kind != PrintedKind::kChar) continue;
       std::string n = p.name ? p.name : "";
-      SCOPED_TRACE(std::string(name) + " at " + hex2(code) + ": " + n);
+      SCOPED_TRACE(name + " at " + hex2(code) + ": " + n);
       EXPECT_TRUE(!n.empty() && n.size() <= 12);
       for (char c : n) EXPECT_TRUE(c >= 0x20 && c < 0x7F);
       auto [at, added] = unicode_of_name.emplace(n, p.unicode);
@@ -579,17 +665,17 @@ TEST(Presets, EveryCharacterASetPrintsHasANameOfItsOwn) {
 TEST(Presets, PrinterCommandsNameBuiltInPresets) {
   // "roman8   HP PCL   ESC ( 8 U   (1B 28 38 55)": the presets column starts
   // with a preset's name, or a family of them ("epson-*").
+  // A family stands for the presets of the reference's Epson national
+  // sets, each of them built in.
   const Table table = reference_table("Printer commands that select a set");
-  EXPECT_EQ(table.rows.size(), 7u);
   for (const auto& row : table.rows) {
     ASSERT_EQ(row.size(), 4u) << row[0];
     std::string name = words_of(row[0])[0];
     if (name.back() == '*') {
       name.pop_back();
-      int found = 0;
-      for (int i = 0; i < kPresetCount; ++i)
-        if (std::strncmp(kPresetData[i].name, name.c_str(), name.size()) == 0) ++found;
-      EXPECT_EQ(found, 13) << row[0];
+      EXPECT_EQ(name, "epson-") << row[0];
+      for (const auto& set : reference_table("Epson national sets").rows)
+        EXPECT_NE(find_preset(slug(set[1]).c_str()), nullptr) << set[1];
     } else {
       EXPECT_NE(find_preset(name.c_str()), nullptr) << row[0];
     }
@@ -604,20 +690,11 @@ TEST(Presets, PrinterCommandsAreTheReferenceTablesAndNoOthers) {
     ASSERT_EQ(row.size(), 4u) << row[0];
     PrinterFamily family = row[1].rfind("Epson", 0) == 0 ? PrinterFamily::kEpson : PrinterFamily::kPcl;
     ASSERT_TRUE(family == PrinterFamily::kEpson || row[1].rfind("HP PCL", 0) == 0) << row[1];
-    // The bytes in parentheses, or where the row gives none ("ESC @ ESC t 1
-    // ESC 6  (PC437 table; ...)") its ESC/P form: a number after a command
-    // letter is that byte, any other character its ASCII code.
+    // The bytes in parentheses.
     std::vector<int> command;
-    if (std::isxdigit(static_cast<unsigned char>(row[3][1])) && row[3][3] == ' ') {
-      std::string bytes = row[3].substr(1, row[3].find(')') - 1);
-      for (const std::string& b : words_of(bytes)) command.push_back(b == "n" ? -1 : hex_of(b));
-    } else {
-      std::vector<std::string> words = words_of(row[2]);
-      for (std::size_t i = 0; i < words.size(); ++i) {
-        bool number = std::isdigit(static_cast<unsigned char>(words[i][0])) && i > 0 && words[i - 1] != "ESC";
-        command.push_back(words[i] == "ESC" ? 0x1B : number ? std::stoi(words[i]) : words[i][0]);
-      }
-    }
+    ASSERT_TRUE(std::isxdigit(static_cast<unsigned char>(row[3][1])) && row[3][3] == ' ') << row[3];
+    std::string bytes = row[3].substr(1, row[3].find(')') - 1);
+    for (const std::string& b : words_of(bytes)) command.push_back(b == "n" ? -1 : hex_of(b));
     std::string name = words_of(row[0])[0];
     if (name != "epson-*") {
       expected[{name, family}] = command;
@@ -635,9 +712,12 @@ TEST(Presets, PrinterCommandsAreTheReferenceTablesAndNoOthers) {
     expected[{row[0], PrinterFamily::kEpson}] = {0x1B, '@', 0x1B, '(', 't', 3, 0, 1, hex_of(row[1]), hex_of(row[2]),
                                                  0x1B, 't', 1, 0x1B, '6'};
   }
-  EXPECT_EQ(expected.size(), 13u + 6u + 4u);
-  for (const char* name : kAllPrinterSets) {
-    const PrintedSet* set = find_printed_set(name);
+  // Each row names a built-in set: none is left unchecked.
+  std::vector<std::string> built_in = built_in_printer_sets(true);
+  for (const auto& [key, bytes] : expected)
+    EXPECT_NE(std::find(built_in.begin(), built_in.end(), key.first), built_in.end()) << key.first;
+  for (const std::string& name : built_in) {
+    const PrintedSet* set = find_printed_set(name.c_str());
     ASSERT_NE(set, nullptr) << name;
     for (PrinterFamily family : {PrinterFamily::kEpson, PrinterFamily::kPcl}) {
       PrinterCommand command = printer_command(*set, family);
@@ -645,12 +725,15 @@ TEST(Presets, PrinterCommandsAreTheReferenceTablesAndNoOthers) {
       auto want = expected.find({name, family});
       EXPECT_EQ(got, want == expected.end() ? std::vector<int>{} : want->second)
           << name << (family == PrinterFamily::kEpson ? " epson" : " pcl");
+      // The reset, where there is one, is the command's first bytes: the
+      // test page sends it before its own words.
+      EXPECT_EQ(command.reset, got.size() >= 2 && got[0] == 0x1B && got[1] == '@' ? 2 : 0) << name;
     }
     // --select alone takes the family of a set's only command, and PCL for
     // latin1, made for PCL printers; cp437 and cp850, which printers of
     // both families print and select, it does not choose.
     PrinterFamily own;
-    bool both = std::string(name) == "cp437" || std::string(name) == "cp850";
+    bool both = name == "cp437" || name == "cp850";
     EXPECT_EQ(own_family(*set, own), !both) << name;
     if (!both) {
       EXPECT_NE(printer_command(*set, own).length, 0) << name;
@@ -658,6 +741,19 @@ TEST(Presets, PrinterCommandsAreTheReferenceTablesAndNoOthers) {
       EXPECT_EQ(own, pcl ? PrinterFamily::kPcl : PrinterFamily::kEpson) << name;
       EXPECT_TRUE(epson || pcl) << name;
     }
+  }
+}
+
+// "# select alone:" picks either family where both have a command, and
+// without it the user must say which.
+TEST(Presets, SelectAloneTakesTheFamilyTheFileNames) {
+  PrintedSet both = *find_printed_set("cp437");  // an Epson and a PCL command
+  PrinterFamily family;
+  EXPECT_FALSE(own_family(both, family));
+  for (auto [alone, want] : {std::pair{kAloneEpson, PrinterFamily::kEpson}, std::pair{kAlonePcl, PrinterFamily::kPcl}}) {
+    both.alone = alone;
+    ASSERT_TRUE(own_family(both, family));
+    EXPECT_EQ(family, want);
   }
 }
 
@@ -685,12 +781,15 @@ TEST(Presets, EachPrinterPresetSaysWhatItPrintsOnDosboxXsPrinter) {
   // characters where DOSBox-X has not its national set; and where it has no
   // letters or they do not print, the note names cp437, which prints all
   // 29 there.
-  for (const char* name : kPrinterSets) {
+  const Table table = reference_table("DOSBox-X's emulated printer");
+  std::vector<std::string> filled = words_of(table.rows.at(0).at(1)), ordinal = words_of(table.rows.at(2).at(1));
+  ASSERT_EQ(table.rows.at(2).at(0), "5B as º in sets");
+  for (const std::string& name : built_in_printer_sets(false)) {
     SCOPED_TRACE(name);
-    const PresetData* preset = find_preset(name);
+    const PresetData* preset = find_preset(name.c_str());
     std::vector<std::string> names = {name};
     for (const std::string& alias : words_of(preset->also)) names.push_back(alias);
-    TableEdits edits = edits_of(name);
+    TableEdits edits = edits_of(name.c_str());
     int sent = 0, wrong = 0;
     for (const std::string& as : names) {
       PrinterSet there;
@@ -711,6 +810,25 @@ TEST(Presets, EachPrinterPresetSaysWhatItPrintsOnDosboxXsPrinter) {
     EXPECT_EQ(text.find("USA's characters") != std::string::npos, usa) << text;
     EXPECT_EQ(text.find("which have no letters") != std::string::npos, sent == 0 && !usa) << text;
     EXPECT_EQ(text.find("cp437") != std::string::npos, sent == 0 || wrong > 0) << text;
+    // Where DOSBox-X takes its own ESC/P2 table (the PC437 one for cp437),
+    // --select=epson gives its letters whatever code page DOS has loaded;
+    // a printer without ESC/P2 may print the command's "(t".
+    PrinterCommand command = printer_command(*find_printed_set(name.c_str()), PrinterFamily::kEpson);
+    bool table_taken = command.length == 15 && dosbox_x_prints(name) == name;
+    EXPECT_EQ(text.find("--select=epson") != std::string::npos && text.find("whatever it has") != std::string::npos &&
+                  text.find("code page 437 loaded") != std::string::npos,
+              table_taken)
+        << text;
+    EXPECT_EQ(text.find("a printer without ESC/P2 may print that command's (t") != std::string::npos, table_taken) << text;
+    // DOSBox-X prints the ring at 5B of the sets it fills as U+00BA.
+    const PrintedSet* prints = find_printed_set(name.c_str());
+    PrinterCommand national = printer_command(*prints, PrinterFamily::kEpson);
+    std::string n = national.length == 5 ? std::to_string(national.bytes[4]) : "";
+    bool ring = !n.empty() && std::count(filled.begin(), filled.end(), n) && std::count(ordinal.begin(), ordinal.end(), n);
+    if (ring) {
+      EXPECT_EQ(printed_unicode(*prints, 0x5B), 0xB0u) << "the degree sign, as Epson's tables show it";
+    }
+    EXPECT_EQ(text.find("(5B as the masculine ordinal, not the degree sign)") != std::string::npos, ring) << text;
   }
   EXPECT_EQ(dosbox_x_note(*find_preset("graphics-ibm")), nullptr);
 }

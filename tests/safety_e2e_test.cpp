@@ -323,6 +323,34 @@ TEST(Lookup, ANameThatIsNoRegularFileDoesNotHideTheFile) {
   }
 }
 
+// One driver shared by several directories through symbolic links, with
+// relative and absolute targets: W writes through the link into the file it
+// names, and the link stays a link.
+TEST(Lookup, ADriverThatIsASymbolicLinkIsSavedThroughIt) {
+  if (testing_windows_build() || testing_dos_build())
+    GTEST_SKIP() << "symbolic links are the POSIX build's";
+  TempDir dir;
+  fs::create_directory(dir.file("shared"));
+  const std::string target = dir.file("shared/KALTO3.COD");
+  for (const std::string& link_to : {std::string("../shared/KALTO3.COD"), target}) {
+    SCOPED_TRACE(link_to);
+    ASSERT_TRUE(write_file(target, kOriginal));
+    const std::string user = dir.file(link_to == target ? "absolute" : "relative");
+    fs::create_directory(user);
+    const std::string link = user + "/KALTO3.COD";
+    fs::create_symlink(link_to, link);
+    RunOptions options;
+    options.args = {user};
+    options.input = kEdit + "W";
+    RunResult r = run_kaltomod(options);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read_file(target), sample_driver_edited());
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), link_to);
+  }
+}
+
 // A real full file system: a sparse driver file on a small tmpfs, filled
 // up, so that the write of the image stops part-way with ENOSPC.
 TEST(FullDisk, AWriteCutShortByAFullFileSystemIsUndone) {

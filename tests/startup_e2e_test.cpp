@@ -264,6 +264,60 @@ TEST(StartUp, SaysWhenTheFullPathIsOverDosLimit) {
   EXPECT_EQ(found.status, 0);
 }
 
+// The full path counted as DOS resolves it, at the limit and one over: "C:",
+// "\\", the current directory and the separator after it, the typed
+// directory ("." parts dropped) and "\\KALTO3.COD"; a directory on another
+// drive counts that drive's own current directory (its root here), not this
+// one's. Nothing is there, so only standard error tells the counts apart.
+TEST(StartUp, TheFullPathIsCountedAsDosCountsIt) {
+  if (!testing_dos_build()) GTEST_SKIP() << "DOS's own limit on a full path";
+  TempDir dir;
+  const std::string here = dir.path + "/DIRNUM01/DIRNUM02";
+  std::filesystem::create_directories(here);
+  // here is C:'s current directory, without its leading "/".
+  const std::size_t fixed = 3 + (here.size() - 1) + 1 + 11;
+  ASSERT_LT(fixed + 8, 80u);
+  // n characters of 8.3 names, never ending in a separator (which the path
+  // would not double).
+  const auto missing = [](std::size_t n) {
+    for (std::size_t shift : {0, 1}) {
+      std::string d = "NODIR";
+      while (d.size() < n) d += (d.size() + shift) % 9 == 8 ? '\\' : 'X';
+      d.resize(n);
+      if (d.back() != '\\') return d;
+    }
+    return std::string();
+  };
+  const std::size_t at_limit = 80 - fixed;
+  struct Case {
+    std::string arg;
+    bool over;
+  };
+  const Case cases[] = {
+      {missing(at_limit), false},
+      {missing(at_limit + 1), true},
+      {".\\" + missing(at_limit), false},
+      {".\\" + missing(at_limit + 1), true},
+      {".\\.\\" + missing(at_limit), false},
+      // More ".." parts than directories stop at the root.
+      {"..\\..\\..\\..\\..\\..\\..\\..\\NODIR", false},
+      // The current drive named: its current directory counts.
+      {"C:" + missing(at_limit), false},
+      {"c:" + missing(at_limit + 1), true},
+      // D: is another drive, at its root: far from the limit; B: is none,
+      // and nothing is counted.
+      {"D:" + missing(at_limit + 20), false},
+      {"d:" + missing(at_limit + 20), false},
+      {"B:" + missing(at_limit + 20), false},
+  };
+  for (const Case& c : cases) {
+    RunResult r = run({c.arg}, "Q", here);
+    EXPECT_EQ(r.out, banner() + not_found_text()) << c.arg;
+    EXPECT_EQ(r.err, c.over ? kOverDosLimit : "") << c.arg;
+    EXPECT_EQ(r.status, 1) << c.arg;
+  }
+}
+
 // A path from the root, written with "/" as DOS also takes it, is not
 // counted from the current directory: from a deep one, a missing directory
 // there gets the not-found screen alone.

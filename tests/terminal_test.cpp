@@ -762,12 +762,14 @@ TEST_P(TestPageOnATerminal, ShowsEveryByteForThePrinterAsAMarkAndSendsFilesTheRa
     std::vector<std::string> options;
     int shift;        // host code 20+i sends (20+i+shift) mod 256: every code 01-FF in two pages
     std::string shown;  // a part of the page as the terminal shows it
+    std::string first;  // how it begins
   };
   const Page pages[] = {
       {{"--printer", "cp858", "--select"}, 0,
-       "\r\r\n\r\r\n^[@^[(t^C^@^A,^@^[t^A^[620  Space       :         Space\r\r\n"},
-      {{"--printer", "epson-germany", "--select"}, 0x60, "\r\r\n\r\r\n^[@^[R^B20  Space       : M-^@       nothing\r\r\n"},
-      {{}, 0xE0, "\r\r\n20  Space       : ^A\r\r\n21  expl mark   : ^A"},
+       "\r\r\n\r\r\n^[(t^C^@^A,^@^[t^A^[620  Space       :         Space\r\r\n", "^[@Sent first: Epson ESC @ (1B 40), "},
+      {{"--printer", "epson-germany", "--select"}, 0x60, "\r\r\n\r\r\n^[R^B20  Space       : M-^@       nothing\r\r\n",
+       "^[@Sent first: Epson ESC @ (1B 40), after these lines ESC R 2 (1B 52 02) for epson-germany\r\r\n"},
+      {{}, 0xE0, "\r\r\n20  Space       : ^A\r\r\n21  expl mark   : ^A", "KALTO III printer test page: "},
   };
   for (const Page& p : pages) {
     SCOPED_TRACE(p.shown);
@@ -805,6 +807,7 @@ TEST_P(TestPageOnATerminal, ShowsEveryByteForThePrinterAsAMarkAndSendsFilesTheRa
       }
       EXPECT_EQ(unmarked_byte(run.output, c.utf8), "") << run.output;
       EXPECT_NE(run.output.find(p.shown), std::string::npos) << run.output;
+      EXPECT_TRUE(run.output.starts_with(p.first)) << run.output.substr(0, 100);
       EXPECT_TRUE(run.output.ends_with("\r\r\n^L")) << run.output.substr(run.output.size() - 20);
     }
   }

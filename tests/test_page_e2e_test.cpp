@@ -149,43 +149,47 @@ TEST(TestPage, EveryNameItGivesIsPlainAsciiOfAtMostTwelveColumns) {
   }
 }
 
-// The page with --select: a line that names the command and the page's
-// heading, each ended, in the printer's set as it was; then the command;
-// then the rows as they are without --select.
+// The page with --select: on an Epson the reset first, since it throws
+// away a page begun; then a line that names every byte sent before the
+// rows and the page's heading, each ended, in the printer's set as it was;
+// then the command that selects the set, without a second reset; then the
+// rows as they are without --select.
 TEST(TestPage, SelectSendsTheCommandThatSelectsTheSetBeforeTheRows) {
   Driver d;
   struct Case {
     std::vector<std::string> options;
+    std::string reset;
     std::string command;
     std::string line;
   };
-  const std::string pc437 = "\x1B@\x1Bt\x01\x1B" "6";
+  const std::string reset = "\x1B@";
+  auto table = [](char d2, char d3) { return std::string("\x1B(t\x03\x00\x01", 6) + d2 + d3 + "\x1Bt\x01\x1B" "6"; };
   const Case cases[] = {
-      {{"--printer", "epson-germany", "--select"}, std::string("\x1B@\x1BR\x02", 5),
-       "Sent first: Epson ESC @ ESC R 2 (1B 40 1B 52 02) for epson-germany"},
-      {{"--printer=epson-usa", "--select=epson"}, std::string("\x1B@\x1BR\x00", 5),
-       "Sent first: Epson ESC @ ESC R 0 (1B 40 1B 52 00) for epson-usa"},
-      {{"--select", "--printer", "epson-latin-america"}, "\x1B@\x1BR\x0C",
-       "Sent first: Epson ESC @ ESC R 12 (1B 40 1B 52 0C) for epson-latin-america"},
-      {{"--printer", "roman8", "--select"}, "\x1B(8U", "Sent first: PCL ESC ( 8 U (1B 28 38 55) for roman8"},
-      {{"--printer", "roman8", "--select=pcl"}, "\x1B(8U", "Sent first: PCL ESC ( 8 U (1B 28 38 55) for roman8"},
-      {{"--printer", "latin1", "--select"}, "\x1B(0N", "Sent first: PCL ESC ( 0 N (1B 28 30 4E) for latin1"},
-      {{"--printer", "latin1", "--select=pcl"}, "\x1B(0N", "Sent first: PCL ESC ( 0 N (1B 28 30 4E) for latin1"},
-      {{"--printer", "latin1", "--select=epson"}, std::string("\x1B@\x1B(t\x03\x00\x01\x1D\x10\x1Bt\x01\x1B" "6", 15),
-       "Sent first: Epson ESC @ ESC ( t 3 0 1 29 16 ESC t 1 ESC 6 (1B 40 1B 28 74 03 00 01 1D 10 1B 74 01 1B 36) for latin1"},
-      {{"--printer", "cp1252", "--select"}, "\x1B(19U", "Sent first: PCL ESC ( 1 9 U (1B 28 31 39 55) for cp1252"},
-      {{"--printer", "cp437", "--select=epson"}, pc437,
-       "Sent first: Epson ESC @ ESC t 1 ESC 6 (1B 40 1B 74 01 1B 36) for cp437"},
-      {{"--printer", "cp437", "--select=pcl"}, "\x1B(10U", "Sent first: PCL ESC ( 1 0 U (1B 28 31 30 55) for cp437"},
-      {{"--printer", "cp850", "--select=pcl"}, "\x1B(12U", "Sent first: PCL ESC ( 1 2 U (1B 28 31 32 55) for cp850"},
-      {{"--printer", "cp850", "--select=epson"}, std::string("\x1B@\x1B(t\x03\x00\x01\x03\x00\x1Bt\x01\x1B" "6", 15),
-       "Sent first: Epson ESC @ ESC ( t 3 0 1 3 0 ESC t 1 ESC 6 (1B 40 1B 28 74 03 00 01 03 00 1B 74 01 1B 36) for cp850"},
-      {{"--printer", "cp858", "--select"}, std::string("\x1B@\x1B(t\x03\x00\x01\x2C\x00\x1Bt\x01\x1B" "6", 15),
-       "Sent first: Epson ESC @ ESC ( t 3 0 1 44 0 ESC t 1 ESC 6 (1B 40 1B 28 74 03 00 01 2C 00 1B 74 01 1B 36) for cp858"},
-      {{"--printer", "cp858", "--select=epson"}, std::string("\x1B@\x1B(t\x03\x00\x01\x2C\x00\x1Bt\x01\x1B" "6", 15),
-       "Sent first: Epson ESC @ ESC ( t 3 0 1 44 0 ESC t 1 ESC 6 (1B 40 1B 28 74 03 00 01 2C 00 1B 74 01 1B 36) for cp858"},
-      {{"--printer", "cp865", "--select"}, std::string("\x1B@\x1B(t\x03\x00\x01\x09\x00\x1Bt\x01\x1B" "6", 15),
-       "Sent first: Epson ESC @ ESC ( t 3 0 1 9 0 ESC t 1 ESC 6 (1B 40 1B 28 74 03 00 01 09 00 1B 74 01 1B 36) for cp865"},
+      {{"--printer", "epson-germany", "--select"}, reset, "\x1BR\x02",
+       "Sent first: Epson ESC @ (1B 40), after these lines ESC R 2 (1B 52 02) for epson-germany"},
+      {{"--printer=epson-usa", "--select=epson"}, reset, std::string("\x1BR\x00", 3),
+       "Sent first: Epson ESC @ (1B 40), after these lines ESC R 0 (1B 52 00) for epson-usa"},
+      {{"--select", "--printer", "epson-latin-america"}, reset, "\x1BR\x0C",
+       "Sent first: Epson ESC @ (1B 40), after these lines ESC R 12 (1B 52 0C) for epson-latin-america"},
+      {{"--printer", "roman8", "--select"}, "", "\x1B(8U", "Sent first: PCL ESC ( 8 U (1B 28 38 55) for roman8"},
+      {{"--printer", "roman8", "--select=pcl"}, "", "\x1B(8U", "Sent first: PCL ESC ( 8 U (1B 28 38 55) for roman8"},
+      {{"--printer", "latin1", "--select"}, "", "\x1B(0N", "Sent first: PCL ESC ( 0 N (1B 28 30 4E) for latin1"},
+      {{"--printer", "latin1", "--select=pcl"}, "", "\x1B(0N", "Sent first: PCL ESC ( 0 N (1B 28 30 4E) for latin1"},
+      {{"--printer", "latin1", "--select=epson"}, reset, table('\x1D', '\x10'),
+       "Sent first: Epson ESC @ (1B 40), after these lines ESC ( t 3 0 1 29 16 ESC t 1 ESC 6 (1B 28 74 03 00 01 1D 10 1B 74 01 1B 36) for latin1"},
+      {{"--printer", "cp1252", "--select"}, "", "\x1B(19U", "Sent first: PCL ESC ( 1 9 U (1B 28 31 39 55) for cp1252"},
+      {{"--printer", "cp437", "--select=epson"}, reset, table('\x01', '\x00'),
+       "Sent first: Epson ESC @ (1B 40), after these lines ESC ( t 3 0 1 1 0 ESC t 1 ESC 6 (1B 28 74 03 00 01 01 00 1B 74 01 1B 36) for cp437"},
+      {{"--printer", "cp437", "--select=pcl"}, "", "\x1B(10U", "Sent first: PCL ESC ( 1 0 U (1B 28 31 30 55) for cp437"},
+      {{"--printer", "cp850", "--select=pcl"}, "", "\x1B(12U", "Sent first: PCL ESC ( 1 2 U (1B 28 31 32 55) for cp850"},
+      {{"--printer", "cp850", "--select=epson"}, reset, table('\x03', '\x00'),
+       "Sent first: Epson ESC @ (1B 40), after these lines ESC ( t 3 0 1 3 0 ESC t 1 ESC 6 (1B 28 74 03 00 01 03 00 1B 74 01 1B 36) for cp850"},
+      {{"--printer", "cp858", "--select"}, reset, table('\x2C', '\x00'),
+       "Sent first: Epson ESC @ (1B 40), after these lines ESC ( t 3 0 1 44 0 ESC t 1 ESC 6 (1B 28 74 03 00 01 2C 00 1B 74 01 1B 36) for cp858"},
+      {{"--printer", "cp858", "--select=epson"}, reset, table('\x2C', '\x00'),
+       "Sent first: Epson ESC @ (1B 40), after these lines ESC ( t 3 0 1 44 0 ESC t 1 ESC 6 (1B 28 74 03 00 01 2C 00 1B 74 01 1B 36) for cp858"},
+      {{"--printer", "cp865", "--select"}, reset, table('\x09', '\x00'),
+       "Sent first: Epson ESC @ (1B 40), after these lines ESC ( t 3 0 1 9 0 ESC t 1 ESC 6 (1B 28 74 03 00 01 09 00 1B 74 01 1B 36) for cp865"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -200,11 +204,9 @@ TEST(TestPage, SelectSendsTheCommandThatSelectsTheSetBeforeTheRows) {
     // The heading, "After each byte" and the empty line, then the rows.
     std::size_t rows = without.out.find("\r\n\r\n") + 4;
     ASSERT_EQ(without.out.compare(rows, 10, "20  Space "), 0) << without.out;
-    EXPECT_EQ(with.out, c.line + "\r\n" + without.out.substr(0, rows) + c.command + without.out.substr(rows));
-    // Between the command and the first row: nothing.
-    std::size_t command = with.out.find(c.command);
-    ASSERT_NE(command, std::string::npos);
-    EXPECT_EQ(with.out.compare(command + c.command.size(), 10, "20  Space "), 0);
+    EXPECT_EQ(with.out, c.reset + c.line + "\r\n" + without.out.substr(0, rows) + c.command + without.out.substr(rows));
+    // One reset at most, and only as the page's first bytes.
+    EXPECT_EQ(with.out.find(reset, 1), std::string::npos);
   }
   // Without --select the page is what it was.
   EXPECT_EQ(page({"--test-page", d.dir.path}).out, test_page(d.shown(), SampleDriver{}.printer_map));

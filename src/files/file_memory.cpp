@@ -7,6 +7,7 @@
 #include <string>
 
 #include "files/driver_file.h"
+#include "files/output_memory.h"
 
 namespace {
 
@@ -201,7 +202,10 @@ int disk_set_length(FileHandle handle, FileLength length) {
   return error;
 }
 
-int disk_sync(FileHandle handle) { return simple(FileCall::kSync, handle); }
+int disk_sync(FileHandle handle) {
+  if (memory_output_owns(handle)) return memory_output_sync(handle);
+  return simple(FileCall::kSync, handle);
+}
 
 // A failing close still closes the file.
 int disk_close(FileHandle handle) {
@@ -210,6 +214,7 @@ int disk_close(FileHandle handle) {
     return 0;
   }
   if (handle == kLockHandle) return 0;
+  if (memory_output_owns(handle)) return memory_output_close(handle);
   const FileFault* fault = begin(FileCall::kClose, &handle);
   open_file = -1;
   return finish(FileCall::kClose, fault, position, 0);

@@ -28,3 +28,32 @@ constexpr char kHeaderPooled = 2;
 extern const PresetData kPresetData[];
 extern const int kPresetCount;
 extern const char* const kPresetHeaderLines[];
+
+// What a printer set prints at a code: a Unicode code point, or one of these two.
+constexpr std::uint16_t kPrintsControl = 0;       // a control code: no character
+constexpr std::uint16_t kPrintsNothing = 0xFFFF;  // a code the set leaves undefined
+
+// Each printer preset and each alias, from its preset's "prints" and
+// "select" lines: what it prints at 80-FF, as a table shared with other
+// sets (kNoHigh: nothing), and at the codes 20-FF where that or ASCII is not
+// what it prints, each three bytes of kPrintedPatches (the code, then the
+// code point's low and high byte); its commands in kPrinterCommands (the
+// reset's length, the command's, then its bytes).
+constexpr std::uint8_t kNoHigh = 255;
+constexpr std::uint16_t kNoCommand = 0xFFFF;
+constexpr unsigned kCommandLongest = 15;
+constexpr std::uint8_t kAloneEpson = 1, kAlonePcl = 2;
+struct PrintedSet {
+  const char* name;  // null after the last
+  std::uint8_t high;
+  std::uint8_t patch_count;
+  std::uint16_t first_patch;
+  std::uint16_t epson, pcl;  // kNoCommand: none
+  std::uint8_t alone;        // the family --select alone takes where both have one; 0: the user says
+};
+
+extern const std::uint16_t kPrintedHigh[][128];
+extern const std::uint8_t kPrintedPatches[];
+extern const std::uint8_t kPrinterCommands[];
+extern const PrintedSet kPrintedSets[];
+extern const int kPrintedSetCount;

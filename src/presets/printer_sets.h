@@ -1,20 +1,20 @@
 // The printer sets: what each prints at every code, the names of those
-// characters, and the printer commands that select a set. Each printer
-// preset and each alias has its own (cp850 gives the cp437 preset's codes
-// but prints its own characters).
+// characters, and the printer commands that select a set, as the presets'
+// files say (the build compiles them into preset_data.h's tables). Each
+// printer preset and each alias has its own (cp850 gives the cp437 preset's
+// codes but prints its own characters).
 #pragma once
 
 #include <cstdint>
 
-struct PrintedSet;
+#include "presets/preset_data.h"
 
 // The set of that printer preset or alias, or null.
 const PrintedSet* find_printed_set(const char* name);
 const char* printed_set_name(const PrintedSet& set);
 
-// What set prints at code: a Unicode code point, or one of these two.
-constexpr std::uint16_t kPrintsControl = 0;       // a control code: no character
-constexpr std::uint16_t kPrintsNothing = 0xFFFF;  // a code the set leaves undefined
+// What set prints at code: a Unicode code point, kPrintsControl or
+// kPrintsNothing.
 std::uint16_t printed_unicode(const PrintedSet& set, std::uint8_t code);
 
 // The plain ASCII name (at most 12 columns, in the font table's style) of a
@@ -31,6 +31,7 @@ enum class PrinterFamily : std::uint8_t { kEpson, kPcl };
 struct PrinterCommand {
   std::uint8_t bytes[15];
   std::uint8_t length;  // 0: the family has no command for the set
+  std::uint8_t reset;   // the first bytes that reset the printer (Epson's ESC @)
 };
 PrinterCommand printer_command(const PrintedSet& set, PrinterFamily family);
 // The family --select alone takes: the one with a command for the set, or

@@ -14,10 +14,10 @@ constexpr const char* kEnd = kPrinterLineEnd;
 // The command as the printer manuals write it ("ESC ( 8 U", "ESC R 2"),
 // then its bytes: after ESC its name up to a letter or "@" as characters,
 // then its parameters as numbers.
-void print_command(const PrinterCommand& command) {
+void print_command(const std::uint8_t* bytes, int length) {
   bool parameters = false;
-  for (int i = 0; i < command.length; ++i) {
-    std::uint8_t byte = command.bytes[i];
+  for (int i = 0; i < length; ++i) {
+    std::uint8_t byte = bytes[i];
     if (i > 0) print(" ");
     if (byte == 0x1B) {
       print("ESC");
@@ -30,7 +30,7 @@ void print_command(const PrinterCommand& command) {
     }
   }
   print(" (");
-  for (int i = 0; i < command.length; ++i) print(i > 0 ? " %02X" : "%02X", static_cast<unsigned>(command.bytes[i]));
+  for (int i = 0; i < length; ++i) print(i > 0 ? " %02X" : "%02X", static_cast<unsigned>(bytes[i]));
   print(")");
 }
 
@@ -38,13 +38,20 @@ void print_command(const PrinterCommand& command) {
 
 void print_test_page(const DriverImage& image, const char* shown_path, const PrinterSet* set,
                      const PrinterSetup* setup) {
-  // The page's own words go out in the printer's set as it was, each line
-  // ended, before the command that selects the set; after it only the
+  // A reset throws away a page begun, so it goes out before anything else.
+  // The page's own words follow in the printer's set as it was, each line
+  // ended, and then the command that selects the set; after it only the
   // rows, whose bytes are meant for that set.
   bool selects = set && setup;
+  const PrinterCommand* command = selects ? &setup->command : nullptr;
   if (selects) {
+    for (int i = 0; i < command->reset; ++i) put_printer_byte(command->bytes[i]);
     print("Sent first: %s ", printer_family_name(setup->family));
-    print_command(setup->command);
+    if (command->reset) {
+      print_command(command->bytes, command->reset);
+      print(", after these lines ");
+    }
+    print_command(command->bytes + command->reset, command->length - command->reset);
     print(" for %s%s", set->name, kEnd);
   }
   print_heading("KALTO III printer test page: %s", shown_path);
@@ -52,7 +59,7 @@ void print_test_page(const DriverImage& image, const char* shown_path, const Pri
   if (set) print("After each byte: what %s prints there.%s", set->name, kEnd);
   print("%s", kEnd);
   if (selects)
-    for (int i = 0; i < setup->command.length; ++i) put_printer_byte(setup->command.bytes[i]);
+    for (int i = command->reset; i < command->length; ++i) put_printer_byte(command->bytes[i]);
   for (int host = kFirstHostCode; host < kFirstHostCode + kPrinterEntries; ++host) {
     if (!host_has_character(host)) continue;
     std::uint8_t code = printer_entry(image, host - kFirstHostCode);
