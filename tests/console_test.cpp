@@ -558,3 +558,28 @@ TEST(OutsideText, DriverLettersAreTheCodePagesOwnOnItsScreen) {
 }
 
 }  // namespace
+
+// A grid row waits in the queue with the rest of its screen, and fills the
+// queue to its last byte before anything is written.
+TEST(HexRow, WaitsInTheQueueAndFillsItToTheBrim) {
+  const unsigned char cells[3] = {0, 0x9B, 0x20};
+  const std::string row = "2x      9B  20";
+  memory_terminal_reset("");
+  reset_console();
+  print("head\n");
+  print_hex_row("2x", 2, cells, 3);
+  print_hex_row("3x", 2, cells, 1);
+  EXPECT_EQ(memory_terminal_writes(1), 0u) << "nothing written before the program waits";
+  flush_output();
+  EXPECT_EQ(memory_terminal_output(), "head\n" + row + "\n3x    \n");
+  EXPECT_EQ(memory_terminal_writes(1), 1u);
+
+  memory_terminal_reset("");
+  reset_console();
+  const std::string text(kOutputBuffer - row.size(), 'x');
+  print("%s", text.c_str());
+  print_hex_row("2x", 2, cells, 3);
+  EXPECT_EQ(memory_terminal_output(), text + row) << "the row fills the queue, then its line end flushes it";
+  flush_output();
+  EXPECT_EQ(memory_terminal_output(), text + row + "\n");
+}

@@ -58,10 +58,12 @@ void put_number(TextSink& s, const char* text, std::size_t n, std::size_t width,
 
 // The conversions the program uses, done here, need no C library.
 void format_into(TextSink& s, const char* format, va_list& args) {
+  // The string instructions, where DOS would loop over a screen's text; the
+  // format's length once, not again for each run between conversions.
+  const char* format_end = format + std::strlen(format);
   for (const char* p = format; *p;) {
     if (*p != '%') {
-      // The string instructions, where DOS would loop over a screen's text.
-      std::size_t n = std::strlen(p);
+      std::size_t n = static_cast<std::size_t>(format_end - p);
       // NOLINTNEXTLINE(bugprone-not-null-terminated-result): a search, up to the terminator
       const char* percent = static_cast<const char*>(std::memchr(p, '%', n));
       std::size_t run = percent ? static_cast<std::size_t>(percent - p) : n;

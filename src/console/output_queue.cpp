@@ -85,13 +85,25 @@ void queue_bytes(const char* data, std::size_t n) {
     data += take;
     n -= take;
     if (line_end) {
-      *to++ = '\r';
-      *to++ = '\n';
-      ++data;
-      --n;
+      // The line ends in a row (a screen's blank lines) each here, not
+      // a search and a copy each.
+      const char* last = out.pending + sizeof out.pending - 2;
+      do {
+        *to++ = '\r';
+        *to++ = '\n';
+        ++data;
+        --n;
+      } while (n > 0 && *data == '\n' && to <= last);
     }
     out.pending_len = static_cast<std::size_t>(to - out.pending);
   }
+}
+
+char* queue_room(std::size_t n) {
+  if (sizeof out.pending - out.pending_len < n) flush_output();
+  char* at = out.pending + out.pending_len;
+  out.pending_len += n;
+  return at;
 }
 
 void write_standard_error(const char* data, std::size_t n) {

@@ -11,6 +11,10 @@
 // Into the queue, each "\n" as the platform ends a line (screen_line.h's
 // queue_output keeps the record of the screen line too).
 void queue_bytes(const char* data, std::size_t n);
+// Room for n bytes (no more than the queue holds) at the queue's end, for
+// the caller to fill at once with text that has no "\n" in it: a row built
+// in place rather than built and then copied.
+char* queue_room(std::size_t n);
 // Sends whatever the queue holds.
 void flush_output();
 // To standard error, each "\n" as the platform ends a line, in as few writes

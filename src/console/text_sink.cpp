@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "console/output_queue.h"
 #include "console/screen_line.h"
 #include "console/terminal.h"
 
@@ -51,20 +52,45 @@ void sink_byte(TextSink& sink, unsigned char byte) {
 
 void print_line(const TextSink& line, const char* end) {
   queue_output(line.bytes, line.length);
-  queue_output(end, std::strlen(end));
+  if (*end) queue_output(end, std::strlen(end));
 }
 
-void sink_hex_cells(TextSink& sink, const unsigned char* bytes, std::size_t n, int width) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  char row[16 * 8];
-  std::size_t w = static_cast<std::size_t>(width);
-  std::memset(row, ' ', n * w);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (bytes[i] == 0) continue;
-    row[i * w + w - 2] = kDigits[bytes[i] >> 4];
-    row[i * w + w - 1] = kDigits[bytes[i] & 0xF];
+namespace {
+
+// Every byte's cell of four columns, its two hex digits after two spaces
+// (only spaces for 0): a cell in one move, no branch and no fill.
+struct HexCells {
+  char cells[256 * 4];
+};
+
+constexpr HexCells hex_cells() {
+  HexCells table{};
+  for (std::size_t b = 0; b < 256; ++b) {
+    char* cell = table.cells + 4 * b;
+    cell[0] = cell[1] = ' ';
+    cell[2] = b == 0 ? ' ' : "0123456789ABCDEF"[b >> 4];
+    cell[3] = b == 0 ? ' ' : "0123456789ABCDEF"[b & 0xF];
   }
-  sink_bytes(sink, row, n * w, true);
+  return table;
+}
+
+constexpr HexCells kHexCells = hex_cells();
+
+}  // namespace
+
+void print_hex_row(const char* label, std::size_t label_length, const unsigned char* bytes,
+                   std::size_t n) {
+  char* row = queue_room(label_length + n * 4);
+  for (std::size_t i = 0; i < label_length; ++i) *row++ = label[i];
+  for (const unsigned char* end = bytes + n; bytes != end; ++bytes, row += 4) {
+    const char* cell = kHexCells.cells + 4 * std::size_t{*bytes};
+    row[0] = cell[0];
+    row[1] = cell[1];
+    row[2] = cell[2];
+    row[3] = cell[3];
+  }
+  // The line end through the screen line's record, which it starts over.
+  queue_output("\n", 1);
 }
 
 void print_trimmed_line(TextSink& line, const char* end) {

@@ -36,11 +36,13 @@ void sink_bytes(TextSink& sink, const char* text, std::size_t n, bool each_a_col
 void sink_text(TextSink& sink, const char* text);
 // One byte as one column, whatever its value (a DOS character).
 void sink_byte(TextSink& sink, unsigned char byte);
-// A row of n cells (at most 16) of width columns (2 to 8) each: spaces, then
-// the byte's two upper-case hex digits, as "%*X" gives a byte of 10 or more;
-// only spaces for a byte 0. For a grid's rows, which on DOS would cost more
-// in a format a cell than in the digits.
-void sink_hex_cells(TextSink& sink, const unsigned char* bytes, std::size_t n, int width);
+// On standard output, a line: label, a row of n cells of four columns
+// each, then the line end. A cell is two spaces and its byte's two
+// upper-case hex digits, as "%4X" gives a byte of 10 or more; only spaces
+// for a byte 0. For a grid's rows, built in place in the queue: on DOS a
+// format a cell, or a copy of the row, costs more than the digits.
+void print_hex_row(const char* label, std::size_t label_length, const unsigned char* bytes,
+                   std::size_t n);
 // The line on standard output, then end (e.g. "\n"), as they are: what the
 // line holds went in through the filter, or is the program's own.
 void print_line(const TextSink& line, const char* end);

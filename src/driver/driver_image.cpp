@@ -65,8 +65,9 @@ void set_printer_entry(DriverImage& image, int entry, std::uint8_t code) {
 void printer_entries(const DriverImage& image, std::uint8_t (&codes)[kPrinterEntries]) {
   std::size_t first = 0, inside = 0;
   if (table_place(image, kPrinterOffsetAt, kPrinterEntries, 0, first)) inside = image.size - first;
-  const ImageByte* table = image.bytes + first;
-  std::size_t k = 0;
-  for (; k < kPrinterEntries && k < inside; ++k) codes[k] = table[k];
-  for (; k < kPrinterEntries; ++k) codes[k] = 0;
+  // In one copy: the map is read for every screen of it.
+  constexpr std::size_t kEntries = kPrinterEntries;
+  std::size_t k = inside < kEntries ? inside : kEntries;
+  copy_from_image(codes, image.bytes + first, k);
+  for (; k < kEntries; ++k) codes[k] = 0;
 }

@@ -25,12 +25,8 @@ void show_printer_grid(const DriverImage& image) {
     holder[codes[entry]] = static_cast<std::uint8_t>(entry + kFirstHostCode);
   // Each row: "2x", then a cell of four columns for each code.
   for (unsigned row = kFirstGridCode / 16; row <= kLastGridCode / 16; ++row) {
-    char room[2 + 16 * 4 + 1];
-    TextSink line = line_sink(room, sizeof room);
     const char label[2] = {"0123456789ABCDEF"[row], 'x'};  // "2x": rows 2x to Ex
-    sink_bytes(line, label, 2, true);
-    sink_hex_cells(line, holder + static_cast<std::size_t>(row) * 16, 16, 4);
-    print_line(line, "\n");
+    print_hex_row(label, 2, holder + static_cast<std::size_t>(row) * 16, 16);
   }
 }
 

@@ -30,6 +30,12 @@ using FileNumber = std::uint32_t;
 // file as read, reached through GS: each a memory block of its own.
 using ImageByte = std::uint8_t __attribute__((address_space(257)));
 using CopyByte = std::uint8_t __attribute__((address_space(256)));
+// n bytes of the image into the program's own memory, by the string
+// instruction from FS: one instruction a byte, where a loop takes five.
+inline void copy_from_image(std::uint8_t* to, const ImageByte* from, std::size_t n) {
+  auto at = reinterpret_cast<std::uintptr_t>(from);
+  asm volatile("rep movsb %%fs:(%%si), %%es:(%%di)" : "+D"(to), "+S"(at), "+c"(n) : : "memory");
+}
 
 // Whether text may ever be written as UTF-8.
 constexpr bool kUtf8Possible = false;

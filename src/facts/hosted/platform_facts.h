@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // Room for the driver file's path, terminator included.
 constexpr std::size_t kPathSize = 4096;
@@ -27,6 +28,10 @@ using FileNumber = std::uint64_t;
 // the program's own memory.
 using ImageByte = std::uint8_t;
 using CopyByte = std::uint8_t;
+// n bytes of the image into the program's own memory.
+inline void copy_from_image(std::uint8_t* to, const ImageByte* from, std::size_t n) {
+  if (n > 0) std::memcpy(to, from, n);
+}
 
 // Whether text may ever be written as UTF-8.
 constexpr bool kUtf8Possible = true;
