@@ -146,6 +146,29 @@ void show_banner() {
         "Keep a copy of KALTO3.COD: changes are written over the file itself.\n");
 }
 
+// What follows the load: its failure told, or the command or the menu run.
+int run_loaded(Run& run, const LoadReport& loaded, bool interactive) {
+  const CommandLine& line = run.line;
+  if (loaded.result != LoadResult::kLoaded) {
+    report_load(loaded, interactive ? NotFoundTo::kStandardOutput : NotFoundTo::kStandardError,
+                run.path.shown);
+    if (loaded.result == LoadResult::kCannotOpen ||
+        (interactive && loaded.result == LoadResult::kCannotWrite))
+      point_to_directory(line.directory);
+    return 1;
+  }
+  if (line.command == Command::kApply) return run_apply(run.session, run.path, line, run.apply_edits);
+  if (!interactive) {
+    if (!begin_output(run, run.session.file.opened_path)) return 1;
+    return end_output(run, run_command(line, run.path, run.session));
+  }
+
+  print("Modifying %s:\n\n", run.path.shown);
+  show_driver_text(driver_text(run.session.image));
+  return main_menu(run.session, run.path.shown);
+}
+
+
 }  // namespace
 
 int run_kaltomod(int argc, char** argv) {
@@ -191,21 +214,8 @@ int run_kaltomod(int argc, char** argv) {
   // run, reads the file as a read-only one allows, beside other readers.
   OpenMode mode = interactive || (apply && !line.dry_run) ? OpenMode::kReadWrite : OpenMode::kReadOnly;
   LoadReport loaded = load_driver(run.session, run.path.typed, run.path.shown, mode);
-  if (loaded.result != LoadResult::kLoaded) {
-    report_load(loaded, interactive ? NotFoundTo::kStandardOutput : NotFoundTo::kStandardError,
-                run.path.shown);
-    if (loaded.result == LoadResult::kCannotOpen ||
-        (interactive && loaded.result == LoadResult::kCannotWrite))
-      point_to_directory(line.directory);
-    return 1;
-  }
-  if (apply) return run_apply(run.session, run.path, line, run.apply_edits);
-  if (!interactive) {
-    if (!begin_output(run, run.session.file.opened_path)) return 1;
-    return end_output(run, run_command(line, run.path, run.session));
-  }
-
-  print("Modifying %s:\n\n", run.path.shown);
-  show_driver_text(driver_text(run.session.image));
-  return main_menu(run.session, run.path.shown);
+  int status = run_loaded(run, loaded, interactive);
+  // What the load took is given back here, whatever came of it.
+  end_session(run.session);
+  return status;
 }
