@@ -73,6 +73,16 @@ bool starts_with(const std::string& s, const std::string& prefix) {
   return s.compare(0, prefix.size(), prefix) == 0;
 }
 
+// The line of text at at, without its LF or CR LF; at moves past it.
+std::string next_line(const std::string& text, std::size_t& at) {
+  std::size_t nl = text.find('\n', at);
+  if (nl == std::string::npos) nl = text.size();
+  std::string line = text.substr(at, nl - at);
+  at = nl + 1;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
 std::string c_string(const std::string& text) {
   std::string out = "\"";
   for (char c : text) {
@@ -120,11 +130,7 @@ Bad read_header(const std::string& text, Preset& preset) {
   bool have_also = false, in_header = true;
   std::size_t at = 0;
   for (unsigned number = 1; at < text.size(); ++number) {
-    std::size_t nl = text.find('\n', at);
-    if (nl == std::string::npos) nl = text.size();
-    std::string line = text.substr(at, nl - at);
-    at = nl + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string line = next_line(text, at);
     if (number == 1) {
       if (!starts_with(line, first))
         return {1, "the first line must be '" + first + "what the preset is for'"};
@@ -246,11 +252,7 @@ Bad read_printed(const std::string& text, Preset& preset) {
   bool in_header = true;
   std::size_t at = 0;
   for (unsigned number = 1; at < text.size(); ++number) {
-    std::size_t nl = text.find('\n', at);
-    if (nl == std::string::npos) nl = text.size();
-    std::string line = text.substr(at, nl - at);
-    at = nl + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string line = next_line(text, at);
     if (is_entry(line)) in_header = false;
     if (!starts_with(line, "# ")) continue;
     std::string order;  // the build's own (cmake/presets.cmake), read here only where it stands
