@@ -20,6 +20,12 @@ namespace {
 
 int error_now() { return errno == EINTR ? kInterrupted : errno; }
 
+// The directory a path's last name stands in.
+std::string directory_of(const std::string& path) {
+  std::string::size_type slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
 // Where path leads: the file a link names, else path itself.
 std::string resolved(const char* path) {
   struct stat st;
@@ -54,10 +60,7 @@ void final_name(const char* path, char (&name)[kPathSize]) {
 // Whether a missing path's directory is /dev or below it, where a file of
 // one's own is never meant.
 bool under_dev(const char* path) {
-  std::string dir = path;
-  std::string::size_type slash = dir.rfind('/');
-  dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
-  char* real = realpath(dir.c_str(), nullptr);
+  char* real = realpath(directory_of(path).c_str(), nullptr);
   if (!real) return false;
   bool dev = std::strcmp(real, "/dev") == 0 || std::strncmp(real, "/dev/", 5) == 0;
   free(real);
@@ -196,9 +199,7 @@ int output_replace(const char* temp, const char* path) {
   std::string target = resolved(path);
   if (rename(temp, target.c_str()) != 0) return errno;
   // The new name on the disk too, as the new file's bytes already are.
-  std::string::size_type slash = target.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = open(directory_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
     (void)fsync(fd);
     (void)close(fd);
