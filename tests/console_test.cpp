@@ -14,6 +14,7 @@
 
 #include "app/driver_messages.h"
 #include "console/key_decoder.h"
+#include "console/output_queue.h"
 #include "console/reply.h"
 #include "console/terminal.h"
 #include "console/terminal_memory.h"
@@ -68,16 +69,30 @@ TEST(LineSink, FillsItsRoomToTheTerminatorAndNoFurther) {
   struct Fill {
     const char* how;
     void (*fill)(TextSink&);
+    const char* holds;
   };
   const Fill fills[] = {
-      {"text", [](TextSink& s) { sink_text(s, "ABCDEFGHIJ"); }},
-      {"bytes", [](TextSink& s) { sink_bytes(s, "ABCDEFGHIJ", 10); }},
+      {"text", [](TextSink& s) { sink_text(s, "ABCDEFGHIJ"); }, "ABCDEFG"},
+      {"bytes", [](TextSink& s) { sink_bytes(s, "ABCDEFGHIJ", 10); }, "ABCDEFG"},
       {"a byte at a time",
        [](TextSink& s) {
          for (char c = 'A'; c <= 'J'; ++c) sink_byte(s, static_cast<unsigned char>(c));
-       }},
-      {"formatted", [](TextSink& s) { sink_format(s, "%s%X", "ABCDEF", 0x123u); }},
-      {"padded", [](TextSink& s) { sink_pad(s, 10); }},
+       },
+       "ABCDEFG"},
+      {"formatted", [](TextSink& s) { sink_format(s, "%s%X", "ABCDEF", 0x123u); }, "ABCDEF1"},
+      {"padded", [](TextSink& s) { sink_pad(s, 10); }, "       "},
+      {"padded past its column",
+       [](TextSink& s) {
+         sink_text(s, "ABC");
+         sink_pad(s, 2);  // one space, then up to the room's end
+         sink_pad(s, 10);
+       },
+       "ABC    "},
+      {"in hex",
+       [](TextSink& s) {
+         for (unsigned char b : {0x0F, 0xA0, 0x5C, 0xFF}) sink_hex_byte(s, b);
+       },
+       "0FA05CF"},
   };
   for (const Fill& f : fills) {
     SCOPED_TRACE(f.how);
@@ -88,9 +103,27 @@ TEST(LineSink, FillsItsRoomToTheTerminatorAndNoFurther) {
     f.fill(line);
     EXPECT_EQ(line.length, 7u);
     EXPECT_EQ(line.columns, 7);
-    EXPECT_EQ(room[7], '\0');
+    EXPECT_STREQ(room, f.holds);
     EXPECT_EQ(std::string(room + 8, 4), "####");
-    EXPECT_EQ(std::string(room).size(), 7u);
+  }
+}
+
+// A line goes out with its end, whether or not its room holds both, and
+// stays as it was.
+TEST(LineSink, PrintsWithItsEndAndKeepsItsText) {
+  for (std::size_t size : {8u, 5u, 4u}) {
+    SCOPED_TRACE(size);
+    memory_terminal_reset("");
+    reset_console();
+    char room[10];
+    std::memset(room, '#', sizeof room);
+    TextSink line = line_sink(room, size);
+    sink_text(line, "abc  ");
+    print_trimmed_line(line, "\n");
+    print_line(line, "|\n");
+    EXPECT_EQ(printed(), "abc\nabc|\n");
+    EXPECT_STREQ(room, "abc");
+    EXPECT_EQ(std::string(room + size, sizeof room - size), std::string(sizeof room - size, '#'));
   }
 }
 
@@ -542,18 +575,68 @@ TEST(OutsideText, ALineCountsItsColumnsAsItsStreamShowsThem) {
   memory_terminal_set_utf8(false);
 }
 
-// The driver text on a screen of a code page: its letters 80-9F are the
-// code page's, written as they are; elsewhere without UTF-8 they are marks.
-TEST(OutsideText, DriverLettersAreTheCodePagesOwnOnItsScreen) {
-  const unsigned char text[] = {'K', 0x84, 's', 'e', ' ', 0x9a, 0x1b, '\r', '\n'};
-  for (bool code_page : {false, true}) {
+// The driver text as each stream shows it: on a screen of a code page its
+// letters 80-9F are the code page's, written as they are; on a UTF-8
+// screen they are code page 437's characters; elsewhere on a screen marks;
+// off a screen every byte but a control one as it is. A run of plain bytes
+// on either side of each mark stays whole.
+TEST(OutsideText, DriverTextShowsAsItsStreamCan) {
+  const unsigned char text[] = {'K', 0x84, 's', 'e', ' ', 0x9a, 0x1b, '\t', 0x7f, '\r', '\n', 0x01};
+  struct DriverCase {
+    const char* what;
+    bool screen, utf8, code_page;
+    std::string shown;
+  };
+  const DriverCase cases[] = {
+      {"a screen of a code page", true, false, true, "K\x84se \x9a^[\t^?\r\n^A"},
+      {"a screen of 8-bit C1 controls", true, false, false, "KM-^Dse M-^Z^[\t^?\r\n^A"},
+      {"a UTF-8 screen", true, true, false, "K\xc3\xa4se \xc3\x9c^[\t^?\r\n^A"},
+      {"not a screen", false, false, false, "K\x84se \x9a^[\t\x7f\r\n^A"},
+  };
+  for (const DriverCase& c : cases) {
     memory_terminal_reset("");
     reset_console();
-    memory_terminal_set_utf8(false);
-    memory_terminal_set_keyboard(true);
-    memory_terminal_set_high_bytes_text(code_page);
+    memory_terminal_set_utf8(c.utf8);
+    memory_terminal_set_keyboard(c.screen);
+    memory_terminal_set_high_bytes_text(c.code_page);
     put_driver_text(text, sizeof text);
-    EXPECT_EQ(printed(), code_page ? "K\x84se \x9a^[\r\n" : "KM-^Dse M-^Z^[\r\n");
+    EXPECT_EQ(printed(), c.shown) << c.what;
+  }
+  memory_terminal_set_utf8(false);
+}
+
+// Where a line ends in CR LF (DOS), text goes into a room as far as it
+// fits, and a line end whole or not at all; what is left waits for the next
+// room.
+TEST(CrLf, TakesWhatFitsAndALineEndWhole) {
+  struct CrLfCase {
+    std::string text;
+    std::size_t size;
+    std::string put;
+    std::string left;
+  };
+  const CrLfCase cases[] = {
+      {"", 8, "", ""},
+      {"ab", 8, "ab", ""},
+      {"a\nb\n", 8, "a\r\nb\r\n", ""},
+      {"\n\n\nx", 8, "\r\n\r\n\r\nx", ""},
+      {"abc", 3, "ab", "c"},           // the last byte kept for a CR
+      {"ab\n", 4, "ab\r\n", ""},       // the line end fills the room
+      {"ab\n", 3, "ab", "\n"},         // no room for both its bytes
+      {"\n\n\n", 5, "\r\n\r\n", "\n"},  // a run of blank lines stops at the room's end
+      {"a\n\nb", 5, "a\r\n\r\n", "b"},
+      {"abc", 1, "", "abc"},
+  };
+  for (const CrLfCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text) + " in " + std::to_string(c.size));
+    std::string room(c.size + 2, '#');
+    const char* data = c.text.data();
+    std::size_t n = c.text.size();
+    std::size_t put = put_crlf(room.data(), c.size, data, n);
+    EXPECT_EQ(room.substr(0, put), c.put);
+    EXPECT_EQ(std::string(data, n), c.left);
+    EXPECT_EQ(data + n, c.text.data() + c.text.size());
+    EXPECT_EQ(room.substr(put), std::string(c.size + 2 - put, '#')) << "nothing past what it put";
   }
 }
 

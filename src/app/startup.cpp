@@ -80,8 +80,8 @@ constexpr const char* kVersion =
 void show_driver_text(const DriverText& text) {
   unsigned char part[64];
   for (std::size_t at = 0; at < text.length;) {
-    std::size_t n = 0;
-    for (; n < sizeof part && at + n < text.length; ++n) part[n] = text.bytes[at + n];
+    std::size_t n = text.length - at < sizeof part ? text.length - at : sizeof part;
+    copy_from_image(part, text.bytes + at, n);
     if (n > 1 && part[n - 1] == '\r' && at + n < text.length) --n;
     put_driver_text(part, n);
     at += n;
@@ -142,8 +142,8 @@ int end_output(Run& run, int status) {
 void show_banner() {
   print("\n\n\n\n\n\n\n\n");
   print("KALTOMOD  KALTO III Console Driver Modification Program  Version " KALTOMOD_VERSION "\n"
-        "Made 2026 by the kaltomod developers\n%s\n",
-        "Keep a copy of KALTO3.COD: changes are written over the file itself.\n");
+        "Made 2026 by the kaltomod developers\n"
+        "Keep a copy of KALTO3.COD: changes are written over the file itself.\n\n");
 }
 
 // What follows the load: its failure told, or the command or the menu run.

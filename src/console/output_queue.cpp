@@ -32,16 +32,9 @@ int write_all(int fd, const char* data, std::size_t n) {
 int write_lines(int fd, const char* data, std::size_t n) {
   if (!kNewlineIsCrLf) return write_all(fd, data, n);
   char lines[512];
-  std::size_t used = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (used + 2 > sizeof lines) {
-      if (int error = write_all(fd, lines, used)) return error;
-      used = 0;
-    }
-    if (data[i] == '\n') lines[used++] = '\r';
-    lines[used++] = data[i];
-  }
-  return write_all(fd, lines, used);
+  while (n > 0)
+    if (int error = write_all(fd, lines, put_crlf(lines, sizeof lines, data, n))) return error;
+  return 0;
 }
 
 // Every write to the standard streams ends here, with what it returned: the
@@ -66,36 +59,47 @@ void note_written(int fd, int error) {
 
 }  // namespace
 
+std::size_t put_crlf(char* room, std::size_t size, const char*& data, std::size_t& n) {
+  char* to = room;
+  char* end = room + size;
+  // A line's bytes by a search and a copy; a line end needs room for two.
+  while (n > 0 && end - to >= 2) {
+    std::size_t room_left = static_cast<std::size_t>(end - to) - 1;
+    std::size_t take = n < room_left ? n : room_left;
+    const char* line_end = static_cast<const char*>(std::memchr(data, '\n', take));
+    std::size_t run = line_end ? static_cast<std::size_t>(line_end - data) : take;
+    std::memcpy(to, data, run);
+    to += run;
+    data += run;
+    n -= run;
+    if (!line_end) break;
+    // The line ends in a row (a screen's blank lines) each here, not a
+    // search and a copy each.
+    do {
+      *to++ = '\r';
+      *to++ = '\n';
+      ++data;
+      --n;
+    } while (n > 0 && *data == '\n' && end - to >= 2);
+  }
+  return static_cast<std::size_t>(to - room);
+}
+
 void queue_bytes(const char* data, std::size_t n) {
-  // Room for the CR before a line feed.
-  constexpr std::size_t kCrRoom = kNewlineIsCrLf ? 1 : 0;
   while (n > 0) {
-    std::size_t room = sizeof out.pending - out.pending_len;
-    if (room <= kCrRoom) {
-      flush_output();
-      continue;
-    }
-    std::size_t take = n < room - kCrRoom ? n : room - kCrRoom;
-    const char* line_end =
-        kNewlineIsCrLf ? static_cast<const char*>(std::memchr(data, '\n', take)) : nullptr;
-    if (line_end) take = static_cast<std::size_t>(line_end - data);
     char* to = out.pending + out.pending_len;
-    std::memcpy(to, data, take);
-    to += take;
-    data += take;
-    n -= take;
-    if (line_end) {
-      // The line ends in a row (a screen's blank lines) each here, not
-      // a search and a copy each.
-      const char* last = out.pending + sizeof out.pending - 2;
-      do {
-        *to++ = '\r';
-        *to++ = '\n';
-        ++data;
-        --n;
-      } while (n > 0 && *data == '\n' && to <= last);
+    std::size_t room = sizeof out.pending - out.pending_len;
+    std::size_t put;
+    if (kNewlineIsCrLf) {
+      put = put_crlf(to, room, data, n);
+    } else {
+      put = n < room ? n : room;
+      std::memcpy(to, data, put);
+      data += put;
+      n -= put;
     }
-    out.pending_len = static_cast<std::size_t>(to - out.pending);
+    out.pending_len += put;
+    if (n > 0) flush_output();
   }
 }
 

@@ -11,6 +11,10 @@
 // Into the queue, each "\n" as the platform ends a line (screen_line.h's
 // queue_output keeps the record of the screen line too).
 void queue_bytes(const char* data, std::size_t n);
+// Copies data into room of size bytes, each "\n" as CR LF, as far as it
+// fits (a line end whole or not at all); moves data and n past what it
+// took. The bytes it put.
+std::size_t put_crlf(char* room, std::size_t size, const char*& data, std::size_t& n);
 // Room for n bytes (no more than the queue holds) at the queue's end, for
 // the caller to fill at once with text that has no "\n" in it: a row built
 // in place rather than built and then copied.

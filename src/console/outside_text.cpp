@@ -125,19 +125,24 @@ void put_driver_text(const unsigned char* p, std::size_t n) {
   bool screen = sink_on_screen(s);
   bool utf8 = screen && terminal_locale_utf8();
   bool code_page = terminal_high_bytes_are_text();
+  // The bytes that go as they are, in runs: a call a byte costs DOS more
+  // than the whole banner's text.
+  std::size_t from = 0;
   for (std::size_t i = 0; i < n; ++i) {
     unsigned char c = p[i];
-    if (!screen) {
-      // As it always was: control bytes but tab and line ends in caret form.
-      if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') put_caret(s, c);
-      else sink_byte(s, c);
-      continue;
-    }
-    if (is_control(p, i, n, false)) put_caret(s, c);
-    else if (c >= 0x80 && utf8) sink_text(s, cp437_utf8(c));
-    else if (c >= 0x80 && c < 0xA0 && !code_page) put_meta(s, c);
-    else sink_byte(s, c);
+    bool plain;
+    if (!screen)  // as it always was: control bytes but tab and line ends in caret form
+      plain = c >= 0x20 || c == '\t' || c == '\n' || c == '\r';
+    else
+      plain = !is_control(p, i, n, false) && !(c >= 0x80 && (utf8 || (c < 0xA0 && !code_page)));
+    if (plain) continue;
+    sink_bytes(s, reinterpret_cast<const char*>(p + from), i - from, true);
+    from = i + 1;
+    if (c < 0x80) put_caret(s, c);
+    else if (utf8) sink_text(s, cp437_utf8(c));
+    else put_meta(s, c);
   }
+  sink_bytes(s, reinterpret_cast<const char*>(p + from), n - from, true);
 }
 
 void put_printer_byte(unsigned char c) {

@@ -5,6 +5,7 @@
 #include "console/output_queue.h"
 #include "console/screen_line.h"
 #include "console/terminal.h"
+#include "platform_facts.h"
 
 TextSink& output_sink() {
   static TextSink output{SinkTo::kOutput, nullptr, 0, 0, 0, false};
@@ -25,17 +26,30 @@ bool sink_on_screen(const TextSink& sink) {
   return sink.to == SinkTo::kError ? terminal_error_is_screen() : terminal_output_is_screen();
 }
 
+namespace {
+
+// Room for n bytes at the end of a line or a message, fewer where the room
+// ends, taken at once and terminated: where they go.
+[[gnu::always_inline]] inline char* take_room(TextSink& s, std::size_t& n) {
+  std::size_t room = s.size - 1 - s.length;
+  if (n > room) n = room;
+  char* at = s.bytes + s.length;
+  s.length += n;
+  s.bytes[s.length] = '\0';
+  return at;
+}
+
+}  // namespace
+
 void sink_bytes(TextSink& s, const char* data, std::size_t n, bool each_a_column) {
   if (s.to == SinkTo::kOutput) {
     queue_output(data, n);
     return;
   }
-  std::size_t room = s.size - 1 - s.length;
-  if (n > room) n = room;
-  std::memcpy(s.bytes + s.length, data, n);
-  s.length += n;
-  s.bytes[s.length] = '\0';
-  if (each_a_column) {
+  char* at = take_room(s, n);
+  std::memcpy(at, data, n);
+  // Where no text is ever UTF-8, every byte is a column.
+  if (each_a_column || !kUtf8Possible) {
     s.columns += static_cast<int>(n);
     return;
   }
@@ -50,9 +64,24 @@ void sink_byte(TextSink& sink, unsigned char byte) {
   sink_bytes(sink, &c, 1, true);
 }
 
+void sink_hex_byte(TextSink& sink, unsigned char byte) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  const char digits[2] = {kDigits[byte >> 4], kDigits[byte & 0xF]};
+  sink_bytes(sink, digits, 2, true);
+}
+
 void print_line(const TextSink& line, const char* end) {
+  std::size_t n = std::strlen(end);
+  // With its end in one piece where the line's room holds both: a piece
+  // costs DOS more than its bytes.
+  if (line.length + n < line.size) {
+    std::memcpy(line.bytes + line.length, end, n);
+    queue_output(line.bytes, line.length + n);
+    line.bytes[line.length] = '\0';
+    return;
+  }
   queue_output(line.bytes, line.length);
-  if (*end) queue_output(end, std::strlen(end));
+  queue_output(end, n);
 }
 
 namespace {
@@ -99,8 +128,17 @@ void print_trimmed_line(TextSink& line, const char* end) {
 }
 
 void sink_pad(TextSink& sink, int column) {
+  std::size_t n = sink.columns < column ? static_cast<std::size_t>(column - sink.columns) : sink.columns > 0;
+  if (sink.to != SinkTo::kOutput) {
+    // The spaces in one fill: DOS pays for each call more than for a byte.
+    char* at = take_room(sink, n);
+    std::memset(at, ' ', n);
+    sink.columns += static_cast<int>(n);
+    return;
+  }
   static const char kSpaces[] = "                ";
-  if (sink.columns >= column && sink.columns > 0) sink_bytes(sink, " ", 1);
-  for (int n = column - sink.columns; n > 0; n -= 16)
-    sink_bytes(sink, kSpaces, static_cast<std::size_t>(n < 16 ? n : 16));
+  for (std::size_t k; n > 0; n -= k) {
+    k = n < 16 ? n : 16;
+    sink_bytes(sink, kSpaces, k);
+  }
 }

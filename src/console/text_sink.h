@@ -36,6 +36,8 @@ void sink_bytes(TextSink& sink, const char* text, std::size_t n, bool each_a_col
 void sink_text(TextSink& sink, const char* text);
 // One byte as one column, whatever its value (a DOS character).
 void sink_byte(TextSink& sink, unsigned char byte);
+// A byte's two upper-case hex digits, as "%02X" gives them.
+void sink_hex_byte(TextSink& sink, unsigned char byte);
 // On standard output, a line: label, a row of n cells of four columns
 // each, then the line end. A cell is two spaces and its byte's two
 // upper-case hex digits, as "%4X" gives a byte of 10 or more; only spaces

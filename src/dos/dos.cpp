@@ -170,6 +170,16 @@ std::uint16_t copy_segment() {
   return gs;
 }
 
+void zero_image(std::uint16_t offset, std::uint16_t n) {
+  std::uint16_t words = n >> 2;
+  asm volatile(
+      "push %%es\n\tmov %%fs, %%ax\n\tmov %%ax, %%es\n\txorl %%eax, %%eax\n\t"
+      "rep stosl\n\tmov %%dx, %%cx\n\trep stosb\n\tpop %%es"
+      : "+D"(offset), "+c"(words)
+      : "d"(n & 3)
+      : "eax", "memory");
+}
+
 int transfer_far(Transfer transfer, std::uint16_t segment, std::uint16_t handle,
                  std::uint16_t offset, std::uint16_t n, std::uint16_t& count) {
   return dos::transfer(static_cast<std::uint16_t>(transfer), segment, handle, offset, n, count);

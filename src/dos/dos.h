@@ -68,6 +68,8 @@ void set_image_segment(std::uint16_t segment);
 void set_copy_segment(std::uint16_t segment);
 std::uint16_t image_segment();
 std::uint16_t copy_segment();
+// Zeroes n bytes at offset in FS's block, four bytes an instruction.
+void zero_image(std::uint16_t offset, std::uint16_t n);
 std::uint16_t own_segment();
 // The PSP's segment, which is the code's in a .COM.
 std::uint16_t psp_segment();

@@ -12,6 +12,13 @@ extern "C" {
 // not inlined: the calls take fewer bytes than copies of their set-up.
 __attribute__((noinline)) void* memcpy(void* to, const void* from, size_t n) {
   void* t = to;
+  // A line or a screen four bytes an instruction; a few bytes are not worth
+  // the set-up.
+  if (n >= 16) {
+    size_t words = n >> 2;
+    n &= 3;
+    asm volatile("rep movsl" : "+D"(t), "+S"(from), "+c"(words) : : "memory");
+  }
   asm volatile("rep movsb" : "+D"(t), "+S"(from), "+c"(n) : : "memory");
   return to;
 }

@@ -42,7 +42,7 @@ LoadResult load(DriverSession& session, const char* typed_path, const char* show
   error = file_read(file, image.bytes, image.size, got);
   if (got != image.size) return LoadResult::kShortRead;
   error = 0;
-  for (std::size_t i = 0; i < image.size; ++i) session.read_copy.bytes[i] = image.bytes[i];
+  copy_image_to_copy(session.read_copy.bytes, image.bytes, image.size);
   session.read_size = image.size;
   session.read_copy_whole = true;
 

@@ -202,9 +202,8 @@ ImageByte* file_image_buffer(std::size_t n) {
   std::uint16_t segment;
   if (n > 0xFFFF || dos::allocate(paragraphs_for(n), segment) != 0) return nullptr;
   dos::set_image_segment(segment);
-  auto* image = reinterpret_cast<ImageByte*>(std::uintptr_t{kBufferOffset});
-  for (std::size_t i = 0; i < n; ++i) image[i] = 0;
-  return image;
+  dos::zero_image(kBufferOffset, static_cast<std::uint16_t>(n));
+  return reinterpret_cast<ImageByte*>(std::uintptr_t{kBufferOffset});
 }
 
 void file_free_image_buffer(const ImageByte* buffer) {

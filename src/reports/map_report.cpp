@@ -50,7 +50,7 @@ void add_sharing(TextSink& line, bool& first, const MapFacts& facts, int entry) 
   if (others == 0) return;
   if (lowest != entry && in_editor_grid(code)) {
     note(line, first, "hidden by ");
-    sink_format(line, "%02X", static_cast<unsigned>(lowest + kFirstHostCode));
+    sink_hex_byte(line, static_cast<unsigned char>(lowest + kFirstHostCode));
     return;
   }
   note(line, first, in_editor_grid(code) ? "hides" : "shared with");
@@ -59,7 +59,7 @@ void add_sharing(TextSink& line, bool& first, const MapFacts& facts, int entry) 
     if (i == entry) continue;
     if (listed++ == kMostListed) break;
     sink_text(line, " ");
-    sink_format(line, "%02X", static_cast<unsigned>(i + kFirstHostCode));
+    sink_hex_byte(line, static_cast<unsigned char>(i + kFirstHostCode));
   }
   if (others > kMostListed) sink_text(line, " and more");
 }
@@ -69,11 +69,11 @@ void show_printer_line(const MapFacts& facts, int entry, const PrinterSet* set, 
   std::uint8_t code = facts.codes[entry];
   char room[kReportLineRoom];
   TextSink line = line_sink(room, sizeof room);
-  sink_format(line, "%02X", static_cast<unsigned>(host));
+  sink_hex_byte(line, static_cast<unsigned char>(host));
   sink_pad(line, kCharColumn);
   sink_text(line, host_char_text(host, utf8));
   sink_pad(line, kCodeColumn);
-  sink_format(line, "%02X", static_cast<unsigned>(code));
+  sink_hex_byte(line, code);
   int notes_column = kPrintsColumn;
   if (set) {
     Printed printed = printed_at(*set, code);
@@ -122,7 +122,8 @@ void show_verdict(const MapFacts& facts, const PrinterSet& set) {
     int host = entry + kFirstHostCode;
     std::uint8_t code = facts.codes[entry];
     if (edits.printer_given[entry] && edits.printer[entry] != code && differ++ < kMostNamed) {
-      sink_format(where, " %02X", static_cast<unsigned>(host));
+      sink_text(where, " ");
+      sink_hex_byte(where, static_cast<unsigned char>(host));
     }
     if (!host_has_character(host)) continue;
     Printed printed = printed_at(set, code);
@@ -155,7 +156,7 @@ void show_graphics(const DriverImage& image, bool utf8) {
     TextSink line = line_sink(room, sizeof room);
     sink_format(line, "%d", item);
     sink_pad(line, 6);
-    sink_format(line, "%02X", static_cast<unsigned>(code));
+    sink_hex_byte(line, code);
     sink_pad(line, 12);
     if (kUtf8Possible && utf8) {
       sink_text(line, cp437_utf8(code));

@@ -80,7 +80,7 @@ void print_test_screen(const DriverImage& image, const char* shown_path, bool ut
     TextSink line = line_sink(room, sizeof room);
     sink_format(line, "%d", item);
     sink_pad(line, 6);
-    sink_format(line, "%02X", static_cast<unsigned>(graphics_code(image, item)));
+    sink_hex_byte(line, graphics_code(image, item));
     sink_pad(line, 12);
     add_glyph(line, d, item);
     sink_pad(line, 19);

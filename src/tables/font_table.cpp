@@ -46,9 +46,9 @@ const std::uint16_t kInternational[32] = {
     0x00F4, 0x00FB, 0x00E0, 0x00E8, 0x00EC, 0x00F2, 0x00F9, 0x00F1,  // 98
 };
 
-// Where every eighth name starts, found by the compiler: a look-up walks
-// past seven names at most, for a table of 32 bytes.
-constexpr int kNamesPerStart = 8;
+// Where each name starts, found by the compiler: a look-up is one step,
+// where walking past names cost DOS a report's time over again.
+constexpr int kNamesPerStart = 1;
 struct NameStarts {
   std::uint16_t at[kPrinterEntries / kNamesPerStart];
 };

@@ -36,6 +36,20 @@ inline void copy_from_image(std::uint8_t* to, const ImageByte* from, std::size_t
   auto at = reinterpret_cast<std::uintptr_t>(from);
   asm volatile("rep movsb %%fs:(%%si), %%es:(%%di)" : "+D"(to), "+S"(at), "+c"(n) : : "memory");
 }
+// n bytes of the image into the copy of the file as read: four bytes an
+// instruction, ES on the copy's block for the while.
+inline void copy_image_to_copy(CopyByte* to, const ImageByte* from, std::size_t n) {
+  auto t = reinterpret_cast<std::uintptr_t>(to);
+  auto f = reinterpret_cast<std::uintptr_t>(from);
+  std::size_t words = n >> 2;
+  asm volatile(
+      "push %%es\n\tmov %%gs, %%ax\n\tmov %%ax, %%es\n\t"
+      "rep movsl %%fs:(%%si), %%es:(%%di)\n\tmov %%dx, %%cx\n\t"
+      "rep movsb %%fs:(%%si), %%es:(%%di)\n\tpop %%es"
+      : "+D"(t), "+S"(f), "+c"(words)
+      : "d"(n & 3)
+      : "ax", "memory");
+}
 
 // Whether text may ever be written as UTF-8.
 constexpr bool kUtf8Possible = false;

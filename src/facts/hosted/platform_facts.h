@@ -32,6 +32,10 @@ using CopyByte = std::uint8_t;
 inline void copy_from_image(std::uint8_t* to, const ImageByte* from, std::size_t n) {
   if (n > 0) std::memcpy(to, from, n);
 }
+// n bytes of the image into the copy of the file as read.
+inline void copy_image_to_copy(CopyByte* to, const ImageByte* from, std::size_t n) {
+  if (n > 0) std::memcpy(to, from, n);
+}
 
 // Whether text may ever be written as UTF-8.
 constexpr bool kUtf8Possible = true;
