@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,6 +91,9 @@ void pump(PtyRun& run, int ms) {
   if (tty > 2) close(tty);
   if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
   for (std::string& entry : env) putenv(entry.data());
+  // Gone with its leader: a test killed at its time limit leaves no
+  // kaltomod behind on a closed terminal.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
   execv(argv[0], argv.data());
   _exit(127);
 }
@@ -192,6 +196,7 @@ bool pty_start(PtyRun& run, const std::vector<std::string>& args, const std::str
   run.leader = fork();
   if (run.leader < 0) return fail("fork");
   if (run.leader == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // gone with the test
     close(pipe_fds[0]);
     close(run.master);
     std::vector<std::string> env_copy = env;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,6 +67,8 @@ pid_t spawn(const RunOptions& options, int& in_end, int& out_end, int& err_end) 
 
   pid_t pid = fork();
   if (pid == 0) {
+    // Gone with the test, should it be killed at its time limit.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     dup2(in[0], 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
