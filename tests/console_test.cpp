@@ -581,17 +581,17 @@ TEST(OutsideText, ALineCountsItsColumnsAsItsStreamShowsThem) {
 // off a screen every byte but a control one as it is. A run of plain bytes
 // on either side of each mark stays whole.
 TEST(OutsideText, DriverTextShowsAsItsStreamCan) {
-  const unsigned char text[] = {'K', 0x84, 's', 'e', ' ', 0x9a, 0x1b, '\t', 0x7f, '\r', '\n', 0x01};
+  const unsigned char text[] = {'K', 0x84, 's', 'e', ' ', 0x9a, 0x1b, '\t', 0x7f, '\r', '\n', 0x01, 0x80};
   struct DriverCase {
     const char* what;
     bool screen, utf8, code_page;
     std::string shown;
   };
   const DriverCase cases[] = {
-      {"a screen of a code page", true, false, true, "K\x84se \x9a^[\t^?\r\n^A"},
-      {"a screen of 8-bit C1 controls", true, false, false, "KM-^Dse M-^Z^[\t^?\r\n^A"},
-      {"a UTF-8 screen", true, true, false, "K\xc3\xa4se \xc3\x9c^[\t^?\r\n^A"},
-      {"not a screen", false, false, false, "K\x84se \x9a^[\t\x7f\r\n^A"},
+      {"a screen of a code page", true, false, true, "K\x84se \x9a^[\t^?\r\n^A\x80"},
+      {"a screen of 8-bit C1 controls", true, false, false, "KM-^Dse M-^Z^[\t^?\r\n^AM-^@"},
+      {"a UTF-8 screen", true, true, false, "K\xc3\xa4se \xc3\x9c^[\t^?\r\n^A\xc3\x87"},
+      {"not a screen", false, false, false, "K\x84se \x9a^[\t\x7f\r\n^A\x80"},
   };
   for (const DriverCase& c : cases) {
     memory_terminal_reset("");
