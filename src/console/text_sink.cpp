@@ -72,8 +72,8 @@ void sink_hex_byte(TextSink& sink, unsigned char byte) {
 
 void print_line(const TextSink& line, const char* end) {
   std::size_t n = std::strlen(end);
-  // With its end in one piece where the line's room holds both: a piece
-  // costs DOS more than its bytes.
+  // With its end in one piece where the line's room holds both (its
+  // terminator put back after): a piece costs DOS more than its bytes.
   if (line.length + n < line.size) {
     std::memcpy(line.bytes + line.length, end, n);
     queue_output(line.bytes, line.length + n);
@@ -128,7 +128,8 @@ void print_trimmed_line(TextSink& line, const char* end) {
 }
 
 void sink_pad(TextSink& sink, int column) {
-  std::size_t n = sink.columns < column ? static_cast<std::size_t>(column - sink.columns) : sink.columns > 0;
+  std::size_t n = sink.columns < column ? static_cast<std::size_t>(column - sink.columns)
+                                         : (sink.columns > 0 ? 1 : 0);
   if (sink.to != SinkTo::kOutput) {
     // The spaces in one fill: DOS pays for each call more than for a byte.
     char* at = take_room(sink, n);
