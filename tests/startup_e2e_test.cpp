@@ -592,6 +592,11 @@ TEST(StartUp, EditsAndSavesTheLargestDriverFile) {
   driver.printer_offset = 0xFFFF - 128;
   driver.graphics_offset = 0x8000;
   DriverInDir d(driver);
+  // Its last bytes not zero, in a length that is no multiple of four: the
+  // copy of the file as read, which the save first compares the file with,
+  // must hold them too.
+  for (std::size_t i = 1; i <= 3; ++i) d.original[driver.size - i] = static_cast<std::uint8_t>(0x40 + i);
+  ASSERT_TRUE(write_file(d.path, d.original));
   RunResult r = run({}, "A5C 9B\nQ\nB9FE\nQW", d.dir.path);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);

@@ -7,8 +7,9 @@
 // file of keystrokes (each a character code and a scan code) put in the
 // BIOS keyboard buffer first, as if typed: up to 15 of them ("-": none).
 // SCREEN names a file that gets the text screen after the run, as the
-// video memory holds it: 80 by 25 cells of a character and its colour. For
-// the DOS tests only, built with the same runtime as KALTOMOD.COM.
+// video memory holds it: 80 by 25 cells of a character and its colour. A
+// program that leaves DOS's chain of memory blocks broken ends it with 125
+// too. For the DOS tests only, built with the same runtime as KALTOMOD.COM.
 #include <cstdint>
 #include <cstring>
 
@@ -104,6 +105,45 @@ bool type_keys(const char* path) {
   return true;
 }
 
+// A byte and a word of memory anywhere.
+std::uint8_t peek_byte(std::uint16_t segment, std::uint16_t offset) {
+  std::uint8_t value;
+  asm volatile("push %%es\n\tmov %1, %%es\n\tmovb %%es:(%%bx), %0\n\tpop %%es"
+               : "=q"(value)
+               : "r"(segment), "b"(offset)
+               : "memory");
+  return value;
+}
+
+std::uint16_t peek_word(std::uint16_t segment, std::uint16_t offset) {
+  std::uint16_t value;
+  asm volatile("push %%es\n\tmov %1, %%es\n\tmovw %%es:(%%bx), %0\n\tpop %%es"
+               : "=r"(value)
+               : "r"(segment), "b"(offset)
+               : "memory");
+  return value;
+}
+
+// Whether DOS's chain of memory blocks still holds from its first block to
+// its last ('M' for each but the last, 'Z' for that): a program that
+// wrote past the end of a block it was given breaks it, often silently.
+bool memory_chain_whole() {
+  std::uint16_t lists, at;
+  // 52h: the list of lists; the word before it is the first block's segment.
+  asm volatile("push %%es\n\tmov $0x52, %%ah\n\tint $0x21\n\tmov %%es, %0\n\tpop %%es"
+               : "=r"(lists), "=b"(at)
+               :
+               : "ax", "memory", "cc");
+  std::uint16_t block = peek_word(lists, static_cast<std::uint16_t>(at - 2));
+  for (int n = 0; n < 4096; ++n) {
+    std::uint8_t type = peek_byte(block, 0);
+    if (type == 'Z') return true;
+    if (type != 'M') return false;
+    block = static_cast<std::uint16_t>(block + peek_word(block, 3) + 1);
+  }
+  return false;
+}
+
 void say(const char* text) {
   std::uint16_t put;
   (void)dos::write(dos::kStderr, text, static_cast<std::uint16_t>(std::strlen(text)), put);
@@ -144,6 +184,10 @@ int main(int argc, char** argv) {
   }
   Regs code{0x4D00, 0, 0, 0};  // the program's exit code in AL
   (void)call(code);
+  if (!memory_chain_whole()) {
+    say("LAUNCH: the program left DOS's chain of memory blocks broken\r\n");
+    return kCannotRun;
+  }
   if (argc == 8 && !save_screen(argv[7])) {
     say("LAUNCH: cannot save the screen\r\n");
     return kCannotRun;
