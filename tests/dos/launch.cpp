@@ -105,16 +105,7 @@ bool type_keys(const char* path) {
   return true;
 }
 
-// A byte and a word of memory anywhere.
-std::uint8_t peek_byte(std::uint16_t segment, std::uint16_t offset) {
-  std::uint8_t value;
-  asm volatile("push %%es\n\tmov %1, %%es\n\tmovb %%es:(%%bx), %0\n\tpop %%es"
-               : "=q"(value)
-               : "r"(segment), "b"(offset)
-               : "memory");
-  return value;
-}
-
+// A word of memory anywhere.
 std::uint16_t peek_word(std::uint16_t segment, std::uint16_t offset) {
   std::uint16_t value;
   asm volatile("push %%es\n\tmov %1, %%es\n\tmovw %%es:(%%bx), %0\n\tpop %%es"
@@ -136,7 +127,7 @@ bool memory_chain_whole() {
                : "ax", "memory", "cc");
   std::uint16_t block = peek_word(lists, static_cast<std::uint16_t>(at - 2));
   for (int n = 0; n < 4096; ++n) {
-    std::uint8_t type = peek_byte(block, 0);
+    auto type = static_cast<std::uint8_t>(peek_word(block, 0));  // the block's first byte
     if (type == 'Z') return true;
     if (type != 'M') return false;
     block = static_cast<std::uint16_t>(block + peek_word(block, 3) + 1);
