@@ -130,16 +130,8 @@ void print_trimmed_line(TextSink& line, const char* end) {
 void sink_pad(TextSink& sink, int column) {
   std::size_t n = sink.columns < column ? static_cast<std::size_t>(column - sink.columns)
                                          : (sink.columns > 0 ? 1 : 0);
-  if (sink.to != SinkTo::kOutput) {
-    // The spaces in one fill: DOS pays for each call more than for a byte.
-    char* at = take_room(sink, n);
-    std::memset(at, ' ', n);
-    sink.columns += static_cast<int>(n);
-    return;
-  }
-  static const char kSpaces[] = "                ";
-  for (std::size_t k; n > 0; n -= k) {
-    k = n < 16 ? n : 16;
-    sink_bytes(sink, kSpaces, k);
-  }
+  // The spaces in one fill: DOS pays for each call more than for a byte.
+  char* at = take_room(sink, n);
+  std::memset(at, ' ', n);
+  sink.columns += static_cast<int>(n);
 }

@@ -50,6 +50,6 @@ void print_hex_row(const char* label, std::size_t label_length, const unsigned c
 void print_line(const TextSink& line, const char* end);
 // The same without the spaces at the line's end.
 void print_trimmed_line(TextSink& line, const char* end);
-// A line: spaces up to column (at least one when the line already reaches
-// it and is not empty).
+// A line or a message (standard output itself counts no columns): spaces
+// up to column (at least one when it already reaches it and is not empty).
 void sink_pad(TextSink& sink, int column);

@@ -1,7 +1,6 @@
 #include "tables/font_table.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "tables/codes.h"
 
@@ -48,15 +47,14 @@ const std::uint16_t kInternational[32] = {
 
 // Where each name starts, found by the compiler: a look-up is one step,
 // where walking past names cost DOS a report's time over again.
-constexpr int kNamesPerStart = 1;
 struct NameStarts {
-  std::uint16_t at[kPrinterEntries / kNamesPerStart];
+  std::uint16_t at[kPrinterEntries];
 };
 constexpr NameStarts kStarts = [] {
   NameStarts starts{};
   std::uint16_t at = 0;
   for (int k = 0; k < kPrinterEntries; ++k) {
-    if (k % kNamesPerStart == 0) starts.at[k / kNamesPerStart] = at;
+    starts.at[k] = at;
     while (kNames[at] != '\0') ++at;
     ++at;
   }
@@ -67,10 +65,7 @@ constexpr NameStarts kStarts = [] {
 
 const char* font_name(int host_code) {
   if (host_code < kFirstHostCode || host_code > kLastHostCode) return "";
-  int k = host_code - kFirstHostCode;
-  const char* name = kNames + kStarts.at[k / kNamesPerStart];
-  for (k %= kNamesPerStart; k > 0; --k) name += std::strlen(name) + 1;
-  return name;
+  return kNames + kStarts.at[host_code - kFirstHostCode];
 }
 
 bool host_is_letter(int host_code) {
