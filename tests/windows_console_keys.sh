@@ -35,18 +35,27 @@ fail() {
   screen || true
   exit 1
 }
+# poll TENTHS COMMAND...: runs COMMAND until it succeeds, every tenth of a
+# second for TENTHS tenths at most; fails if it never does.
+poll() {
+  tries=$1
+  shift
+  until "$@"; do
+    tries=$((tries - 1))
+    [ "$tries" -ge 0 ] || return 1
+    sleep 0.1
+  done
+}
 # Waits until the last line shown starts with $1, then a little longer: a
 # key that Wine's console gets together with its prompt may be echoed twice.
 # The first key of a fresh Wine server may take seconds to arrive.
+last_starts() {
+  last=$(screen | grep -v '^ *$' | tail -n 1)
+  case "$last" in "$1"*) return 0 ;; esac
+  return 1
+}
 wait_for() {
-  tries=0
-  while :; do
-    last=$(screen | grep -v '^ *$' | tail -n 1)
-    case "$last" in "$1"*) break ;; esac
-    tries=$((tries + 1))
-    [ "$tries" -le 600 ] || fail "never saw: $1"
-    sleep 0.1
-  done
+  poll 600 last_starts "$1" || fail "never saw: $1"
   sleep 0.2
 }
 count() { screen | grep -c -x -F "$1" || true; }
@@ -94,12 +103,7 @@ wait_for "$item_prompt"
 tm send-keys -t smoke q
 wait_for "Enter selection:"
 tm send-keys -t smoke w
-tries=0
-until [ -s "$work/status" ]; do
-  tries=$((tries + 1))
-  [ "$tries" -le 300 ] || fail "kaltomod did not end after W"
-  sleep 0.1
-done
+poll 300 test -s "$work/status" || fail "kaltomod did not end after W"
 [ "$(cat "$work/status")" = 0 ] || fail "exit status $(cat "$work/status") after W"
 
 # Exactly one byte changed: item 5 of the graphics table, now 0x41 (octal 101).
@@ -116,26 +120,13 @@ rm -f "$work/status"
 cp "$work/KALTO3.COD" "$work/before-apply"
 tm new-session -d -s apply -x 100 -y 50 "stty susp undef; cd '$work' && '$kaltomod' --apply - .; echo \$? > '$work/status'"
 apply_screen() { tm capture-pane -p -J -S - -t apply; }
-tries=0
-until apply_screen | grep -q -x -F "kaltomod: reading a table from the terminal: end it with Ctrl-Z Enter"; do
-  tries=$((tries + 1))
-  [ "$tries" -le 600 ] || { apply_screen; fail "--apply - did not say how to end the table"; }
-  sleep 0.1
-done
+apply_shows() { apply_screen | grep -q -x -F "$1"; }
+poll 600 apply_shows "kaltomod: reading a table from the terminal: end it with Ctrl-Z Enter" ||
+  { apply_screen; fail "--apply - did not say how to end the table"; }
 tm send-keys -t apply g r a p h i c s Space 5 Space 4 3 BSpace 2 Enter
-tries=0
-until apply_screen | grep -q -x -F "graphics 5 42"; do
-  tries=$((tries + 1))
-  [ "$tries" -le 300 ] || { apply_screen; fail "the console did not echo and edit the table's line"; }
-  sleep 0.1
-done
+poll 300 apply_shows "graphics 5 42" || { apply_screen; fail "the console did not echo and edit the table's line"; }
 tm send-keys -t apply C-z Enter
-tries=0
-until [ -s "$work/status" ]; do
-  tries=$((tries + 1))
-  [ "$tries" -le 300 ] || { apply_screen; fail "Ctrl-Z Enter did not end the table"; }
-  sleep 0.1
-done
+poll 300 test -s "$work/status" || { apply_screen; fail "Ctrl-Z Enter did not end the table"; }
 [ "$(cat "$work/status")" = 0 ] || { apply_screen; fail "exit status $(cat "$work/status") after --apply -"; }
 changed=$(cmp -l "$work/before-apply" "$work/KALTO3.COD" || true)
 case "$changed" in
