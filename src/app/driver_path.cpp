@@ -2,12 +2,11 @@
 
 #include <cstring>
 
+#include "files/driver_name.h"
+
 namespace {
 
 constexpr const char* kFileName = "KALTO3.COD";
-
-// "\\" and ":" as DOS has them, "/" as POSIX and Windows read it too.
-bool is_separator(char c) { return c == '\\' || c == '/' || c == ':'; }
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
 
@@ -32,11 +31,8 @@ bool names_driver_file(const char* directory, DriverPath& file, char (&room)[kPa
   if (!directory) return false;
   std::size_t length = std::strlen(directory);
   std::size_t name = std::strlen(kFileName);
-  if (length < name || length >= kPathSize) return false;
+  if (length >= kPathSize || !is_driver_name(directory)) return false;
   std::size_t start = length - name;
-  if (start > 0 && !is_separator(directory[start - 1])) return false;
-  for (std::size_t i = 0; i < name; ++i)
-    if (upper(directory[start + i]) != kFileName[i]) return false;
   // The separator goes too, unless it is all there is or a drive's colon
   // (A:, \ and / stay as they are).
   std::size_t keep = start;

@@ -1,5 +1,6 @@
 #include "files/output_file.h"
 
+#include "files/driver_name.h"
 #include "files/file_io.h"
 
 namespace {
@@ -19,11 +20,6 @@ void give_up(CommandOutput& out) {
   output_guard(nullptr);
   out.temp[0] = '\0';
 }
-
-// "\\" and ":" as DOS and Windows have them, "/" everywhere.
-bool is_separator(char c) { return c == '\\' || c == '/' || c == ':'; }
-
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
 
 // The whole output, from the start of its room, into FILE itself.
 OutputReport copy_into_file(CommandOutput& out) {
@@ -93,17 +89,6 @@ OutputReport begin_file(CommandOutput& out, const OutputTarget& target) {
 }
 
 }  // namespace
-
-bool is_driver_name(const char* path) {
-  static const char kName[] = "KALTO3.COD";
-  std::size_t start = 0, end = 0;
-  for (; path[end]; ++end)
-    if (is_separator(path[end])) start = end + 1;
-  if (end - start != sizeof kName - 1) return false;
-  for (std::size_t i = 0; kName[i]; ++i)
-    if (upper(path[start + i]) != kName[i]) return false;
-  return true;
-}
 
 OutputReport output_begin(CommandOutput& out, const char* path, const char* driver_path) {
   out = CommandOutput{};

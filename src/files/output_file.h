@@ -113,8 +113,6 @@ struct OutputReport {
   bool part_written = false;  // FILE itself may hold part of the output
 };
 
-// Whether a path's last part is the driver file's name, in any case.
-bool is_driver_name(const char* path);
 
 // Points standard output at FILE (path; "-" is standard output itself):
 // refused when it is the driver file (driver_path: the path it was opened
