@@ -10,14 +10,6 @@ namespace {
 
 const char kHexDigits[] = "0123456789ABCDEF";
 
-void put_padding(TextSink& s, char pad, std::size_t n) {
-  if (n == 0) return;
-  char run[16];
-  std::memset(run, pad, sizeof run);
-  for (; n > sizeof run; n -= sizeof run) sink_bytes(s, run, sizeof run);
-  if (n > 0) sink_bytes(s, run, n);
-}
-
 // The digits of value in base 10 or 16 (upper case), at the end of buffer.
 std::size_t digits_of(unsigned value, bool hex, char (&buffer)[12]) {
   std::size_t n = 0;
@@ -51,9 +43,9 @@ std::size_t read_count(const char*& p, va_list& args) {
 // zeros when asked.
 void put_number(TextSink& s, const char* text, std::size_t n, std::size_t width, bool left, char pad) {
   std::size_t fill = width > n ? width - n : 0;
-  if (!left) put_padding(s, pad, fill);
+  if (!left) sink_fill(s, pad, fill);
   sink_bytes(s, text, n);
-  if (left) put_padding(s, ' ', fill);
+  if (left) sink_fill(s, ' ', fill);
 }
 
 // The conversions the program uses, done here, need no C library.
@@ -87,10 +79,10 @@ void format_into(TextSink& s, const char* format, va_list& args) {
         std::size_t n = 0;
         while (n < precision && text[n]) ++n;
         std::size_t fill = width > n ? width - n : 0;
-        if (!left) put_padding(s, ' ', fill);
+        if (!left) sink_fill(s, ' ', fill);
         if (s.one_line) sink_outside_line(s, text, n);
         else sink_outside(s, text, n);
-        if (left) put_padding(s, ' ', fill);
+        if (left) sink_fill(s, ' ', fill);
         break;
       }
       case 'c': {

@@ -127,11 +127,23 @@ void print_trimmed_line(TextSink& line, const char* end) {
   print_line(line, end);
 }
 
+void sink_fill(TextSink& s, char c, std::size_t n) {
+  if (s.to != SinkTo::kOutput) {
+    // In one fill: DOS pays for each call more than for a byte.
+    char* at = take_room(s, n);
+    std::memset(at, c, n);
+    s.columns += static_cast<int>(n);
+    return;
+  }
+  char run[16];
+  std::memset(run, c, sizeof run);
+  for (std::size_t k; n > 0; n -= k) {
+    k = n < sizeof run ? n : sizeof run;
+    queue_output(run, k);
+  }
+}
+
 void sink_pad(TextSink& sink, int column) {
-  std::size_t n = sink.columns < column ? static_cast<std::size_t>(column - sink.columns)
-                                         : (sink.columns > 0 ? 1 : 0);
-  // The spaces in one fill: DOS pays for each call more than for a byte.
-  char* at = take_room(sink, n);
-  std::memset(at, ' ', n);
-  sink.columns += static_cast<int>(n);
+  sink_fill(sink, ' ',
+            sink.columns < column ? static_cast<std::size_t>(column - sink.columns) : (sink.columns > 0 ? 1 : 0));
 }

@@ -38,6 +38,8 @@ void sink_text(TextSink& sink, const char* text);
 void sink_byte(TextSink& sink, unsigned char byte);
 // A byte's two upper-case hex digits, as "%02X" gives them.
 void sink_hex_byte(TextSink& sink, unsigned char byte);
+// n bytes of c (a field's padding).
+void sink_fill(TextSink& sink, char c, std::size_t n);
 // On standard output, a line: label, a row of n cells of four columns
 // each, then the line end. A cell is two spaces and its byte's two
 // upper-case hex digits, as "%4X" gives a byte of 10 or more; only spaces
