@@ -103,6 +103,14 @@ TEST(NamesDriverFile, GivesTheDirectoryToGiveInstead) {
       EXPECT_EQ(std::string(file.shown), shown) << what;
     }
   }
+  // The longest name that fits the path's room, and one byte more.
+  const std::string fits = std::string(kPathSize - 1 - 11, 'd') + "/KALTO3.COD";
+  const std::string over = "d" + fits;
+  char room[kPathSize];
+  DriverPath file{};
+  ASSERT_TRUE(names_driver_file(fits.c_str(), file, room));
+  EXPECT_STREQ(file.typed, fits.c_str());
+  EXPECT_FALSE(names_driver_file(over.c_str(), file, room));
 }
 
 }  // namespace
